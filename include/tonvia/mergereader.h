@@ -1,0 +1,43 @@
+// Reader that delivers the events of all tracks merged in time order.
+#ifndef TONVIA_MERGEREADER_H
+#define TONVIA_MERGEREADER_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+class MidiMergeReader : public MidiReader {
+ public:
+  MidiMergeReader(const char* filename, FILE* file = nullptr, uint8_t mode = 0);
+
+  ~MidiMergeReader() override;
+  // Opens the file, reads the header and allocates the per-track tables.
+  int16_t init(const char* filename, FILE* file, uint8_t mode) override;
+  // index(), nextevent() until nothing is left, finish().
+  int16_t read() override;
+  void trackstart(int16_t track, int32_t length, int16_t channel) override;
+  void trackend(int16_t track) override;
+
+  // New virtual operations, after the reader's.
+  virtual int16_t index();
+  virtual int16_t nextevent();
+  virtual int16_t finish();
+
+  void freetables();
+
+ protected:
+  int32_t* trackpos_;       // per track: next event's status byte
+  int32_t* trackends_;      // per track: declared chunk end
+  uint32_t* tracktime_;     // per track: next event [absolute ticks]
+  uint8_t* trackdone_;      // per track: no event left
+  int16_t* trackstatus_;    // per track: running status, -1 none
+  int16_t longest_;         // index of the longest track
+  uint32_t longestlength_;  // its chunk length
+};
+
+}  // namespace tonvia
+
+#endif

@@ -1,0 +1,158 @@
+// Standard MIDI File reader: walks a file front to back and hands every item
+// it finds to an overridable callback.
+#ifndef TONVIA_READER_H
+#define TONVIA_READER_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tonvia/stream.h"
+
+namespace tonvia {
+
+// Bits of MidiReader::options_.
+constexpr uint16_t ALLCONTROLLERS = 0x0001;      // every control change to controlchange()
+constexpr uint16_t SKIPEVENTS = 0x0002;          // pass over track chunks without decoding
+constexpr uint16_t RAWMETA = 0x0004;             // meta events uninterpreted
+constexpr uint16_t RAWSYSEX = 0x0008;            // system exclusive not matched
+constexpr uint16_t RAWNOTES = 0x0010;            // note on/off to rawevent()
+constexpr uint16_t RAWKEYPRESSURE = 0x0020;      // key pressure to rawevent()
+constexpr uint16_t RAWCONTROLLERS = 0x0040;      // control change to rawevent()
+constexpr uint16_t RAWPROGRAMS = 0x0080;         // program change to rawevent()
+constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent()
+constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
+constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
+
+class MidiReader : public MidiStream {
+ public:
+  MidiReader(const char* filename, FILE* file = nullptr, uint8_t mode = 0);
+
+  // Frame (slots 0 to 8; close, error and warning are the stream's).
+  ~MidiReader() override;
+  // Resets the reading state and opens the stream; 1 when the file is open.
+  int16_t init(const char* filename, FILE* file, uint8_t mode) override;
+  // The whole pass: header, every declared track, progress(100), endoffile().
+  virtual int16_t read();
+  virtual int16_t readheader();
+  virtual int16_t readtrack(int16_t track);
+  // Decodes one event; 0 on failure, else the bytes it took (at most 32767).
+  virtual int16_t readevent(int32_t chunkend);
+
+  // Callbacks (slots 9 to 67). Data pointers point into the stream's buffer,
+  // are not NUL-terminated and are valid only during the call.
+  virtual void header(int16_t format, int16_t ntracks, int16_t unitsperbeat);
+  virtual void trackstart(int16_t track, int32_t length, int16_t channel);
+  virtual void trackend(int16_t track);
+  virtual void deltatime(int32_t ticks);
+  virtual void rawevent(int16_t status, int16_t length, const uint8_t* data);
+  virtual void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length);
+  virtual void metaevent(int16_t type, int16_t length, const uint8_t* data);
+  virtual void longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length);
+  virtual void textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data);
+  virtual void endoftrack();
+  virtual void channelprefix(int16_t channel);
+  virtual void portprefix(int16_t port);
+  virtual void sequencenumber(int16_t number);
+  virtual void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
+                           int16_t frames, int16_t subframes);
+  virtual void timesignature(int16_t numerator, int16_t denom, int16_t clocks,
+                             int16_t thirtyseconds);
+  virtual void tempo(int32_t microseconds);
+  virtual void keysignature(int16_t sharps, int16_t minor);
+  virtual void programchange(int16_t channel, int16_t program);
+  virtual void controlchange(int16_t channel, int16_t controller, int16_t value);
+  virtual void bankselect(int16_t channel, int16_t value);
+  virtual void modulation(int16_t channel, int16_t value);
+  virtual void breath(int16_t channel, int16_t value);
+  virtual void foot(int16_t channel, int16_t value);
+  virtual void portamentotime(int16_t channel, int16_t value);
+  virtual void dataentry(int16_t channel, int16_t value);
+  virtual void volume(int16_t channel, int16_t value);
+  virtual void balance(int16_t channel, int16_t value);
+  virtual void expression(int16_t channel, int16_t value);
+  virtual void bankselectlsb(int16_t channel, int16_t value);
+  virtual void sustain(int16_t channel, int16_t value);
+  virtual void reverb(int16_t channel, int16_t value);
+  virtual void chorus(int16_t channel, int16_t value);
+  virtual void dataincrement(int16_t channel, int16_t value);
+  virtual void datadecrement(int16_t channel, int16_t value);
+  virtual void rpnlsb(int16_t channel, int16_t value);
+  virtual void rpnmsb(int16_t channel, int16_t value);
+  virtual void pitchbendrange(int16_t channel, int16_t semitones);
+  virtual void noteon(int16_t channel, int16_t note, int16_t velocity);
+  virtual void noteoff(int16_t channel, int16_t note, int16_t velocity);
+  virtual void pitchbend(int16_t channel, int16_t value);
+  virtual void keypressure(int16_t channel, int16_t note, int16_t pressure);
+  virtual void channelpressure(int16_t channel, int16_t pressure);
+  virtual void songposition(int16_t beats);
+  virtual void songselect(uint8_t song);
+  virtual void tunerequest();
+  virtual void timingclock();
+  virtual void startsong();
+  virtual void continuesong();
+  virtual void stopsong();
+  virtual void activesensing();
+  virtual void sysex(int16_t length, const uint8_t* data);
+  virtual void longsysex(FILE* file, int32_t position, int32_t length);
+  virtual void xgon();
+  virtual void gmon();
+  virtual void gsreset();
+  virtual void gsexit();
+  virtual void endoffile();
+  virtual void largepause(int32_t ticks);
+  virtual void progress(int16_t percent);
+  // Slot 68: the source of every byte the reader reads.
+  virtual uint8_t* peek(uint16_t count);
+
+  // Input primitives.
+  uint8_t* take(uint16_t count);
+  int16_t readbyte();
+  int16_t read16();
+  int32_t read24();
+  int32_t read32();
+  int32_t readvar();
+  void seek(int32_t pos);
+  int16_t skip(int32_t count);
+  void setchannel(int16_t channel);
+
+  // Header and track chunks.
+  int32_t findheader();
+  int16_t scanchannel(uint32_t length);
+  int32_t seektrack(int16_t track);
+
+  // Length of the system-exclusive data at pos_ (just after F0 or F7), or 0
+  // when no end is found within maxcount bytes; pos_ is left at the data.
+  int32_t locatesysex(int32_t maxcount);
+
+  // Time conversion.
+  void advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder);
+  uint32_t tickstotime(uint32_t ticks, uint32_t msperbeat);
+  uint32_t timetoticks(uint32_t time, uint32_t msperbeat);
+  int32_t ticksattime(int32_t ms, int32_t remainder);
+
+ protected:
+  uint16_t options_;         // option bits; 0 after construction
+  int16_t format_;           // header: 0, 1 or 2
+  int16_t ntracks_;          // header: declared track count
+  int16_t unitsperbeat_;     // header: [ticks per quarter note]
+  int16_t track_;            // current track, from 1
+  int16_t channel_;          // current track's channel, NOCHANNEL or MULTICHANNEL
+  int32_t ticks_;            // current event [ticks since track start]
+  int32_t timems_;           // current event [ms since track start]
+  int32_t timeremainder_;    // fraction of a ms [1/timedivisor_ ms]
+  int32_t timedivisor_;      // unitsperbeat_ * 1000
+  int32_t tempo_;            // [microseconds per quarter note]
+  int16_t percent_;          // last progress reported [0..100]
+  int16_t runningstatus_;    // -1 when none
+  uint32_t chunklength_;     // length field of the current chunk
+  uint8_t trackend_;         // ends the current track's event loop
+  uint8_t abort_;            // ends the whole read with failure
+  int32_t chunkstart_;       // header: tag position; track: first event byte
+  int32_t eventstart_;       // where the current item began
+  int32_t pos_;              // read position
+  uint8_t varlength_;        // bytes of the last variable-length quantity [1..4]
+};
+
+}  // namespace tonvia
+
+#endif

@@ -1,0 +1,73 @@
+// Buffered byte stream over a file or a memory block: the base of every class
+// of the library that touches a Standard MIDI File.
+#ifndef TONVIA_STREAM_H
+#define TONVIA_STREAM_H
+
+#include <cstdint>
+#include <cstdio>
+
+namespace tonvia {
+
+// Channel values of a track.
+constexpr int16_t NOCHANNEL = -1;     // the track has no channel message
+constexpr int16_t MULTICHANNEL = -2;  // the track plays on more than one channel
+
+// Open modes of a stream.
+constexpr uint8_t READWINDOW = 0;  // read through an 8192-byte window
+constexpr uint8_t READWHOLE = 1;   // read a file of 1 to 32767 bytes whole
+constexpr uint8_t WRITEFILE = 2;   // create or truncate and write
+
+class MidiStream {
+ public:
+  MidiStream(const char* filename, FILE* file, uint8_t mode);
+  // A read-only stream over a block that holds a whole file; own makes
+  // close() free the block with std::free().
+  MidiStream(uint8_t* block, int32_t length, uint8_t own);
+  MidiStream(const MidiStream&) = delete;
+  MidiStream& operator=(const MidiStream&) = delete;
+
+  // Virtual operations, in table order.
+  virtual ~MidiStream();
+  // Slot 1. The stream's version is open(); derived classes replace it with
+  // their own initialisation under the name init().
+  virtual int16_t init(const char* filename, FILE* file, uint8_t mode);
+  virtual void close();
+  virtual void error(const char* message);
+  virtual void warning(const char* message);
+
+  // Opens or adopts the file, measures it and chooses the buffer; 1 when a
+  // file is open afterwards. Called only on a stream that holds no buffer or
+  // file of its own.
+  int16_t open(const char* filename, FILE* file, uint8_t mode);
+
+  // Pointer to count bytes at data position pos, valid until the next
+  // access(), flush() or close(); null when the bytes cannot be had.
+  uint8_t* access(int32_t pos, uint16_t count);
+  // How many bytes a single access() at pos can cover.
+  uint16_t available(int32_t pos) const;
+  // Writes the collected write window to the file.
+  void flush();
+
+  int32_t midilength() const { return length_; }
+  uint16_t bufsize() const { return bufsize_; }
+  const char* filename() const { return filename_; }
+  FILE* file() const { return file_; }
+  static const char* version();
+
+ protected:
+  const char* filename_;  // not copied; null for a memory block
+  FILE* file_;            // null when the stream has no file
+  uint8_t* buffer_;       // null only after close()
+  uint16_t bufsize_;      // capacity of buffer_ [bytes]
+  uint16_t buffill_;      // reading: valid bytes; writing: bytes not yet written
+  int32_t bufstart_;      // data position of buffer_[0]
+  uint8_t writing_;       // opened by name for writing
+  uint8_t localbuf_[16];  // fallback when no buffer can be allocated
+  uint8_t ownbuffer_;     // close() frees buffer_
+  uint8_t ownfile_;       // close() closes file_
+  int32_t length_;        // data length [bytes]; grows while writing
+};
+
+}  // namespace tonvia
+
+#endif

@@ -1,0 +1,17 @@
+// Readable names for percussion keys, notes and programs. Functions that
+// format a number return a static buffer of their own, valid until their
+// next call.
+#ifndef TONVIA_TEXTNAMES_H
+#define TONVIA_TEXTNAMES_H
+
+#include <cstdint>
+
+namespace tonvia {
+
+const char* drumname(int16_t note);
+const char* notename(int16_t note);
+const char* programname(int16_t program, int16_t channel);
+
+}  // namespace tonvia
+
+#endif

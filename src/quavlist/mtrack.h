@@ -1,0 +1,92 @@
+// The tool's analyser: collects per-file and per-track facts while the file
+// is read once, and prints the report.
+#ifndef QUAVLIST_MTRACK_H
+#define QUAVLIST_MTRACK_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "tonvia/check.h"
+#include "tonvia/reader.h"
+
+// Precondition checks of the analyser and its report.
+#define MTRACK_CHECK(condition) TONVIA_CHECK_IN("MTRACK", condition)
+
+class TrackInfo {
+ public:
+  TrackInfo();
+  ~TrackInfo();
+  TrackInfo(const TrackInfo&) = delete;
+  TrackInfo& operator=(const TrackInfo&) = delete;
+
+  // The name, or "" when there is none.
+  const char* name() const;
+  // Replaces the name by a copy of at most length bytes, cut at a NUL;
+  // a negative length takes the text's own length.
+  void setname(const char* text, int16_t length);
+
+  int16_t channel_;       // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
+  int16_t program_[16];   // per channel, -1 while unset
+  int16_t volume_[16];    // controller 7
+  int16_t balance_[16];   // controller 10
+  int16_t chorus_[16];    // controller 93
+  int16_t reverb_[16];    // controller 91
+  int16_t bankmsb_[16];   // controller 0
+  int16_t banklsb_[16];   // controller 32
+  int16_t used_[16];      // 1 once the channel occurs in the track
+  char* name_;            // owned copy, or null
+};
+
+class TrackInfoReader : public tonvia::MidiReader {
+ public:
+  // Opens and reads the whole file.
+  explicit TrackInfoReader(const char* filename);
+
+  ~TrackInfoReader() override;
+  void error(const char* message) override;
+  void header(int16_t format, int16_t ntracks, int16_t unitsperbeat) override;
+  void trackstart(int16_t track, int32_t length, int16_t channel) override;
+  void trackend(int16_t track) override;
+  void textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) override;
+  void endoftrack() override;
+  void timesignature(int16_t numerator, int16_t denom, int16_t clocks,
+                     int16_t thirtyseconds) override;
+  void tempo(int32_t microseconds) override;
+  void keysignature(int16_t sharps, int16_t minor) override;
+  void programchange(int16_t channel, int16_t program) override;
+  void controlchange(int16_t channel, int16_t controller, int16_t value) override;
+  void bankselect(int16_t channel, int16_t value) override;
+  void volume(int16_t channel, int16_t value) override;
+  void balance(int16_t channel, int16_t value) override;
+  void bankselectlsb(int16_t channel, int16_t value) override;
+  void reverb(int16_t channel, int16_t value) override;
+  void chorus(int16_t channel, int16_t value) override;
+  void noteon(int16_t channel, int16_t note, int16_t velocity) override;
+  void noteoff(int16_t channel, int16_t note, int16_t velocity) override;
+  void xgon() override;
+  void gmon() override;
+  void gsreset() override;
+  void endoffile() override;
+
+  // The report, after the reader's operations.
+  virtual void printtrack(int16_t track, FILE* out, int16_t verbose);
+  virtual void printinfo(FILE* out, int16_t verbose);
+  virtual void printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose);
+
+  // Record of track n (from 1), or null.
+  TrackInfo* trackinfo(int16_t track) const;
+  static const char* channeltext(int16_t channel);
+
+  int32_t firsttempo_;     // [microseconds per quarter note]
+  int16_t tactnum_;        // last time signature's numerator
+  int16_t tactdenom_;      // its denominator (1, 2, 4, 8, ...)
+  int16_t mode_;           // GM, GS or XG
+  TrackInfo** trackinfos_; // owned, ntracks_ entries
+  int16_t frozen_;         // the single-channel track has played its first note
+
+ protected:
+  void freetracks();
+  TrackInfo* current() const;
+};
+
+#endif
