@@ -1,0 +1,227 @@
+// Buffered byte stream: one window over a file (read or write) or a memory
+// block that holds a whole file.
+#include "tonvia/stream.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tonvia {
+
+namespace {
+
+constexpr uint16_t WINDOWSIZE = 8192;     // read and write window [bytes]
+constexpr int32_t WHOLEFILELIMIT = 32767;  // largest file mode 1 holds whole [bytes]
+
+// Length of a file opened for reading, or -1 when it cannot be measured
+// (a pipe, for instance). Leaves the file at its start.
+int64_t measure(FILE* file) {
+  if (fseeko(file, 0, SEEK_END) != 0) return -1;
+  off_t end = ftello(file);
+  fseeko(file, 0, SEEK_SET);
+  return end < 0 ? -1 : static_cast<int64_t>(end);
+}
+
+bool isdirectory(FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
+    : filename_(nullptr),
+      file_(nullptr),
+      buffer_(nullptr),
+      bufsize_(0),
+      buffill_(0),
+      bufstart_(0),
+      writing_(0),
+      localbuf_(),
+      ownbuffer_(0),
+      ownfile_(0),
+      length_(0) {
+  open(filename, file, mode);
+}
+
+MidiStream::MidiStream(uint8_t* block, int32_t length, uint8_t own)
+    : filename_(nullptr),
+      file_(nullptr),
+      buffer_(block),
+      bufsize_(0),
+      buffill_(0),
+      bufstart_(0),
+      writing_(0),
+      localbuf_(),
+      ownbuffer_(own),
+      ownfile_(0),
+      length_(block ? length : 0) {
+  // Counts inside a buffer are 16-bit: a block longer than 65535 bytes is
+  // served only as far as its window reaches.
+  bufsize_ = static_cast<uint16_t>(length_);
+  buffill_ = bufsize_;
+}
+
+MidiStream::~MidiStream() { MidiStream::close(); }
+
+int16_t MidiStream::init(const char* filename, FILE* file, uint8_t mode) {
+  return open(filename, file, mode);
+}
+
+int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
+  ownbuffer_ = 1;
+  filename_ = filename;
+  buffer_ = nullptr;
+  bufsize_ = 0;
+  buffill_ = 0;
+  bufstart_ = 0;
+  writing_ = 0;
+  file_ = nullptr;
+
+  if (file) {
+    file_ = file;
+    ownfile_ = 0;
+    // A handed-in handle with mode 2 is written to, from its position 0.
+    if (mode == WRITEFILE) writing_ = 1;
+  } else {
+    ownfile_ = 1;
+    if (!filename) {
+      // No name, no file.
+    } else if (mode == WRITEFILE) {
+      file_ = std::fopen(filename, "wb");
+      writing_ = 1;
+    } else {
+      file_ = std::fopen(filename, "rb");
+      // A directory opens for reading on some systems but holds no data.
+      if (file_ && isdirectory(file_)) {
+        std::fclose(file_);
+        file_ = nullptr;
+        errno = EISDIR;
+      }
+    }
+  }
+
+  length_ = 0;
+  if (file_ && !writing_) {
+    int64_t length = measure(file_);
+    if (length > INT32_MAX) {
+      // Data positions are 32-bit: such a file cannot be addressed.
+      if (ownfile_) std::fclose(file_);
+      file_ = nullptr;
+      errno = EFBIG;
+    } else if (length > 0) {
+      length_ = static_cast<int32_t>(length);
+    }
+  }
+
+  if (mode == READWHOLE && length_ >= 1 && length_ <= WHOLEFILELIMIT) {
+    bufsize_ = static_cast<uint16_t>(length_);
+    buffer_ = static_cast<uint8_t*>(std::malloc(bufsize_));
+    if (buffer_) access(0, bufsize_);
+  }
+  if (file_ && !buffer_) {
+    bufsize_ = WINDOWSIZE;
+    buffer_ = static_cast<uint8_t*>(std::malloc(bufsize_));
+  }
+  if (!buffer_) {
+    bufsize_ = sizeof localbuf_;
+    buffer_ = localbuf_;
+    ownbuffer_ = 0;
+  }
+  return file_ ? 1 : 0;
+}
+
+uint16_t MidiStream::available(int32_t pos) const {
+  if (pos < 0) return 0;
+  if (writing_) return pos <= length_ ? bufsize_ : 0;
+  if (pos >= length_) return 0;
+  int32_t rest = length_ - pos;
+  return rest < bufsize_ ? static_cast<uint16_t>(rest) : bufsize_;
+}
+
+uint8_t* MidiStream::access(int32_t pos, uint16_t count) {
+  if (pos < 0 || !buffer_ || count > bufsize_) return nullptr;
+  // Ends of runs are computed in 64 bits: pos may lie near INT32_MAX.
+  int64_t end = static_cast<int64_t>(pos) + count;
+  int64_t windowend = static_cast<int64_t>(bufstart_) + buffill_;
+
+  if (!writing_) {
+    if (end > length_) return nullptr;
+    bool inside = pos >= bufstart_ && end <= windowend;
+    if (file_ && !inside) {
+      bufstart_ = pos;
+      buffill_ = available(pos);
+      if (fseeko(file_, pos, SEEK_SET) != 0 ||
+          std::fread(buffer_, 1, buffill_, file_) != buffill_) {
+        buffill_ = 0;
+        return nullptr;
+      }
+      return buffer_;
+    }
+    return inside ? buffer_ + (pos - bufstart_) : nullptr;
+  }
+
+  // Writing never leaves a gap, and the data length must stay 32-bit.
+  if (pos > length_ || end > INT32_MAX) return nullptr;
+  bool joins = pos >= bufstart_ && pos <= windowend &&
+               end <= static_cast<int64_t>(bufstart_) + bufsize_;
+  if (joins) {
+    if (end - bufstart_ > buffill_) buffill_ = static_cast<uint16_t>(end - bufstart_);
+  } else {
+    flush();
+    bufstart_ = pos;
+    buffill_ = count;
+  }
+  if (end > length_) length_ = static_cast<int32_t>(end);
+  return buffer_ + (pos - bufstart_);
+}
+
+void MidiStream::flush() {
+  // After close() the buffer is gone; nothing is left to write.
+  if (!writing_ || buffill_ == 0 || !buffer_) return;
+  if (file_) {
+    // A failed seek would put the bytes in the wrong place: it counts as a
+    // failed write.
+    if (fseeko(file_, bufstart_, SEEK_SET) != 0 ||
+        std::fwrite(buffer_, 1, buffill_, file_) != buffill_) {
+      error("write error (maybe disk full)");
+      return;
+    }
+  }
+  buffill_ = 0;
+}
+
+void MidiStream::close() {
+  flush();
+  // The stdio buffer may still hold bytes that only reach the disk now; a
+  // failure there is a write error too (unless the window already failed).
+  bool flushed = !writing_ || buffill_ == 0;
+  if (file_) {
+    if (ownfile_) {
+      if (std::fclose(file_) != 0 && writing_ && flushed) {
+        error("write error (maybe disk full)");
+      }
+      file_ = nullptr;
+    } else if (writing_ && std::fflush(file_) != 0 && flushed) {
+      error("write error (maybe disk full)");
+    }
+  }
+  if (buffer_) {
+    if (ownbuffer_) std::free(buffer_);
+    buffer_ = nullptr;
+  }
+}
+
+void MidiStream::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }
+
+void MidiStream::warning(const char* message) {
+  std::fprintf(stderr, "warning: %s\n", message);
+}
+
+const char* MidiStream::version() { return "tonvia v1.15 Standard MIDI File library"; }
+
+}  // namespace tonvia
