@@ -1,0 +1,336 @@
+// MidiCopier: every callback of the reader passes its event on to a
+// MidiWriter, with channel messages moved or dropped through the channel map.
+#include "tonvia/copier.h"
+
+#include "tonvia/check.h"
+
+namespace tonvia {
+
+namespace {
+
+// The power of two of a denominator as the reader delivers it (1 shifted
+// left by the stored power, in 16 bits), or -1 when it is none.
+int16_t powerofdenom(int16_t denom) {
+  const uint16_t value = static_cast<uint16_t>(denom);
+  for (int16_t power = 0; power < 16; ++power) {
+    if (value == static_cast<uint16_t>(1u << power)) return power;
+  }
+  return -1;
+}
+
+// A note-on or note-off whose first data byte has bit 7 set must carry its
+// status byte: left out by running status, that byte would be read back as
+// the status of another message. Running status is switched off for the
+// one message and restored afterwards.
+class StatusKept {
+ public:
+  explicit StatusKept(int16_t firstbyte) : saved_(userunningstatus) {
+    if ((firstbyte & 0x80) != 0) userunningstatus = 0;
+  }
+  ~StatusKept() { userunningstatus = saved_; }
+  StatusKept(const StatusKept&) = delete;
+  StatusKept& operator=(const StatusKept&) = delete;
+
+ private:
+  int16_t saved_;
+};
+
+// Output channel of a channel message, or -1 when nothing is to be written.
+// The reader delivers channels 0 to 15 only; any other value is handed to
+// the writer unchanged, whose own check then refuses it.
+int16_t mappedchannel(const MidiWriter* writer, const int16_t* map, int16_t channel) {
+  if (!writer) return -1;
+  if (channel < 0 || channel >= 16) return channel;
+  return map[channel];
+}
+
+}  // namespace
+
+MidiCopier::MidiCopier(const char* filename, FILE* file, uint8_t mode)
+    : MidiReader(nullptr, nullptr, 0), writer_(nullptr), channelmap_() {
+  for (int16_t channel = 0; channel < 16; ++channel) channelmap_[channel] = channel;
+  init(filename, file, mode);
+}
+
+MidiCopier::~MidiCopier() = default;
+
+int16_t MidiCopier::init(const char* filename, FILE* file, uint8_t mode) {
+  writer_ = nullptr;
+  return MidiReader::init(filename, file, mode);
+}
+
+void MidiCopier::mapchannel(int16_t channel, int16_t newchannel) {
+  TONVIA_CHECK(channel >= 0 && channel < 16);
+  TONVIA_CHECK(newchannel >= 0 && newchannel < 16);
+  channelmap_[channel] = newchannel;
+}
+
+void MidiCopier::dropchannel(int16_t channel) {
+  TONVIA_CHECK(channel >= 0 && channel < 16);
+  channelmap_[channel] = -1;
+}
+
+void MidiCopier::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
+  (void)ntracks;  // the writer's destructor patches the count of tracks written
+  if (!writer_) return;
+  writer_->header(format, 0, unitsperbeat);
+  if (chunklength_ <= 6) return;
+
+  // The reader stands right behind the division field. Only bytes that the
+  // input holds are copied: a length that runs past the end of the input
+  // would otherwise make every further byte an "unexpected end of file"
+  // error that ends a read the reader itself completes.
+  uint32_t surplus = chunklength_ - 6;
+  const int32_t left = midilength() - pos_;
+  if (left <= 0) {
+    surplus = 0;
+  } else if (surplus > static_cast<uint32_t>(left)) {
+    surplus = static_cast<uint32_t>(left);
+  }
+  for (uint32_t i = 0; i < surplus; ++i) writer_->writebyte(readbyte());
+
+  // The output's header length becomes the input's; the writer's header
+  // always starts at position 0, so its length field is at position 4.
+  const int32_t end = writer_->tell();
+  writer_->seek(4);
+  writer_->write32(static_cast<int32_t>(chunklength_));
+  writer_->seek(end);
+}
+
+void MidiCopier::trackstart(int16_t track, int32_t length, int16_t channel) {
+  (void)track;
+  (void)length;
+  (void)channel;
+  if (writer_) writer_->trackstart();
+}
+
+void MidiCopier::trackend(int16_t track) {
+  (void)track;
+  if (writer_) writer_->trackend();
+}
+
+// The ticks of an event that is not written stay pending in the writer, so
+// the next event written carries them.
+void MidiCopier::deltatime(int32_t ticks) {
+  if (writer_) writer_->deltatime(static_cast<uint32_t>(ticks));
+}
+
+void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
+  if (!writer_) return;
+  const bool notestatus = status >= 0x80 && status <= 0x9F;
+  StatusKept kept(notestatus && length > 0 && data ? data[0] : 0);
+  writer_->rawevent(status, static_cast<uint16_t>(length), data);
+}
+
+void MidiCopier::rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) {
+  if (writer_) writer_->rawlongevent(status, file, position, length);
+}
+
+void MidiCopier::metaevent(int16_t type, int16_t length, const uint8_t* data) {
+  if (writer_) writer_->metaevent(type, static_cast<uint16_t>(length), data);
+}
+
+void MidiCopier::longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) {
+  if (writer_) writer_->longmetaevent(type, file, position, length);
+}
+
+void MidiCopier::textevent(int16_t type, int16_t length, const char* kind,
+                           const uint8_t* data) {
+  (void)kind;
+  if (writer_) writer_->textevent(type, static_cast<uint16_t>(length), data);
+}
+
+// The writer's trackend() writes the End of Track; its ticks stay pending.
+void MidiCopier::endoftrack() {}
+
+// A prefix names a channel only for values 0 to 15, which follow the map;
+// larger values name no channel the map knows and are copied unchanged.
+void MidiCopier::channelprefix(int16_t channel) {
+  if (!writer_) return;
+  const int16_t value = static_cast<int16_t>(channel & 0xFF);
+  if (value < 16) {
+    if (channelmap_[value] < 0) return;
+    writer_->channelprefix(channelmap_[value]);
+  } else {
+    writer_->channelprefix(value);
+  }
+}
+
+void MidiCopier::portprefix(int16_t port) {
+  if (writer_) writer_->portprefix(port);
+}
+
+void MidiCopier::sequencenumber(int16_t number) {
+  if (writer_) writer_->sequencenumber(number);
+}
+
+void MidiCopier::smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
+                             int16_t frames, int16_t subframes) {
+  if (writer_) writer_->smpteoffset(rate, hours, minutes, seconds, frames, subframes);
+}
+
+// A stored power of 0 to 8 is written by the writer's timesignature(). A
+// larger one is a valid byte in a file that the writer's operation cannot
+// express; it is written as a plain meta event with the four stored bytes.
+// The power is recovered from the denominator while it fits 16 bits; from
+// 16 on the denominator reads 0, and the power is taken from the event the
+// reader has just decoded (its last 7 bytes, FF 58 04 nn dd cc bb), or, when
+// those bytes are not that event, set to 16, the smallest power that reads
+// back as the same denominator 0.
+void MidiCopier::timesignature(int16_t numerator, int16_t denom, int16_t clocks,
+                               int16_t thirtyseconds) {
+  if (!writer_) return;
+  int16_t power = powerofdenom(denom);
+  if (power >= 0 && power <= 8) {
+    writer_->timesignature(numerator, denom, clocks, thirtyseconds);
+    return;
+  }
+  uint8_t data[4] = {static_cast<uint8_t>(numerator), 0, static_cast<uint8_t>(clocks),
+                     static_cast<uint8_t>(thirtyseconds)};
+  if (power < 0) {
+    power = 16;
+    const int32_t here = pos_;
+    if (here >= 7) {
+      seek(here - 7);
+      const uint8_t* event = peek(7);
+      if (event && event[0] == 0xFF && event[1] == 0x58 && event[2] == 0x04 &&
+          event[3] == data[0] && event[4] >= 16 && event[5] == data[2] && event[6] == data[3]) {
+        power = event[4];
+      }
+      seek(here);
+    }
+  }
+  data[1] = static_cast<uint8_t>(power);
+  writer_->metaevent(0x58, 4, data);
+}
+
+void MidiCopier::tempo(int32_t microseconds) {
+  if (writer_) writer_->tempo(microseconds);
+}
+
+void MidiCopier::keysignature(int16_t sharps, int16_t minor) {
+  if (writer_) writer_->keysignature(sharps, minor);
+}
+
+void MidiCopier::programchange(int16_t channel, int16_t program) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out >= 0) writer_->programchange(out, program);
+}
+
+void MidiCopier::controlchange(int16_t channel, int16_t controller, int16_t value) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out >= 0) writer_->controlchange(out, controller, value);
+}
+
+// The named controllers, each mapped and passed to the writer's operation of
+// the same name.
+#define TONVIA_COPY_CONTROLLER(name)                                   \
+  void MidiCopier::name(int16_t channel, int16_t value) {              \
+    const int16_t out = mappedchannel(writer_, channelmap_, channel);  \
+    if (out >= 0) writer_->name(out, value);                           \
+  }
+
+TONVIA_COPY_CONTROLLER(bankselect)
+TONVIA_COPY_CONTROLLER(modulation)
+TONVIA_COPY_CONTROLLER(breath)
+TONVIA_COPY_CONTROLLER(foot)
+TONVIA_COPY_CONTROLLER(portamentotime)
+TONVIA_COPY_CONTROLLER(dataentry)
+TONVIA_COPY_CONTROLLER(volume)
+TONVIA_COPY_CONTROLLER(balance)
+TONVIA_COPY_CONTROLLER(expression)
+TONVIA_COPY_CONTROLLER(bankselectlsb)
+TONVIA_COPY_CONTROLLER(sustain)
+TONVIA_COPY_CONTROLLER(reverb)
+TONVIA_COPY_CONTROLLER(chorus)
+TONVIA_COPY_CONTROLLER(dataincrement)
+TONVIA_COPY_CONTROLLER(datadecrement)
+
+#undef TONVIA_COPY_CONTROLLER
+
+void MidiCopier::noteon(int16_t channel, int16_t note, int16_t velocity) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out < 0) return;
+  StatusKept kept(note);
+  writer_->noteon(out, note, velocity);
+}
+
+void MidiCopier::noteoff(int16_t channel, int16_t note, int16_t velocity) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out < 0) return;
+  StatusKept kept(note);
+  writer_->noteoff(out, note, velocity);
+}
+
+void MidiCopier::pitchbend(int16_t channel, int16_t value) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out >= 0) writer_->pitchbend(out, value);
+}
+
+void MidiCopier::keypressure(int16_t channel, int16_t note, int16_t pressure) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out >= 0) writer_->keypressure(out, note, pressure);
+}
+
+void MidiCopier::channelpressure(int16_t channel, int16_t pressure) {
+  const int16_t out = mappedchannel(writer_, channelmap_, channel);
+  if (out >= 0) writer_->channelpressure(out, pressure);
+}
+
+void MidiCopier::songposition(int16_t beats) {
+  if (writer_) writer_->songposition(static_cast<uint16_t>(beats));
+}
+
+void MidiCopier::songselect(uint8_t song) {
+  if (writer_) writer_->songselect(song);
+}
+
+void MidiCopier::tunerequest() {
+  if (writer_) writer_->tunerequest();
+}
+
+void MidiCopier::timingclock() {
+  if (writer_) writer_->timingclock();
+}
+
+void MidiCopier::startsong() {
+  if (writer_) writer_->startsong();
+}
+
+void MidiCopier::continuesong() {
+  if (writer_) writer_->continuesong();
+}
+
+void MidiCopier::stopsong() {
+  if (writer_) writer_->stopsong();
+}
+
+void MidiCopier::activesensing() {
+  if (writer_) writer_->activesensing();
+}
+
+void MidiCopier::sysex(int16_t length, const uint8_t* data) {
+  if (writer_) writer_->sysex(length, data);
+}
+
+void MidiCopier::longsysex(FILE* file, int32_t position, int32_t length) {
+  if (writer_) writer_->longsysex(file, position, length);
+}
+
+void MidiCopier::xgon() {
+  if (writer_) writer_->xgon();
+}
+
+void MidiCopier::gmon() {
+  if (writer_) writer_->gmon();
+}
+
+void MidiCopier::gsreset() {
+  if (writer_) writer_->gsreset();
+}
+
+void MidiCopier::gsexit() {
+  if (writer_) writer_->gsexit();
+}
+
+}  // namespace tonvia

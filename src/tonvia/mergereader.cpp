@@ -1,0 +1,216 @@
+// MidiMergeReader: indexes the track chunks of a file, then delivers the
+// events of all tracks merged in time order, decoding each in place.
+#include "tonvia/mergereader.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace tonvia {
+
+namespace {
+
+constexpr uint32_t PAUSELIMIT = 0x1000000;  // 2^24 ticks: an implausible delta
+
+// A table of count entries of T; at least one entry, so that a file without
+// tracks still has tables and reads as an empty merge.
+template <typename T>
+T* allocatetable(int16_t count) {
+  const size_t entries = count > 0 ? static_cast<size_t>(count) : 1;
+  return static_cast<T*>(std::malloc(entries * sizeof(T)));
+}
+
+}  // namespace
+
+MidiMergeReader::MidiMergeReader(const char* filename, FILE* file, uint8_t mode)
+    : MidiReader(nullptr, nullptr, 0),
+      trackpos_(nullptr),
+      trackends_(nullptr),
+      tracktime_(nullptr),
+      trackdone_(nullptr),
+      trackstatus_(nullptr),
+      longest_(0),
+      longestlength_(0) {
+  init(filename, file, mode);
+}
+
+MidiMergeReader::~MidiMergeReader() { freetables(); }
+
+int16_t MidiMergeReader::init(const char* filename, FILE* file, uint8_t mode) {
+  // Tables of an earlier init() are released, not lost.
+  freetables();
+  const int16_t r = MidiReader::init(filename, file, mode);
+  if (!readheader()) return 0;
+  if (ntracks_ < 0) {
+    ntracks_ = 0;
+    return r;
+  }
+  // The tables are sized by the track count itself, in size_t: every count
+  // a header can declare (up to 32767) gets all its entries.
+  trackpos_ = allocatetable<int32_t>(ntracks_);
+  trackends_ = allocatetable<int32_t>(ntracks_);
+  tracktime_ = allocatetable<uint32_t>(ntracks_);
+  trackdone_ = allocatetable<uint8_t>(ntracks_);
+  trackstatus_ = allocatetable<int16_t>(ntracks_);
+  if (!trackpos_ || !trackends_ || !tracktime_ || !trackdone_ || !trackstatus_) freetables();
+  return r;
+}
+
+void MidiMergeReader::freetables() {
+  std::free(trackpos_);
+  std::free(trackends_);
+  std::free(tracktime_);
+  std::free(trackdone_);
+  std::free(trackstatus_);
+  trackpos_ = nullptr;
+  trackends_ = nullptr;
+  tracktime_ = nullptr;
+  trackdone_ = nullptr;
+  trackstatus_ = nullptr;
+  ntracks_ = 0;
+}
+
+void MidiMergeReader::trackstart(int16_t track, int32_t length, int16_t channel) {
+  (void)track;
+  (void)length;
+  (void)channel;
+}
+
+void MidiMergeReader::trackend(int16_t track) { (void)track; }
+
+int16_t MidiMergeReader::index() {
+  const uint16_t options = options_;
+  longest_ = 0;
+  if (!trackpos_) return 0;
+  // The tables hold the count found when they were allocated; the header is
+  // read again below and must not make the pass run past them.
+  const int16_t entries = ntracks_;
+
+  trackend_ = 0;
+  pos_ = 0;
+  eventstart_ = 0;
+  if (!readheader()) return 0;
+  if (ntracks_ < 0 || ntracks_ > entries) ntracks_ = entries;
+
+  for (int16_t i = 0; i < ntracks_; ++i) {
+    trackpos_[i] = 0;
+    trackends_[i] = 0;
+    tracktime_[i] = 0;
+    trackdone_[i] = 0;
+    trackstatus_[i] = -1;
+  }
+
+  options_ = SKIPEVENTS;
+  longestlength_ = 0;
+  // readtrack() clears trackend_ for every track, so a large first delta is
+  // remembered here and ends the merged read whichever track it was in.
+  uint8_t pause = 0;
+  for (int16_t i = 0; i < ntracks_; ++i) {
+    trackpos_[i] = pos_ + 8;
+    track_ = static_cast<int16_t>(i + 1);
+    if (!readtrack(track_)) {
+      options_ = options;
+      return 0;
+    }
+    // A declared end beyond what 32-bit positions reach stops at their limit.
+    const int64_t end = static_cast<int64_t>(trackpos_[i]) + chunklength_;
+    trackends_[i] = end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
+    if (chunklength_ > longestlength_) {
+      longest_ = i;
+      longestlength_ = chunklength_;
+    }
+    if (chunklength_ == 0) {
+      trackdone_[i] = 1;
+      continue;
+    }
+    seek(trackpos_[i]);
+    const uint32_t first = static_cast<uint32_t>(readvar());
+    tracktime_[i] = first;
+    if (first >= PAUSELIMIT) {
+      largepause(static_cast<int32_t>(first));
+      pause = 1;
+    }
+    trackpos_[i] = pos_;
+    seek(trackends_[i]);
+  }
+  if (pause) trackend_ = 1;
+
+  options_ = options;
+  percent_ = 0;
+  ticks_ = 0;
+  return 1;
+}
+
+int16_t MidiMergeReader::nextevent() {
+  // The track whose next event comes first; ties go to the lowest number.
+  uint32_t best = 0;
+  track_ = 0;
+  const uint32_t last = static_cast<uint32_t>(ticks_);
+  for (int16_t i = 0; i < ntracks_; ++i) {
+    if (trackdone_[i]) continue;
+    if (track_ == 0 || tracktime_[i] < best) {
+      track_ = static_cast<int16_t>(i + 1);
+      best = tracktime_[i];
+    }
+    if (best == last) break;
+  }
+  if (track_ == 0) return 0;
+
+  // One delta time per distinct time, not per event.
+  const uint32_t delta = best - last;
+  deltatime(static_cast<int32_t>(delta));
+  advancetime(delta, timems_, timeremainder_);
+
+  for (int16_t i = 0; i < ntracks_; ++i) {
+    while (!trackdone_[i] && tracktime_[i] == best) {
+      if (i == longest_ && longestlength_ > 0) {
+        // Offset of the event in the longest chunk, as a rising percentage.
+        const uint32_t offset = static_cast<uint32_t>(trackpos_[i]) -
+                                (static_cast<uint32_t>(trackends_[i]) - longestlength_);
+        uint32_t percent = offset * 100u / longestlength_;
+        if (percent > 100) percent = 100;  // a delta that ran past the chunk end
+        if (static_cast<int32_t>(percent) > percent_) {
+          percent_ = static_cast<int16_t>(percent);
+          progress(percent_);
+        }
+      }
+      track_ = static_cast<int16_t>(i + 1);
+      runningstatus_ = trackstatus_[i];
+      seek(trackpos_[i]);
+      ticks_ = static_cast<int32_t>(best);
+
+      // As in the track-by-track loop, a failed input read ends the read.
+      if (readevent(trackends_[i]) <= 0 || abort_) {
+        abort_ = 1;
+        return 0;
+      }
+      if (trackend_ || pos_ >= trackends_[i]) {
+        trackdone_[i] = 1;
+        continue;
+      }
+      trackstatus_[i] = runningstatus_;
+      const uint32_t next = static_cast<uint32_t>(readvar());
+      tracktime_[i] += next;
+      if (next >= PAUSELIMIT) largepause(static_cast<int32_t>(next));
+      trackpos_[i] = pos_;
+    }
+  }
+  return 1;
+}
+
+int16_t MidiMergeReader::finish() {
+  percent_ = 100;
+  progress(100);
+  endoffile();
+  return 1;
+}
+
+int16_t MidiMergeReader::read() {
+  if (!index()) return 0;
+  while (!trackend_ && !abort_) {
+    if (!nextevent()) break;
+  }
+  if (abort_) return 0;
+  return finish();
+}
+
+}  // namespace tonvia
