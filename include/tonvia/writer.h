@@ -16,12 +16,21 @@ extern int16_t userunningstatus;
 
 class MidiWriter : public MidiStream {
  public:
+  // Creates (or truncates) the file by name. When it cannot be created,
+  // file() is null and everything written is accepted and dropped. Without a
+  // name (null) the stream takes no bytes at all: every write is dropped,
+  // tell() and midilength() stay 0, and destruction writes nothing.
   explicit MidiWriter(const char* filename);
 
   // Virtual operations, in table order (close, error and warning are the
-  // stream's). The destructor patches the track count and ends the last track.
+  // stream's). The destructor patches the track count (only when the data
+  // reach past the header's track-count field) and ends the last track.
   ~MidiWriter() override;
-  // Always opens for writing, whatever mode says.
+  // Always opens for writing, whatever mode says; 1 when a file is open. A
+  // handed-in file is written from its position 0 and stays open. Whatever an
+  // earlier init() opened is closed first (without completing that file).
+  // Afterwards no track is open and trackend() adds nothing until the first
+  // trackstart().
   int16_t init(const char* filename, FILE* file, uint8_t mode) override;
   virtual void channelprefix(int16_t channel);
   virtual void portprefix(int16_t port);
@@ -29,6 +38,7 @@ class MidiWriter : public MidiStream {
   virtual void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
                            int16_t frames, int16_t subframes);
   virtual void keysignature(int16_t sharps, int16_t minor);
+  // Called by deltatime() for a single delta of 2^24 ticks or more; warns.
   virtual void largepause(uint32_t ticks);
 
   // Bytes at pos_, which advances past them.
@@ -36,9 +46,15 @@ class MidiWriter : public MidiStream {
   void write16(int16_t v);
   void write24(int32_t v);
   void write32(int32_t v);
+  // Nothing when count is 0 or data null; stops silently where the stream
+  // takes no more bytes.
   void writebytes(uint16_t count, const uint8_t* data);
+  // count bytes of file from position, in 256-byte pieces; stops early at
+  // the end of the file; nothing for a null file. The file's position is
+  // left where it was.
   void copyfile(FILE* file, int32_t position, int32_t count);
 
+  // pos from 0 to midilength().
   void seek(int32_t pos);
   int32_t tell() const { return pos_; }
   int16_t tracks() const { return tracks_; }
@@ -46,15 +62,29 @@ class MidiWriter : public MidiStream {
 
   // Chunks.
   void header(int16_t format, int16_t ntracks, int16_t unitsperbeat);
+  // Opens a track chunk at the end of the data, ending an open one first.
   void trackstart();
+  // End of Track (unless endoftrack() wrote it) and the chunk's length. With
+  // no track started since init() it only moves to the end of the data.
   void trackend();
 
   // Timing and encoding.
+  // Adds ticks to the pending delta. Should the sum pass 2^32 - 1, the
+  // pending ticks are first written out as filler events (see writedelta()),
+  // so no tick is lost; those can no longer be cleared.
   void deltatime(uint32_t ticks);
   void cleardelta() { delta_ = 0; }
+  // 1 to 4 bytes; a value above 0x0FFFFFFF keeps only its low 28 bits.
   void writevar(uint32_t value);
+  // Writes and clears the pending delta. A delta above 0x0FFFFFFF does not
+  // fit one variable-length quantity: while it is too large, the delta
+  // 0x0FFFFFFF and an empty text meta event (FF 01 00) are written, and the
+  // rest goes in front of the event. Time stays exact and the file valid;
+  // the next note message then carries its status byte.
   void writedelta();
+  // code >= 0x80; left out only when running status allows it.
   void writestatus(int16_t code);
+  // The pending delta and FF 2F 00, once per track.
   void endoftrack();
 
   // Channel messages; channel 0 to 15.
@@ -99,20 +129,37 @@ class MidiWriter : public MidiStream {
   // Meta events.
   void metaevent(int16_t type, uint16_t length, const uint8_t* data);
   void textevent(int16_t type, uint16_t length, const uint8_t* data);
+  // Nothing for a null file; a negative length counts as 0.
   void longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length);
   void tempo(int32_t microseconds);
+  // denom a power of two from 1 to 256, written as its exponent.
   void timesignature(int16_t numerator, int16_t denom, int16_t clocks, int16_t thirtyseconds);
 
   // System exclusive and the stored reset messages.
+  // One F0 event: a leading F0 is stepped over, the data end with their
+  // first F7 within length (bytes after it are dropped), and an F7 is added
+  // when there is none. length 0 means "up to the first F7": the data must
+  // then contain one; the search gives up after 32767 bytes and closes the
+  // message there. A lone F0 with length 1 is an empty message (F0 01 F7);
+  // nothing past the given length is read. Null data or a negative length
+  // write nothing and leave the pending delta pending.
   void sysex(int16_t length, const uint8_t* data);
+  // The same from length bytes of file at position; nothing, with the delta
+  // left pending, for a null file or a position with no byte. The file's
+  // position is left where it was.
   void longsysex(FILE* file, int32_t position, int32_t length);
+  // The stored messages with their own lengths: the bytes of sysex.h exactly.
   void gmon();
   void gsreset();
   void gsexit();
   void xgon();
 
-  // Events already encoded, as the reader delivers them raw.
+  // Events already encoded, as the reader delivers them raw. Status F0 is a
+  // system exclusive message of exactly length bytes (0: an empty message,
+  // never a search for F7; null data: nothing). A raw End of Track (FF, 2F 00)
+  // writes nothing, not even the delta.
   void rawevent(int16_t status, uint16_t length, const uint8_t* data);
+  // Status F0 as longsysex(); otherwise nothing for a null file.
   void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length);
 
  protected:
@@ -120,7 +167,8 @@ class MidiWriter : public MidiStream {
   int32_t pos_;             // next byte written
   int16_t tracks_;          // track chunks started
   int16_t runningstatus_;   // last status written in the track, -1 none
-  int16_t endoftrack_;      // the track's End of Track has been written
+  int16_t endoftrack_;      // the track's End of Track has been written; 1 while no
+                            // track has been started since init()
   uint32_t delta_;          // pending [ticks]
   int16_t unitsperbeat_;    // division passed to header()
 };
