@@ -55,6 +55,8 @@ class MidiReader : public MidiStream {
   virtual void sequencenumber(int16_t number);
   virtual void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
                            int16_t frames, int16_t subframes);
+  // denom is 2 to the stored power dd in 16 bits: dd 15 gives -32768, and
+  // dd 16 or more, which does not fit, gives 0.
   virtual void timesignature(int16_t numerator, int16_t denom, int16_t clocks,
                              int16_t thirtyseconds);
   virtual void tempo(int32_t microseconds);
@@ -151,6 +153,15 @@ class MidiReader : public MidiStream {
   int32_t eventstart_;       // where the current item began
   int32_t pos_;              // read position
   uint8_t varlength_;        // bytes of the last variable-length quantity [1..4]
+
+ private:
+  // Branches of readevent(), one per kind of status; each gives 1 when the
+  // event was delivered and 0 when decoding failed.
+  int16_t readchannelevent(int16_t status);
+  void readcontroller(int16_t status, int16_t controller, int16_t value);
+  int16_t readsystemevent(int16_t status);
+  int16_t readmetaevent(int32_t chunkend);
+  int16_t readsysexevent(int32_t chunkend);
 };
 
 }  // namespace tonvia

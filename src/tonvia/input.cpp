@@ -1,0 +1,81 @@
+// Input primitives: every byte the reader reads comes through peek().
+#include "readerpos.h"
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+uint8_t* MidiReader::peek(uint16_t count) { return access(pos_, count); }
+
+uint8_t* MidiReader::take(uint16_t count) {
+  uint8_t* p = peek(count);
+  if (p) {
+    pos_ = addposition(pos_, count);
+    return p;
+  }
+  if (bufsize() == 0) {
+    error("out of memory");
+  } else if (bufsize() < count) {
+    warning("midi event larger than internal bufsize ignored");
+  } else if (count > 0) {
+    error("unexpected end of file");
+    trackend_ = true;
+    abort_ = true;
+  }
+  return nullptr;
+}
+
+int16_t MidiReader::readbyte() {
+  const uint8_t* p = take(1);
+  return p ? *p : -1;
+}
+
+int16_t MidiReader::read16() {
+  const uint8_t* p = take(2);
+  if (!p) return 0;
+  // The stored bit pattern: 32768 and above read as negative.
+  return static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1]));
+}
+
+int32_t MidiReader::read24() {
+  const uint8_t* p = take(3);
+  if (!p) return 0;
+  return (static_cast<int32_t>(p[0]) << 16) | (p[1] << 8) | p[2];
+}
+
+int32_t MidiReader::read32() {
+  const uint8_t* p = take(4);
+  if (!p) return 0;
+  uint32_t value = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+                   (static_cast<uint32_t>(p[2]) << 8) | p[3];
+  return static_cast<int32_t>(value);
+}
+
+int32_t MidiReader::readvar() {
+  int32_t value = 0;
+  varlength_ = 0;
+  // At most four bytes, so the value stays below 2^28.
+  for (int k = 0; k < 4; ++k) {
+    int16_t byte = readbyte();
+    if (byte < 0) {
+      error("unexpected end of file");
+      abort_ = true;
+      return 0;
+    }
+    ++varlength_;
+    value = value * 128 + (byte & 0x7F);
+    if (!(byte & 0x80)) break;
+  }
+  return value;
+}
+
+void MidiReader::seek(int32_t pos) {
+  if (pos >= 0) pos_ = pos;
+}
+
+int16_t MidiReader::skip(int32_t count) {
+  if (count < 0 || static_cast<int64_t>(pos_) + count > midilength()) return 0;
+  seek(pos_ + count);
+  return 1;
+}
+
+}  // namespace tonvia

@@ -1,0 +1,63 @@
+// The reader object: construction, initialisation, the whole read and the
+// channel setter.
+#include "tonvia/reader.h"
+
+#include "tonvia/check.h"
+
+namespace tonvia {
+
+MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
+    : MidiStream(nullptr, nullptr, READWINDOW), options_(0), runningstatus_(-1), varlength_(0) {
+  // The reader's own initialisation, also when a derived class overrides it.
+  MidiReader::init(filename, file, mode);
+}
+
+MidiReader::~MidiReader() {}
+
+int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
+  pos_ = 0;
+  eventstart_ = 0;
+  chunkstart_ = 0;
+  ticks_ = 0;
+  timems_ = 0;
+  timeremainder_ = 0;
+  timedivisor_ = 0;
+  tempo_ = 0;
+  chunklength_ = 0;
+  track_ = 0;
+  unitsperbeat_ = 0;
+  ntracks_ = 0;
+  format_ = 0;
+  channel_ = NOCHANNEL;
+  percent_ = 0;
+  trackend_ = false;
+  abort_ = false;
+  return open(filename, file, mode);
+}
+
+int16_t MidiReader::read() {
+  abort_ = false;
+  eventstart_ = pos_;
+  if (!readheader()) return 0;
+  eventstart_ = pos_;
+  // Counted in 32 bits so that a track count of 32767 ends the loop.
+  int32_t track = 1;
+  for (; track <= ntracks_; ++track) {
+    track_ = static_cast<int16_t>(track);
+    if (!readtrack(track_)) return 0;
+  }
+  if (track <= INT16_MAX) track_ = static_cast<int16_t>(track);
+  if (pos_ >= midilength()) {
+    percent_ = 100;
+    progress(100);
+  }
+  endoffile();
+  return 1;
+}
+
+void MidiReader::setchannel(int16_t channel) {
+  TONVIA_CHECK(channel >= -1 && channel <= 15);
+  channel_ = channel;
+}
+
+}  // namespace tonvia

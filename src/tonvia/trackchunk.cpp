@@ -1,0 +1,165 @@
+// Track chunks: the event loop of one "MTrk" chunk, the channel pre-scan of
+// its start, and positioning at a given track.
+#include "readerpos.h"
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+namespace {
+
+constexpr int32_t MTHD = 0x4D546864;
+constexpr int32_t MTRK = 0x4D54726B;
+// Delta times from here on are refused without decoding the event.
+constexpr int32_t LARGEDELTA = 0x1000000;
+
+}  // namespace
+
+int16_t MidiReader::readtrack(int16_t track) {
+  chunkstart_ = pos_;
+  if (abort_) return 0;
+  trackend_ = false;
+  ticks_ = 0;
+  timeremainder_ = 0;
+  timems_ = 0;
+  runningstatus_ = -1;
+  eventstart_ = pos_;
+  if (read32() != MTRK) {
+    error("missing midi track MTrk");
+    return 0;
+  }
+  chunklength_ = static_cast<uint32_t>(read32());
+  channel_ = scanchannel(chunklength_);
+  trackstart(track, static_cast<int32_t>(chunklength_), channel_);
+  // The data ended within the length field or the pre-scanned part: the
+  // error is reported, so the track fails without decoding any event.
+  if (abort_) return 0;
+  chunkstart_ = pos_;
+  eventstart_ = pos_;
+  // The declared end; a length running past the largest position is clamped,
+  // and the reads then fail at the end of the data.
+  const int32_t end = addposition(chunkstart_, chunklength_);
+  runningstatus_ = -1;
+  if (!(options_ & SKIPEVENTS)) {
+    const int32_t length = midilength();
+    while (!trackend_ && pos_ < end) {
+      if (length > 0) {
+        // 64-bit intermediate: pos_ * 100 does not fit 32 bits for large files.
+        int16_t percent = static_cast<int16_t>(static_cast<int64_t>(pos_) * 100 / length);
+        if (percent != percent_) {
+          percent_ = percent;
+          progress(percent);
+        }
+      }
+      int32_t delta = readvar();
+      if (delta >= LARGEDELTA) {
+        largepause(delta);
+        trackend_ = true;
+        break;
+      }
+      deltatime(delta);
+      if (abort_) return 0;
+      // Ticks wrap like unsigned 32-bit values instead of overflowing.
+      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
+      advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+      int16_t used = readevent(end);
+      if (used <= 0) {
+        trackend_ = false;
+        return 0;
+      }
+      if (abort_) return 0;
+    }
+  }
+  trackend_ = false;
+  seek(end);
+  eventstart_ = pos_;
+  trackend(track);
+  return 1;
+}
+
+int16_t MidiReader::scanchannel(uint32_t length) {
+  if (options_ & SKIPEVENTS) return NOCHANNEL;
+  uint16_t n = available(pos_);
+  if (length < n) n = static_cast<uint16_t>(length);
+  // Loads the window that the event loop reads first.
+  if (!peek(n)) return NOCHANNEL;
+  const int32_t end = addposition(pos_, n);
+  const int32_t start = pos_;
+  int16_t channel = NOCHANNEL;
+  int16_t running = -1;
+  // Every read is followed by a test of abort_: the scan ends at its first
+  // failed read, so the end of the data is reported once.
+  while (pos_ < end) {
+    int16_t k = -1;
+    readvar();
+    if (abort_) break;
+    int16_t status;
+    const uint8_t* p = peek(1);
+    if (p && *p < 0x80 && running >= 0) {
+      status = running;
+    } else {
+      status = readbyte();
+      if (status < 0x80) break;  // no byte left, or a data byte without status
+    }
+    if (status < 0xF0) {
+      uint8_t kind = static_cast<uint8_t>(status & 0xF0);
+      if (kind == 0xC0 || kind == 0xD0) {
+        readbyte();
+      } else {
+        take(2);
+      }
+      if (abort_) break;
+      k = status & 0x0F;
+      running = status;
+    } else if (status == 0xF0) {
+      int32_t datalength = locatesysex(end - pos_);
+      if (abort_ || datalength <= 0 || !skip(datalength)) break;
+    } else if (status == 0xF2) {
+      take(2);
+    } else if (status == 0xF3) {
+      readbyte();
+    } else if (status == 0xFF) {
+      readbyte();
+      if (abort_) break;
+      int32_t datalength = readvar();
+      if (abort_) break;
+      skip(datalength);  // a failed skip leaves the data to be scanned as events
+    } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
+               status != 0xFC && status != 0xFE) {
+      break;  // F1, F4, F5, F7, F9, FD
+    }
+    if (abort_) break;
+    if (k >= 0) {
+      if (channel == NOCHANNEL) {
+        channel = k;
+      } else if (channel != k) {
+        channel = MULTICHANNEL;
+        break;
+      }
+    }
+  }
+  seek(start);
+  return channel;
+}
+
+int32_t MidiReader::seektrack(int16_t track) {
+  if (track <= 0) return -1;
+  if (findheader() < 0 || read32() != MTHD) return -1;
+  uint32_t headerlength = static_cast<uint32_t>(read32());
+  int32_t headerstart = pos_ - 8;
+  format_ = read16();
+  ntracks_ = read16();
+  unitsperbeat_ = read16();
+  timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
+  tempo_ = 500000;
+  seek(addposition(headerstart, static_cast<int64_t>(headerlength) + 8));
+  if (ntracks_ < track) return -1;
+  for (track_ = 1; track_ < track; ++track_) {
+    if (read32() != MTRK) return -1;
+    uint32_t length = static_cast<uint32_t>(read32());
+    seek(addposition(pos_, length));
+  }
+  eventstart_ = pos_;
+  return pos_;
+}
+
+}  // namespace tonvia
