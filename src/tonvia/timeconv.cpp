@@ -1,0 +1,89 @@
+// Time bookkeeping: milliseconds next to ticks with an exact remainder, and
+// conversions between ticks and time for derived classes.
+#include "tonvia/check.h"
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+namespace {
+
+constexpr uint32_t LARGEDELTA = 0x1000000;  // 2^24 ticks
+constexpr uint32_t LARGESECONDS = 3600;     // one hour
+
+}  // namespace
+
+void MidiReader::advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
+  if (ticks == 0 || timedivisor_ == 0) return;
+  // Unsigned 32-bit throughout, so the time wraps instead of overflowing.
+  const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
+  const uint32_t tempo = static_cast<uint32_t>(tempo_);
+  const uint32_t q = tempo / divisor;  // whole ms per tick
+  const uint32_t r = tempo % divisor;  // fraction per tick [1/divisor ms]
+  uint32_t newms = static_cast<uint32_t>(ms);
+  // q * (ticks / 1000) estimates the pause in seconds.
+  if (ticks >= LARGEDELTA || q * (ticks / 1000) >= LARGESECONDS) {
+    largepause(static_cast<int32_t>(ticks));
+    trackend_ = true;
+    ms = static_cast<int32_t>(newms + q * ticks);
+    remainder = 0;
+    return;
+  }
+  newms += q * ticks;
+  if (r != 0) {
+    // The fractions of all ticks at once: r < 2^32 and ticks < 2^24, so the
+    // sum fits 64 bits and the result equals adding tick by tick.
+    const uint64_t units = static_cast<uint32_t>(remainder) + static_cast<uint64_t>(r) * ticks;
+    newms += static_cast<uint32_t>(units / divisor);
+    remainder = static_cast<int32_t>(static_cast<uint32_t>(units % divisor));
+  }
+  ms = static_cast<int32_t>(newms);
+}
+
+uint32_t MidiReader::tickstotime(uint32_t ticks, uint32_t msperbeat) {
+  TONVIA_CHECK(unitsperbeat_ != 0);
+  // The division as the unsigned value it converts to.
+  const uint32_t division = static_cast<uint32_t>(static_cast<int32_t>(unitsperbeat_));
+  // Dividing the larger argument first keeps the product within 32 bits.
+  if (ticks >= msperbeat) return ticks / division * msperbeat;
+  return msperbeat / division * ticks;
+}
+
+uint32_t MidiReader::timetoticks(uint32_t time, uint32_t msperbeat) {
+  TONVIA_CHECK(unitsperbeat_ != 0);
+  TONVIA_CHECK(msperbeat > 0);
+  uint32_t division = static_cast<uint32_t>(static_cast<int32_t>(unitsperbeat_));
+  // Common factors of two first, so that less precision is lost.
+  while (!(msperbeat & 1)) {
+    if (!(division & 1)) {
+      division >>= 1;
+    } else if (!(time & 1)) {
+      time >>= 1;
+    } else {
+      break;
+    }
+    msperbeat >>= 1;
+  }
+  if (time >= 65536) return time / msperbeat * division;
+  return time * division / msperbeat;
+}
+
+int32_t MidiReader::ticksattime(int32_t ms, int32_t remainder) {
+  TONVIA_CHECK(tempo_ > 0);
+  const bool forward =
+      timems_ < ms || (timems_ == ms && timeremainder_ <= remainder);
+  int64_t distancems = forward ? static_cast<int64_t>(ms) - timems_
+                               : static_cast<int64_t>(timems_) - ms;
+  int64_t distanceunits = forward ? static_cast<int64_t>(remainder) - timeremainder_
+                                  : static_cast<int64_t>(timeremainder_) - remainder;
+  if (distanceunits < 0) {
+    distanceunits += timedivisor_;
+    distancems -= 1;
+  }
+  // Below 2^33 * 2^25 in magnitude, so the product fits 64 bits.
+  const int64_t count = (distancems * timedivisor_ + distanceunits) / tempo_;
+  const uint32_t ticks = static_cast<uint32_t>(static_cast<uint64_t>(count));
+  const uint32_t now = static_cast<uint32_t>(ticks_);
+  return static_cast<int32_t>(forward ? now + ticks : now - ticks);
+}
+
+}  // namespace tonvia
