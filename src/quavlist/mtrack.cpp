@@ -1,1 +1,343 @@
+// The tool's analyser and its report.
 #include "mtrack.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "names.h"
+
+using tonvia::MULTICHANNEL;
+using tonvia::NOCHANNEL;
+
+namespace {
+
+bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TrackInfo
+
+TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {
+  for (int k = 0; k < 16; ++k) {
+    program_[k] = -1;
+    volume_[k] = -1;
+    balance_[k] = -1;
+    chorus_[k] = -1;
+    reverb_[k] = -1;
+    bankmsb_[k] = -1;
+    banklsb_[k] = -1;
+    used_[k] = 0;
+  }
+}
+
+TrackInfo::~TrackInfo() { delete[] name_; }
+
+const char* TrackInfo::name() const { return name_ ? name_ : ""; }
+
+void TrackInfo::setname(const char* text, int16_t length) {
+  delete[] name_;
+  name_ = nullptr;
+  int32_t size = length;
+  if (size < 0) size = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+  if (!text || size < 1 || text[0] == '\0') return;
+  name_ = new (std::nothrow) char[static_cast<size_t>(size) + 1];
+  MTRACK_CHECK(name_ != 0);
+  // Copy up to the first NUL and fill the rest, so an embedded NUL cuts
+  // the name there.
+  int32_t n = 0;
+  for (; n < size && text[n] != '\0'; ++n) name_[n] = text[n];
+  for (; n <= size; ++n) name_[n] = '\0';
+}
+
+// ---------------------------------------------------------------------------
+// TrackInfoReader: collection
+
+TrackInfoReader::TrackInfoReader(const char* filename)
+    : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW),
+      firsttempo_(0),
+      tactnum_(0),
+      tactdenom_(0),
+      mode_(GM),
+      trackinfos_(nullptr),
+      ntrackinfos_(0),
+      frozen_(0) {
+  if (!file()) return;
+  read();  // what was collected before a failure is kept and reported
+  if (tactnum_ == 0 || tactdenom_ == 0) {
+    tactnum_ = 4;
+    tactdenom_ = 4;
+  }
+  if (firsttempo_ == 0) firsttempo_ = 500000;
+}
+
+TrackInfoReader::~TrackInfoReader() { freetracks(); }
+
+void TrackInfoReader::error(const char* message) { std::printf("error: %s\n", message); }
+
+void TrackInfoReader::freetracks() {
+  if (!trackinfos_) return;
+  for (int16_t n = 0; n < ntrackinfos_; ++n) {
+    delete trackinfos_[n];
+    trackinfos_[n] = nullptr;
+  }
+  delete[] trackinfos_;
+  trackinfos_ = nullptr;
+  ntrackinfos_ = 0;
+}
+
+TrackInfo* TrackInfoReader::trackinfo(int16_t track) const {
+  if (!trackinfos_ || track < 1 || track > ntracks_ || track > ntrackinfos_) return nullptr;
+  return trackinfos_[track - 1];
+}
+
+TrackInfo* TrackInfoReader::current() const { return trackinfo(track_); }
+
+void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
+  freetracks();
+  if (ntracks <= 0) return;
+  trackinfos_ = new (std::nothrow) TrackInfo*[static_cast<size_t>(ntracks)];
+  if (!trackinfos_) {
+    error("out of memory");
+    ntracks_ = 0;  // no track is read and none is reported
+    return;
+  }
+  ntrackinfos_ = ntracks;
+  for (int16_t n = 0; n < ntracks; ++n) trackinfos_[n] = nullptr;
+}
+
+void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
+  frozen_ = 0;
+  if (!trackinfos_ || track_ < 1 || track_ > ntrackinfos_) return;
+  TrackInfo*& entry = trackinfos_[track_ - 1];
+  delete entry;
+  entry = new (std::nothrow) TrackInfo;
+  if (!entry) {
+    // The track is read on but nothing is collected for it.
+    error("out of memory");
+    return;
+  }
+  entry->channel_ = channel;
+  if (ischannel(channel)) entry->used_[channel] = 1;
+}
+
+void TrackInfoReader::trackend(int16_t) {}
+
+void TrackInfoReader::textevent(int16_t type, int16_t length, const char*, const uint8_t* data) {
+  if (type != 3) return;
+  TrackInfo* info = current();
+  // The first non-empty track name wins.
+  if (info && info->name()[0] == '\0') {
+    info->setname(reinterpret_cast<const char*>(data), length);
+  }
+}
+
+void TrackInfoReader::endoftrack() {}
+
+void TrackInfoReader::timesignature(int16_t numerator, int16_t denom, int16_t, int16_t) {
+  tactnum_ = numerator;
+  tactdenom_ = denom;
+}
+
+void TrackInfoReader::tempo(int32_t microseconds) {
+  if (firsttempo_ == 0) firsttempo_ = microseconds;
+}
+
+void TrackInfoReader::keysignature(int16_t, int16_t) {}
+
+void TrackInfoReader::takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel,
+                                  int16_t value) {
+  if (frozen_) return;
+  TrackInfo* info = current();
+  if (!info || !ischannel(channel)) return;
+  int16_t& element = (info->*setting)[channel];
+  if (element < 0) element = value;
+  info->used_[channel] = 1;
+}
+
+void TrackInfoReader::programchange(int16_t channel, int16_t program) {
+  takesetting(&TrackInfo::program_, channel, program);
+}
+
+void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
+  // Any controller shows the channel is used, frozen or not.
+  TrackInfo* info = current();
+  if (info && ischannel(channel)) info->used_[channel] = 1;
+}
+
+void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
+  takesetting(&TrackInfo::bankmsb_, channel, value);
+}
+
+void TrackInfoReader::volume(int16_t channel, int16_t value) {
+  takesetting(&TrackInfo::volume_, channel, value);
+}
+
+void TrackInfoReader::balance(int16_t channel, int16_t value) {
+  takesetting(&TrackInfo::balance_, channel, value);
+}
+
+void TrackInfoReader::bankselectlsb(int16_t channel, int16_t value) {
+  takesetting(&TrackInfo::banklsb_, channel, value);
+}
+
+void TrackInfoReader::reverb(int16_t channel, int16_t value) {
+  takesetting(&TrackInfo::reverb_, channel, value);
+}
+
+void TrackInfoReader::chorus(int16_t channel, int16_t value) {
+  takesetting(&TrackInfo::chorus_, channel, value);
+}
+
+void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
+  if (frozen_) return;
+  TrackInfo* info = current();
+  if (!info || !ischannel(channel)) return;
+  info->used_[channel] = 1;
+  // A single-channel track is described by what precedes its first note.
+  if (info->channel_ != MULTICHANNEL) frozen_ = 1;
+}
+
+void TrackInfoReader::noteoff(int16_t channel, int16_t, int16_t) {
+  if (frozen_) return;
+  TrackInfo* info = current();
+  if (info && ischannel(channel)) info->used_[channel] = 1;
+}
+
+void TrackInfoReader::xgon() {
+  if (!frozen_) mode_ = XG;
+}
+
+void TrackInfoReader::gmon() {
+  if (!frozen_) mode_ = GM;
+}
+
+void TrackInfoReader::gsreset() {
+  if (!frozen_) mode_ = GS;
+}
+
+void TrackInfoReader::endoffile() {}
+
+// ---------------------------------------------------------------------------
+// TrackInfoReader: report
+
+const char* TrackInfoReader::channeltext(int16_t channel) {
+  MTRACK_CHECK((channel >= 0 && channel <= 15) || channel == MULTICHANNEL || channel == NOCHANNEL);
+  if (channel == MULTICHANNEL) return "MULTICHANNEL";
+  if (channel == NOCHANNEL) return "NOCHANNEL";
+  static char text[8];
+  std::snprintf(text, sizeof text, "%d", channel + 1);
+  return text;
+}
+
+void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
+  if (!file() || ntracks_ == 0) return;
+  if (!out) out = stdout;
+  if (verbose) {
+    const char* description;
+    switch (format_) {
+      case 0: description = "(single multichannel track)"; break;
+      case 1: description = "(tempo track and channel separated tracks)"; break;
+      case 2: description = "(each track is a song)"; break;
+      default: description = "(unknown)"; break;
+    }
+    std::fprintf(out, "Midi format %d %s\n", format_, description);
+    if (firsttempo_ != 0) {
+      // Beats per minute with two truncated decimals. The integer part is
+      // printed at its true value, also when it exceeds 16 bits; the
+      // product is taken in 64 bits so that no tempo value can overflow.
+      int32_t t = firsttempo_;
+      int32_t q = 60000000 / t;
+      int32_t h = static_cast<int32_t>(static_cast<int64_t>(60000000 % t) * 100 / t);
+      std::fprintf(out, "Tempo: %2ld.%02ld beats/min\n", static_cast<long>(q),
+                   static_cast<long>(h));
+    }
+    if (tactnum_ != 0 && tactdenom_ != 0) std::fprintf(out, "Tact: %d/%d\n", tactnum_, tactdenom_);
+    if (unitsperbeat_ != 0) {
+      // Ticks in a whole note, at its true value also beyond 16 bits and
+      // for a negative (SMPTE) division.
+      int32_t whole = static_cast<int32_t>(unitsperbeat_) * 4;
+      std::fprintf(out, "Resolution: 1/%ld\n", static_cast<long>(whole));
+    }
+  }
+  // ntracks_ is read anew each time, so a derived printtrack may change it.
+  for (int32_t n = 1; n <= ntracks_; ++n) printtrack(static_cast<int16_t>(n), out, verbose);
+}
+
+void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
+  TrackInfo* info = trackinfo(track);
+  if (!info) return;
+  if (!out) out = stdout;
+  bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
+  std::fprintf(out, "Track %d", track);
+  if (verbose) {
+    std::fprintf(out, ":\n  channel: %s\n", channeltext(info->channel_));
+    if (info->name()[0] != '\0') {
+      std::fprintf(out, "  name: \"%s\"\n", info->name());
+    } else if (tempotrack) {
+      std::fprintf(out, "  tempo track\n");
+    }
+    if (info->channel_ == MULTICHANNEL) {
+      for (int16_t k = 0; k < 16; ++k) {
+        if (!info->used_[k]) continue;
+        std::fprintf(out, "channel %s\n", channeltext(k));
+        printchannel(track, k, out, verbose);
+      }
+    } else {
+      printchannel(track, info->channel_, out, verbose);
+    }
+    return;
+  }
+  if (info->channel_ == MULTICHANNEL) {
+    std::fprintf(out, ": [%s] \"%s\"\n", channeltext(info->channel_), info->name());
+    for (int16_t k = 0; k < 16; ++k) {
+      if (!info->used_[k]) continue;
+      std::fprintf(out, " [%s]: ", channeltext(k));
+      printchannel(track, k, out, verbose);
+      std::fprintf(out, "\n");
+    }
+    return;
+  }
+  std::fprintf(out, " [%s]: ", channeltext(info->channel_));
+  if (tempotrack) {
+    std::fprintf(out, "tempo track ");
+  } else {
+    std::fprintf(out, "\"%s\" ", info->name());
+  }
+  printchannel(track, info->channel_, out, verbose);
+  std::fprintf(out, "\n");
+}
+
+void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) {
+  TrackInfo* info = trackinfo(track);
+  if (!info) return;
+  // A channel number beyond 15 has no used flag and so is never used.
+  if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
+  if (!out) out = stdout;
+  const char* name = nullptr;
+  if (ischannel(channel)) {
+    name = instrumentname(channel, info->bankmsb_[channel], info->banklsb_[channel],
+                          info->program_[channel], mode_);
+  }
+  if (channel == NOCHANNEL) return;
+  if (!name) name = "???";
+  if (!verbose) {
+    std::fprintf(out, "(%s)", name);
+    return;
+  }
+  std::fprintf(out, "  program: %s\n", name);
+  if (!ischannel(channel)) return;
+  if (info->volume_[channel] >= 0) {
+    std::fprintf(out, "  volume: %d  (0=mute,127=full)\n", info->volume_[channel]);
+  }
+  if (info->balance_[channel] >= 0) {
+    std::fprintf(out, "  balance: %d (0=left, 64=mid, 127=right)\n", info->balance_[channel]);
+  }
+  if (info->chorus_[channel] >= 0) {
+    std::fprintf(out, "  chorus: %d (0-127)\n", info->chorus_[channel]);
+  }
+  if (info->reverb_[channel] >= 0) {
+    std::fprintf(out, "  reverb: %d (0-127)\n", info->reverb_[channel]);
+  }
+}

@@ -81,12 +81,17 @@ class TrackInfoReader : public tonvia::MidiReader {
   int16_t tactnum_;        // last time signature's numerator
   int16_t tactdenom_;      // its denominator (1, 2, 4, 8, ...)
   int16_t mode_;           // GM, GS or XG
-  TrackInfo** trackinfos_; // owned, ntracks_ entries
+  TrackInfo** trackinfos_; // owned, ntrackinfos_ entries (the declared count)
+  int16_t ntrackinfos_;    // entries of trackinfos_
   int16_t frozen_;         // the single-channel track has played its first note
 
  protected:
   void freetracks();
+  // Record of the track being read, or null.
   TrackInfo* current() const;
+  // Stores value into the channel's element of setting unless the track is
+  // frozen or the element is set already, and marks the channel used.
+  void takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel, int16_t value);
 };
 
 #endif

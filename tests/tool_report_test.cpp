@@ -1,0 +1,236 @@
+// The report as the built tool prints it: both forms, byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "run.h"
+
+namespace {
+
+using namespace testing_tonvia;
+
+// Format 1, division 96, a tempo track and three tracks that play.
+Bytes fourtracks() {
+  return cat({
+      mthd(1, 4, 96),
+      mtrk(hex("00 FF 51 03 07 A1 20      // tempo 500000\n"
+               "00 FF 58 04 03 02 18 08   // time signature 3/4\n"
+               "00 FF 2F 00")),
+      mtrk(hex("00 FF 03 05 'Piano'       // track name\n"
+               "00 C0 00                  // program 0, first channel\n"
+               "00 B0 07 64               // volume 100\n"
+               "00 B0 0A 40               // pan 64\n"
+               "00 90 3C 40"
+               "60 80 3C 40"
+               "00 FF 2F 00")),
+      mtrk(hex("00 FF 03 05 'Drums'"
+               "00 C9 00                  // program 0, tenth channel\n"
+               "00 99 24 64"
+               "60 89 24 40"
+               "00 FF 2F 00")),
+      mtrk(hex("00 C1 21                  // program 33, second channel\n"
+               "00 C2 30                  // program 48, third channel\n"
+               "00 B2 07 5A               // volume 90 on the third\n"
+               "00 91 28 64"
+               "00 92 3C 64"
+               "60 81 28 40"
+               "00 82 3C 40"
+               "00 FF 2F 00")),
+  });
+}
+
+TEST(ToolReport, FourTracksFullForm) {
+  std::string path = tempfile(fourtracks());
+  RunResult r = runquavlist({"-verbose", path});
+  EXPECT_EQ(r.out, "File " + path + ":\n"
+                   "Midi format 1 (tempo track and channel separated tracks)\n"
+                   "Tempo: 120.00 beats/min\n"
+                   "Tact: 3/4\n"
+                   "Resolution: 1/384\n"
+                   "Track 1:\n"
+                   "  channel: NOCHANNEL\n"
+                   "  tempo track\n"
+                   "Track 2:\n"
+                   "  channel: 1\n"
+                   "  name: \"Piano\"\n"
+                   "  program: GrandPno\n"
+                   "  volume: 100  (0=mute,127=full)\n"
+                   "  balance: 64 (0=left, 64=mid, 127=right)\n"
+                   "Track 3:\n"
+                   "  channel: 10\n"
+                   "  name: \"Drums\"\n"
+                   "  program: GM Drums\n"
+                   "Track 4:\n"
+                   "  channel: MULTICHANNEL\n"
+                   "channel 2\n"
+                   "  program: FngrBass\n"
+                   "channel 3\n"
+                   "  program: Ensmble1\n"
+                   "  volume: 90  (0=mute,127=full)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(ToolReport, FourTracksShortForm) {
+  std::string path = tempfile(fourtracks());
+  RunResult r = runquavlist({path});
+  EXPECT_EQ(r.out, "File " + path + ":\n"
+                   "Track 1 [NOCHANNEL]: tempo track \n"
+                   "Track 2 [1]: \"Piano\" (GrandPno)\n"
+                   "Track 3 [10]: \"Drums\" (GM Drums)\n"
+                   "Track 4: [MULTICHANNEL] \"\"\n"
+                   " [2]: (FngrBass)\n"
+                   " [3]: (Ensmble1)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+// The file lines: tempo and resolution for one tempo track of format 1.
+TEST(ToolReport, FileLines) {
+  struct Case {
+    const char* name;
+    const char* tempo;  // Set Tempo event, or "" for none
+    uint16_t division;
+    const char* lines;  // the tempo, time signature and resolution lines
+  };
+  const Case cases[] = {
+      {"no tempo", "", 96, "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"},
+      {"700000", "00 FF 51 03 0A AE 60", 96,
+       "Tempo: 85.71 beats/min\nTact: 4/4\nResolution: 1/384\n"},
+      {"461539 truncated", "00 FF 51 03 07 0A E3", 96,
+       "Tempo: 129.99 beats/min\nTact: 4/4\nResolution: 1/384\n"},
+      {"12000000 padded", "00 FF 51 03 B7 1B 00", 480,
+       "Tempo:  5.00 beats/min\nTact: 4/4\nResolution: 1/1920\n"},
+      // Values beyond 16 bits are printed at their true value.
+      {"1000", "00 FF 51 03 00 03 E8", 96,
+       "Tempo: 60000.00 beats/min\nTact: 4/4\nResolution: 1/384\n"},
+      {"1", "00 FF 51 03 00 00 01", 8192,
+       "Tempo: 60000000.00 beats/min\nTact: 4/4\nResolution: 1/32768\n"},
+      {"SMPTE division", "", 0xE728, "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/-25440\n"},
+      {"division 0", "", 0, "Tempo: 120.00 beats/min\nTact: 4/4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path =
+        tempfile(cat({mthd(1, 1, c.division), mtrk(cat({hex(c.tempo), hex("00 FF 2F 00")}))}));
+    RunResult r = runquavlist({"-v", path});
+    EXPECT_EQ(r.out, "File " + path + ":\n" +
+                         "Midi format 1 (tempo track and channel separated tracks)\n" + c.lines +
+                         "Track 1:\n  channel: NOCHANNEL\n  tempo track\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// Whole reports of small files, in one form or the other.
+TEST(ToolReport, Entries) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool verbose;
+    const char* out;  // after the heading line
+    const char* err;
+  };
+  const Case cases[] = {
+      {"format 0 has no tempo track", cat({mthd(0, 1, 96), mtrk(hex("00 FF 2F 00"))}), true,
+       "Midi format 0 (single multichannel track)\n"
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+       "Track 1:\n  channel: NOCHANNEL\n",
+       ""},
+      {"NOCHANNEL prints nothing after the name", cat({mthd(0, 1, 96), mtrk(hex("00 FF 2F 00"))}),
+       false, "Track 1 [NOCHANNEL]: \"\" \n", ""},
+      {"format 2, named first track",
+       cat({mthd(2, 1, 96), mtrk(hex("00 FF 03 04 'Lead' 00 C0 49 00 90 3C 40 00 FF 2F 00"))}),
+       true,
+       "Midi format 2 (each track is a song)\n"
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+       "Track 1:\n  channel: 1\n  name: \"Lead\"\n  program: Flute\n",
+       ""},
+      {"named first track of format 1",
+       cat({mthd(1, 1, 96), mtrk(hex("00 FF 03 09 'Conductor' 00 FF 2F 00"))}), false,
+       "Track 1 [NOCHANNEL]: \"Conductor\" \n", ""},
+      {"empty name event, full form",
+       cat({mthd(1, 2, 96), mtrk(hex("00 FF 2F 00")),
+            mtrk(hex("00 FF 03 00  00 C3 18  00 93 3C 40  00 FF 2F 00"))}),
+       true,
+       "Midi format 1 (tempo track and channel separated tracks)\n"
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+       "Track 1:\n  channel: NOCHANNEL\n  tempo track\n"
+       "Track 2:\n  channel: 4\n  program: NylonGtr\n",
+       ""},
+      {"empty name event, short form",
+       cat({mthd(1, 2, 96), mtrk(hex("00 FF 2F 00")),
+            mtrk(hex("00 FF 03 00  00 C3 18  00 93 3C 40  00 FF 2F 00"))}),
+       false, "Track 1 [NOCHANNEL]: tempo track \nTrack 2 [4]: \"\" (NylonGtr)\n", ""},
+      {"a channel with only pitch bends is not listed",
+       cat({mthd(0, 1, 96),
+            mtrk(hex("00 90 3C 40  00 E1 00 40  00 80 3C 40  00 FF 2F 00"))}),
+       false, "Track 1: [MULTICHANNEL] \"\"\n [1]: (GrandPno)\n", ""},
+      {"unset program, melodic and drum channel in GM; an unnamed track 1 is the tempo track",
+       cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40 00 FF 2F 00")),
+            mtrk(hex("00 99 24 40 00 FF 2F 00"))}),
+       false, "Track 1 [1]: tempo track (GrandPno)\nTrack 2 [10]: \"\" (GM Drums)\n", ""},
+      {"unset program on the drum channel in GS",
+       cat({mthd(0, 1, 96),
+            mtrk(hex("00 F0 0A 41 10 42 12 40 00 7F 00 41 F7  // GS reset\n"
+                     "00 99 24 40 00 FF 2F 00"))}),
+       false, "Track 1 [10]: \"\" (Standard)\n", ""},
+      {"unset program on the drum channel in XG",
+       cat({mthd(0, 1, 96),
+            mtrk(hex("00 F0 08 43 10 4C 00 00 7E 00 F7        // XG on\n"
+                     "00 99 24 40 00 FF 2F 00"))}),
+       false, "Track 1 [10]: \"\" (Standard)\n", ""},
+      {"program 128, full form",
+       cat({mthd(0, 1, 96), mtrk(hex("00 C0 80  00 90 3C 40  00 FF 2F 00"))}), true,
+       "Midi format 0 (single multichannel track)\n"
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+       "Track 1:\n  channel: 1\n  program: ???\n",
+       "warning: invalid program used\n"},
+      {"program 128, short form",
+       cat({mthd(0, 1, 96), mtrk(hex("00 C0 80  00 90 3C 40  00 FF 2F 00"))}), false,
+       "Track 1 [1]: \"\" (?\?\?)\n", "warning: invalid program used\n"},
+      {"settings of 0 are printed, in their order",
+       cat({mthd(0, 1, 96),
+            mtrk(hex("00 B5 5B 00   // reverb 0\n"
+                     "00 B5 5D 01   // chorus 1\n"
+                     "00 B5 0A 00   // pan 0\n"
+                     "00 B5 07 00   // volume 0\n"
+                     "00 95 3C 40  00 FF 2F 00"))}),
+       true,
+       "Midi format 0 (single multichannel track)\n"
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+       "Track 1:\n  channel: 6\n  program: GrandPno\n"
+       "  volume: 0  (0=mute,127=full)\n"
+       "  balance: 0 (0=left, 64=mid, 127=right)\n"
+       "  chorus: 1 (0-127)\n"
+       "  reverb: 0 (0-127)\n",
+       ""},
+      {"multi-channel track with a name, full form",
+       cat({mthd(0, 1, 96),
+            mtrk(hex("00 FF 03 03 'Mix'  00 C0 38  00 CF 29  00 90 3C 40  00 9F 3C 40"
+                     "00 BF 5B 28  00 FF 2F 00"))}),
+       true,
+       "Midi format 0 (single multichannel track)\n"
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+       "Track 1:\n  channel: MULTICHANNEL\n  name: \"Mix\"\n"
+       "channel 1\n  program: Trumpet\n"
+       "channel 16\n  program: Viola\n  reverb: 40 (0-127)\n",
+       ""},
+      {"header declares 0 tracks", mthd(1, 0, 96), true, "", ""},
+      {"a name with bytes beyond ASCII and an embedded NUL",
+       cat({mthd(0, 1, 96), mtrk(hex("00 FF 03 06 C3 A9 'ab' 00 'c'  00 FF 2F 00"))}), false,
+       "Track 1 [NOCHANNEL]: \"\xC3\xA9" "ab\" \n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = tempfile(c.file);
+    RunResult r = c.verbose ? runquavlist({"-verbose", path}) : runquavlist({path});
+    EXPECT_EQ(r.out, "File " + path + ":\n" + c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+}  // namespace
