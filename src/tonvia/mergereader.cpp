@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "readerpos.h"
+
 namespace tonvia {
 
 namespace {
@@ -105,7 +107,8 @@ int16_t MidiMergeReader::index() {
   // remembered here and ends the merged read whichever track it was in.
   uint8_t pause = 0;
   for (int16_t i = 0; i < ntracks_; ++i) {
-    trackpos_[i] = pos_ + 8;
+    // The previous chunk may have ended at the clamped limit of positions.
+    trackpos_[i] = addposition(pos_, 8);
     track_ = static_cast<int16_t>(i + 1);
     if (!readtrack(track_)) {
       options_ = options;
