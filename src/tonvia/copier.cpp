@@ -134,8 +134,7 @@ void MidiCopier::longmetaevent(int16_t type, FILE* file, int32_t position, int32
   if (writer_) writer_->longmetaevent(type, file, position, length);
 }
 
-void MidiCopier::textevent(int16_t type, int16_t length, const char* kind,
-                           const uint8_t* data) {
+void MidiCopier::textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) {
   (void)kind;
   if (writer_) writer_->textevent(type, static_cast<uint16_t>(length), data);
 }
@@ -224,10 +223,10 @@ void MidiCopier::controlchange(int16_t channel, int16_t controller, int16_t valu
 
 // The named controllers, each mapped and passed to the writer's operation of
 // the same name.
-#define TONVIA_COPY_CONTROLLER(name)                                   \
-  void MidiCopier::name(int16_t channel, int16_t value) {              \
-    const int16_t out = mappedchannel(writer_, channelmap_, channel);  \
-    if (out >= 0) writer_->name(out, value);                           \
+#define TONVIA_COPY_CONTROLLER(name)                                  \
+  void MidiCopier::name(int16_t channel, int16_t value) {             \
+    const int16_t out = mappedchannel(writer_, channelmap_, channel); \
+    if (out >= 0) writer_->name(out, value);                          \
   }
 
 TONVIA_COPY_CONTROLLER(bankselect)
