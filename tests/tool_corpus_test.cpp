@@ -1,0 +1,116 @@
+// The built tool on every file of the corpus, valid or damaged: it must end
+// normally and print nothing but error lines, the heading and report lines
+// on standard output, and warning lines on standard error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "mtrack.h"
+#include "run.h"
+
+namespace {
+
+using namespace testing_tonvia;
+
+std::vector<std::string> corpusfiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TONVIA_CORPUS_DIR)) {
+    if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md") {
+      files.push_back(entry.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+// Track names can hold any byte, line ends included: each name the
+// analyser collected is replaced by NAME, in track order, before the lines
+// are matched.
+std::string maskednames(const std::string& path, std::string report) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  TrackInfoReader reader(path.c_str());
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  size_t from = 0;
+  for (int32_t n = 1; n <= 32767; ++n) {
+    TrackInfo* info = reader.trackinfo(static_cast<int16_t>(n));
+    if (!info || info->name()[0] == '\0') continue;
+    std::string quoted = std::string("\"") + info->name() + "\"";
+    size_t at = report.find(quoted, from);
+    if (at == std::string::npos) continue;
+    report.replace(at, quoted.size(), "\"NAME\"");
+    from = at + 6;
+  }
+  return report;
+}
+
+const std::regex FULLLINE(
+    "Midi format [0-2] \\((single multichannel track|tempo track and channel separated "
+    "tracks|each track is a song)\\)"
+    "|Tempo: +[0-9]+\\.[0-9]{2} beats/min"
+    "|Tact: -?[0-9]+/-?[0-9]+"
+    "|Resolution: 1/-?[0-9]+"
+    "|Track [0-9]+:"
+    "|  channel: ([0-9]+|NOCHANNEL|MULTICHANNEL)"
+    "|  name: \"NAME\""
+    "|  tempo track"
+    "|channel [0-9]+"
+    "|  program: .{1,9}"
+    "|  volume: [0-9]+  \\(0=mute,127=full\\)"
+    "|  balance: [0-9]+ \\(0=left, 64=mid, 127=right\\)"
+    "|  chorus: [0-9]+ \\(0-127\\)"
+    "|  reverb: [0-9]+ \\(0-127\\)");
+
+const std::regex SHORTLINE(
+    "Track [0-9]+ \\[([0-9]+|NOCHANNEL)\\]: (tempo track |\"(NAME)?\" )(\\(.{1,9}\\))?"
+    "|Track [0-9]+: \\[MULTICHANNEL\\] \"(NAME)?\""
+    "| \\[[0-9]+\\]: \\(.{1,9}\\)");
+
+// Checks one run; a failure names the file and the offending line.
+void checkrun(const std::string& path, bool verbose) {
+  SCOPED_TRACE(path + (verbose ? " (full form)" : " (short form)"));
+  RunResult r = verbose ? runquavlist({"-verbose", path}) : runquavlist({path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const std::string& line : lines(r.err)) {
+    EXPECT_EQ(line.rfind("warning: ", 0), 0u) << line;
+  }
+  std::string heading = "File " + path + ":\n";
+  size_t at = r.out.find(heading);
+  ASSERT_NE(at, std::string::npos);
+  for (const std::string& line : lines(r.out.substr(0, at))) {
+    EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
+  }
+  std::string report = maskednames(path, r.out.substr(at + heading.size()));
+  for (const std::string& line : lines(report)) {
+    EXPECT_TRUE(std::regex_match(line, verbose ? FULLLINE : SHORTLINE)) << line;
+  }
+}
+
+TEST(ToolCorpus, EveryFileGivesOnlyReportLines) {
+  std::vector<std::string> files = corpusfiles();
+  ASSERT_GT(files.size(), 1000u);
+  for (const std::string& path : files) {
+    checkrun(path, true);
+    checkrun(path, false);
+  }
+}
+
+}  // namespace
