@@ -1,0 +1,261 @@
+// MidiMergeReader: crafted multi-track files and the merged order of their
+// callbacks, progress on the longest track, large pauses and failures.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "mergerecorder.h"
+#include "tonvia/mergereader.h"
+
+namespace testing_tonvia {
+namespace {
+
+struct Case {
+  const char* name;
+  Bytes file;
+  int16_t result;        // read()
+  const char* expected;  // the log without progress lines
+};
+
+TEST(MergeReader, DeliversAllTracksInTimeOrder) {
+  const std::vector<Case> cases = {
+      {"two tracks at 0, 10 and 0, 5, 10",
+       cat({mthd(1, 2, 96),
+            mtrk(hex("00 90 3C 40"     // track 1 at 0
+                     "0A 80 3C 40"     // at 10
+                     "00 FF 2F 00")),  // at 10
+            mtrk(hex("00 91 3E 40"     // track 2 at 0
+                     "05 81 3E 40"     // at 5
+                     "05 91 40 40"     // at 10
+                     "00 FF 2F 00"))}),
+       1,
+       "header 1 2 96\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "t2 noteon 1 62 64\n"
+       "deltatime 5\n"
+       "t2 noteoff 1 62 64\n"
+       "deltatime 5\n"
+       "t1 noteoff 0 60 64\n"
+       "t1 endoftrack\n"
+       "t2 noteon 1 64 64\n"
+       "t2 endoftrack\n"
+       "endoffile\n"},
+      {"a track of length 0 is never chosen",
+       cat({mthd(1, 3, 96), mtrk({}), mtrk(hex("07 90 3C 40  00 FF 2F 00")), mtrk({})}), 1,
+       "header 1 3 96\n"
+       "deltatime 7\n"
+       "t2 noteon 0 60 64\n"
+       "t2 endoftrack\n"
+       "endoffile\n"},
+      {"running status is kept per track",
+       cat({mthd(1, 2, 96),
+            mtrk(hex("00 90 3C 40"
+                     "0A 3E 40"  // running status 90 at 10
+                     "00 FF 2F 00")),
+            mtrk(hex("05 B1 07 64"  // another status in between, at 5
+                     "00 FF 2F 00"))}),
+       1,
+       "header 1 2 96\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "deltatime 5\n"
+       "t2 volume 1 100\n"
+       "t2 endoftrack\n"
+       "deltatime 5\n"
+       "t1 noteon 0 62 64\n"
+       "t1 endoftrack\n"
+       "endoffile\n"},
+      {"End of Track does not finish a track, its declared end does",
+       cat({mthd(0, 1, 96), mtrk(hex("00 FF 2F 00  03 90 3C 40"))}), 1,
+       "header 0 1 96\n"
+       "deltatime 0\n"
+       "warning: 4 bytes garbage at end of track 1\n"
+       "t1 endoftrack\n"
+       "deltatime 3\n"
+       "t1 noteon 0 60 64\n"
+       "endoffile\n"},
+      {"no track at all", mthd(1, 0, 96), 1,
+       "header 1 0 96\n"
+       "endoffile\n"},
+      {"a first delta of 2^24 in any track ends the read before any event",
+       cat({mthd(1, 2, 96), mtrk(hex("88 80 80 00 90 3C 40  00 FF 2F 00")),
+            mtrk(hex("00 91 3C 40  00 FF 2F 00"))}),
+       1,
+       "header 1 2 96\n"
+       "largepause 16777216\n"
+       "endoffile\n"},
+      {"a later delta of 2^24: the track goes on at the resulting time",
+       // 960 ticks per quarter note: a tick is shorter than a millisecond, so
+       // only the delta itself counts as large.
+       cat({mthd(1, 2, 960),
+            mtrk(hex("00 90 3C 40"
+                     "88 80 80 00 80 3C 40"  // at 2^24
+                     "00 FF 2F 00")),
+            mtrk(hex("00 91 3C 40"
+                     "87 FF FF 7F 81 3C 40"  // at 2^24 - 1
+                     "00 FF 2F 00"))}),
+       1,
+       "header 1 2 960\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "largepause 16777216\n"
+       "t2 noteon 1 60 64\n"
+       "deltatime 16777215\n"
+       "t2 noteoff 1 60 64\n"
+       "t2 endoftrack\n"
+       "deltatime 1\n"
+       "t1 noteoff 0 60 64\n"
+       "t1 endoftrack\n"
+       "endoffile\n"},
+      {"a pause of an hour ends the merged read after its events",
+       // 96 ticks per quarter note at 500000: 720000 ticks are 3600 s.
+       cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40  AB F9 00 80 3C 40  00 FF 2F 00")),
+            mtrk(hex("00 91 3C 40  AB F9 00 81 3C 40  00 FF 2F 00"))}),
+       1,
+       "header 1 2 96\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "t2 noteon 1 60 64\n"
+       "deltatime 720000\n"
+       "largepause 720000\n"
+       "t1 noteoff 0 60 64\n"
+       "t2 noteoff 1 60 64\n"
+       "endoffile\n"},
+      {"a track chunk without its tag stops the read before any event",
+       cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40  00 FF 2F 00")),
+            hex("'MTrx' 00 00 00 04  00 FF 2F 00")}),
+       0,
+       "header 1 2 96\n"
+       "error: missing midi track MTrk\n"},
+      {"a decoding error stops the read without endoffile",
+       cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40  0A 80 3C 40  00 FF 2F 00")),
+            mtrk(hex("05 F4  00 FF 2F 00"))}),
+       0,
+       "header 1 2 96\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "deltatime 5\n"
+       "error: unexpected command byte F4\n"},
+      {"data ending inside a delta time stop the read",
+       cat({mthd(0, 1, 96), hex("'MTrk' 00 00 00 08  00 90 3C 40  81")}), 0,
+       "header 0 1 96\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "error: unexpected end of file\n"
+       "error: unexpected end of file\n"},
+      {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MergeReading reading = mergebytes(c.file, false);
+    EXPECT_EQ(reading.result, c.result);
+    EXPECT_EQ(reading.text(), c.expected);
+  }
+}
+
+TEST(MergeReader, ProgressFollowsTheLongestTrack) {
+  // Track 2 is the longest, 40 bytes: nine notes of 4 bytes and the End of
+  // Track. Its events' status bytes stand at 1, 5, ..., 37 in the chunk.
+  Bytes longest;
+  for (int k = 0; k < 9; ++k) longest = cat({longest, hex("01 90 3C 40")});
+  longest = cat({longest, hex("01 FF 2F 00")});
+  const Bytes file = cat({mthd(1, 3, 96), mtrk(hex("00 FF 2F 00")), mtrk(longest),
+                          mtrk(hex("00 FF 01 02 'ab'  0A FF 2F 00"))});
+  const MergeReading reading = mergebytes(file);
+  EXPECT_EQ(reading.result, 1);
+
+  std::vector<std::string> progress;
+  for (size_t k = 0; k < reading.log.size(); ++k) {
+    const std::string& line = reading.log[k];
+    if (line.rfind("progress ", 0) != 0) continue;
+    progress.push_back(line);
+    // Reported just before an event of the longest track, or by finish().
+    ASSERT_LT(k + 1, reading.log.size());
+    const std::string& next = reading.log[k + 1];
+    EXPECT_TRUE(next.rfind("t2 ", 0) == 0 || next == "endoffile") << next;
+  }
+  EXPECT_EQ(progress,
+            (std::vector<std::string>{"progress 2", "progress 12", "progress 22", "progress 32",
+                                      "progress 42", "progress 52", "progress 62", "progress 72",
+                                      "progress 82", "progress 92", "progress 100"}));
+  EXPECT_EQ(reading.log.back(), "endoffile");
+}
+
+TEST(MergeReader, TimeFollowsTheMergedTicks) {
+  // 96 ticks per quarter note at 500000 microseconds: 96 ticks are 500 ms.
+  const std::string path = tempfile(cat({
+      mthd(1, 2, 96),
+      mtrk(hex("00 90 3C 40  30 80 3C 40  00 FF 2F 00")),  // events at 0 and 48
+      mtrk(hex("60 FF 2F 00")),                            // End of Track at 96
+  }));
+  MergeRecorder reader(path.c_str());
+  EXPECT_EQ(reader.read(), 1);
+  EXPECT_EQ(reader.ticks_, 96);
+  EXPECT_EQ(reader.timems_, 500);
+  EXPECT_EQ(reader.timeremainder_, 0);
+}
+
+TEST(MergeReader, TablesAreBuiltAtConstruction) {
+  const std::string path = tempfile(cat({
+      mthd(1, 3, 96),
+      mtrk(hex("00 FF 2F 00")),
+      mtrk(hex("00 90 3C 40  00 90 3E 40  00 FF 2F 00")),  // the longest, 12 bytes
+      mtrk(hex("05 90 3C 40  00 FF 2F 00")),
+  }));
+  MergeRecorder reader(path.c_str());
+  ASSERT_NE(reader.trackpos_, nullptr);
+  ASSERT_NE(reader.trackends_, nullptr);
+  ASSERT_NE(reader.tracktime_, nullptr);
+  ASSERT_NE(reader.trackdone_, nullptr);
+  ASSERT_NE(reader.trackstatus_, nullptr);
+  EXPECT_EQ(reader.ntracks_, 3);
+  EXPECT_TRUE(reader.log.empty());  // the header read during construction is not delivered
+
+  ASSERT_EQ(reader.index(), 1);
+  // Data positions: header 14 bytes, then chunks of 8 + 4, 8 + 12, 8 + 8.
+  EXPECT_EQ(reader.trackpos_[0], 14 + 8 + 1);
+  EXPECT_EQ(reader.trackends_[0], 14 + 8 + 4);
+  EXPECT_EQ(reader.trackpos_[1], 26 + 8 + 1);
+  EXPECT_EQ(reader.trackends_[1], 26 + 8 + 12);
+  EXPECT_EQ(reader.trackpos_[2], 46 + 8 + 1);
+  EXPECT_EQ(reader.trackends_[2], 46 + 8 + 8);
+  EXPECT_EQ(reader.tracktime_[2], 5u);
+  EXPECT_EQ(reader.trackstatus_[1], -1);
+  EXPECT_EQ(reader.longest_, 1);
+  EXPECT_EQ(reader.longestlength_, 12u);
+
+  reader.freetables();
+  EXPECT_EQ(reader.trackpos_, nullptr);
+  EXPECT_EQ(reader.trackstatus_, nullptr);
+  EXPECT_EQ(reader.ntracks_, 0);
+  EXPECT_EQ(reader.index(), 0);  // no tables
+}
+
+TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {
+  struct CountCase {
+    const char* name;
+    uint16_t ntracks;  // as the header declares it
+    bool tables;
+  };
+  const std::vector<CountCase> cases = {
+      {"16384 tracks", 16384, true},
+      {"32767 tracks", 32767, true},
+      {"a count read as negative", 0x8000, false},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two tracks present: the indexing pass fills the tables for every
+    // declared track and then misses the third chunk.
+    const MergeReading reading = mergebytes(
+        cat({mthd(1, c.ntracks, 96), mtrk(hex("00 FF 2F 00")), mtrk(hex("00 FF 2F 00"))}), false);
+    EXPECT_EQ(reading.tables, c.tables);
+    EXPECT_EQ(reading.result, 0);
+  }
+}
+
+}  // namespace
+}  // namespace testing_tonvia
