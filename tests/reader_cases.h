@@ -1,0 +1,40 @@
+// Shared by the reader's tests: one-track files and the calls they give.
+#ifndef TONVIA_TEST_READER_CASES_H
+#define TONVIA_TEST_READER_CASES_H
+
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "recorder.h"
+
+namespace testing_tonvia {
+
+// Format 0, one track, 96 ticks per quarter note, around the events.
+inline Bytes onetrack(const Bytes& events) { return cat({mthd(0, 1, 96), mtrk(events)}); }
+
+// The calls made for the events of one track: the lines after trackstart,
+// without progress and without the closing trackend and endoffile.
+struct Decoded {
+  int16_t result;
+  std::vector<std::string> lines;
+};
+
+inline Decoded decode(const Bytes& events, uint16_t options = 0,
+                      uint8_t mode = tonvia::READWINDOW) {
+  Reading reading = readbytes(onetrack(events), options, mode, false);
+  Decoded out{reading.result, {}};
+  bool intrack = false;
+  for (const std::string& line : reading.log) {
+    if (!intrack) {
+      intrack = line.rfind("trackstart ", 0) == 0;
+    } else if (line != "trackend 1" && line != "endoffile") {
+      out.lines.push_back(line);
+    }
+  }
+  return out;
+}
+
+}  // namespace testing_tonvia
+
+#endif
