@@ -44,7 +44,10 @@ int16_t MidiReader::readtrack(int16_t track) {
     while (!trackend_ && pos_ < end) {
       if (length > 0) {
         // 64-bit intermediate: pos_ * 100 does not fit 32 bits for large files.
-        int16_t percent = static_cast<int16_t>(static_cast<int64_t>(pos_) * 100 / length);
+        // A meta event's declared length can move pos_ past the data; the
+        // next read fails there, and the percentage stays at 100.
+        int64_t scaled = static_cast<int64_t>(pos_) * 100 / length;
+        int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
         if (percent != percent_) {
           percent_ = percent;
           progress(percent);
