@@ -56,7 +56,8 @@ void checktracks(const std::vector<Case>& cases) {
 
 // A file of bytes opened for reading, for the operations that copy from one.
 struct Source {
-  explicit Source(const Bytes& bytes) : path(tempfile(bytes)), file(std::fopen(path.c_str(), "rb")) {}
+  explicit Source(const Bytes& bytes)
+      : path(tempfile(bytes)), file(std::fopen(path.c_str(), "rb")) {}
   ~Source() {
     if (file) std::fclose(file);
   }
@@ -65,12 +66,12 @@ struct Source {
 };
 
 // The source file the copying cases read from: positions in the comments.
-const Bytes SOURCEBYTES = hex(
-    "00 11 22 33 44 55 66 77"  // 0-7: plain data
-    "F0 7E 7F 09 01 F7"        // 8-13: General MIDI on with its F0
-    "01 03 'abc'"              // 14-18: a raw text meta event: type, length, text
-    "41 10 42"                 // 19-21: a message without F7, up to the end
-);
+const Bytes SOURCEBYTES =
+    hex("00 11 22 33 44 55 66 77"  // 0-7: plain data
+        "F0 7E 7F 09 01 F7"        // 8-13: General MIDI on with its F0
+        "01 03 'abc'"              // 14-18: a raw text meta event: type, length, text
+        "41 10 42"                 // 19-21: a message without F7, up to the end
+    );
 FILE* source = nullptr;
 
 }  // namespace
@@ -92,8 +93,7 @@ TEST(WriterChunks, FilesOfHeaderAndTracks) {
        },
        cat({mthd(1, 2, 96), hex("'MTrk' 00 00 00 04  00 FF 2F 00"),
             hex("'MTrk' 00 00 00 04  00 FF 2F 00")})},
-      {"header only keeps its own count",
-       [](MidiWriter& w) { w.header(1, 5, 480); },
+      {"header only keeps its own count", [](MidiWriter& w) { w.header(1, 5, 480); },
        mthd(1, 5, 480)},
       {"trackstart ends the open track, destructor the last one",
        [](MidiWriter& w) {
@@ -123,8 +123,7 @@ TEST(WriterChunks, FilesOfHeaderAndTracks) {
          EXPECT_EQ(w.tell(), 14);
        },
        cat({mthd(1, 1, 480), hex("'MTrk' 00 00 00 00  00 90 3C 64")})},
-      {"trackend with no track started writes nothing",
-       [](MidiWriter& w) { w.trackend(); },
+      {"trackend with no track started writes nothing", [](MidiWriter& w) { w.trackend(); },
        Bytes{}},
       {"trackend after header only adds no stray End of Track",
        [](MidiWriter& w) {
@@ -178,8 +177,9 @@ TEST(WriterChunks, LargeTrackIsPatchedAcrossTheWindow) {
     w.textevent(1, static_cast<uint16_t>(text.size()), text.data());
     w.noteon(0, 60, 100);
   });
-  EXPECT_EQ(file, cat({mthd(0, 1, 96),
-                       mtrk(cat({hex("00 FF 01"), var(20000), text, hex("00 90 3C 64 00 FF 2F 00")}))}));
+  EXPECT_EQ(file,
+            cat({mthd(0, 1, 96),
+                 mtrk(cat({hex("00 FF 01"), var(20000), text, hex("00 90 3C 64 00 FF 2F 00")}))}));
 }
 
 // Byte-level output.
@@ -205,9 +205,14 @@ TEST(WriterBytes, VariableLengthQuantities) {
     const char* bytes;
   };
   static const VarCase cases[] = {
-      {0, "00"},           {127, "7F"},          {128, "81 00"},
-      {16383, "FF 7F"},    {16384, "81 80 00"},  {0x1FFFFF, "FF FF 7F"},
-      {0x200000, "81 80 80 00"},                 {0x0FFFFFFF, "FF FF FF 7F"},
+      {0, "00"},
+      {127, "7F"},
+      {128, "81 00"},
+      {16383, "FF 7F"},
+      {16384, "81 80 00"},
+      {0x1FFFFF, "FF FF 7F"},
+      {0x200000, "81 80 80 00"},
+      {0x0FFFFFFF, "FF FF FF 7F"},
   };
   for (const VarCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -305,7 +310,8 @@ TEST(WriterFailure, InitWithAHandedInFile) {
     w.noteon(0, 60, 100);
   }
   EXPECT_EQ(std::fclose(file), 0);  // still open, and not ours to close
-  EXPECT_EQ(tohex(readfile(path)), tohex(cat({mthd(0, 1, 96), mtrk(hex("00 90 3C 64 00 FF 2F 00"))})));
+  EXPECT_EQ(tohex(readfile(path)),
+            tohex(cat({mthd(0, 1, 96), mtrk(hex("00 90 3C 64 00 FF 2F 00"))})));
 }
 
 // Event encoding.
@@ -337,8 +343,7 @@ TEST(WriterEncoding, RunningStatusAndNoteOff) {
        },
        "00 90 3C 64  00 91 3C 00  00 FF 2F 00"},
       {"note-off of velocity 0 with no note-on before stays a note-off",
-       [](MidiWriter& w) { w.noteoff(2, 60, 0); },
-       "00 82 3C 00  00 FF 2F 00"},
+       [](MidiWriter& w) { w.noteoff(2, 60, 0); }, "00 82 3C 00  00 FF 2F 00"},
       {"control changes always carry their status",
        [](MidiWriter& w) {
          w.controlchange(0, 7, 100);
@@ -382,7 +387,8 @@ TEST(WriterEncoding, RunningStatusSwitchedOff) {
   });
   tonvia::userunningstatus = 1;
   EXPECT_EQ(tohex(file),
-            tohex(cat({mthd(0, 1, 96), mtrk(hex("00 90 3C 64  60 90 40 64  00 90 40 00  00 FF 2F 00"))})));
+            tohex(cat({mthd(0, 1, 96),
+                       mtrk(hex("00 90 3C 64  60 90 40 64  00 90 40 00  00 FF 2F 00"))})));
 }
 
 TEST(WriterEncoding, ChannelMessages) {
@@ -443,16 +449,17 @@ TEST(WriterEncoding, NamedControllers) {
     static Controller op;
     op = c.op;
     const Bytes file = onetrack([](MidiWriter& w) { (w.*op)(3, 0x55); });
-    EXPECT_EQ(tohex(file), tohex(cat({mthd(0, 1, 96),
-                                      mtrk(cat({hex("00 B3"), Bytes{static_cast<uint8_t>(c.number)},
-                                                hex("55  00 FF 2F 00")}))})));
+    EXPECT_EQ(
+        tohex(file),
+        tohex(cat({mthd(0, 1, 96), mtrk(cat({hex("00 B3"), Bytes{static_cast<uint8_t>(c.number)},
+                                             hex("55  00 FF 2F 00")}))})));
   }
 }
 
 TEST(WriterEncoding, SystemMessages) {
   checktracks({
-      {"song position, least significant 7 bits first",
-       [](MidiWriter& w) { w.songposition(200); }, "00 F2 48 01  00 FF 2F 00"},
+      {"song position, least significant 7 bits first", [](MidiWriter& w) { w.songposition(200); },
+       "00 F2 48 01  00 FF 2F 00"},
       {"song select and the single-byte messages",
        [](MidiWriter& w) {
          w.songselect(3);
@@ -475,7 +482,8 @@ TEST(WriterEncoding, LargePauseWarning) {
     w.deltatime(16777216);
     w.tunerequest();
   });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: generating unrealistic large pause\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "warning: generating unrealistic large pause\n");
   EXPECT_EQ(tohex(file), tohex(cat({mthd(0, 1, 96), mtrk(hex("88 80 80 00 F6  00 FF 2F 00"))})));
 }
 
@@ -497,16 +505,17 @@ TEST(WriterEncoding, DeltaTooLargeForOneQuantity) {
     w.deltatime(0x10000000);
     w.noteoff(0, 60, 0);  // after the filler: a full note-off
   });
-  EXPECT_EQ(tohex(file), tohex(cat({mthd(0, 1, 96),
-                                    mtrk(cat({hex("00 90 3C 64"), filler, hex("01 80 3C 00  00 FF 2F 00")}))})));
+  EXPECT_EQ(tohex(file),
+            tohex(cat({mthd(0, 1, 96),
+                       mtrk(cat({hex("00 90 3C 64"), filler, hex("01 80 3C 00  00 FF 2F 00")}))})));
   file = onetrack([](MidiWriter& w) {
     w.deltatime(0x0FFFFFFF);
     w.deltatime(0x0FFFFFFF);
     w.deltatime(0x00000002);
     w.endoftrack();
   });
-  EXPECT_EQ(tohex(file), tohex(cat({mthd(0, 1, 96),
-                                    mtrk(cat({filler, filler, hex("02 FF 2F 00")}))})));
+  EXPECT_EQ(tohex(file),
+            tohex(cat({mthd(0, 1, 96), mtrk(cat({filler, filler, hex("02 FF 2F 00")}))})));
   // A sum past 32 bits: the pending ticks are written out before the add.
   file = onetrack([](MidiWriter& w) {
     w.deltatime(0xFFFFFFFF);
@@ -514,7 +523,7 @@ TEST(WriterEncoding, DeltaTooLargeForOneQuantity) {
     w.tunerequest();
   });
   Bytes expected;
-  for (int i = 0; i < 16; ++i) expected = cat({expected, filler});  // 16 * 0x0FFFFFFF
+  for (int i = 0; i < 16; ++i) expected = cat({expected, filler});     // 16 * 0x0FFFFFFF
   expected = cat({expected, hex("0F FF 01 00  20 F6  00 FF 2F 00")});  // + 15, then 0x20
   EXPECT_EQ(tohex(file), tohex(cat({mthd(0, 1, 96), mtrk(expected)})));
   testing::internal::GetCapturedStderr();
@@ -544,7 +553,8 @@ TEST(WriterMeta, MetaEvents) {
        "00 FF 59 02 FD 01  00 FF 2F 00"},
       {"SMPTE offset", [](MidiWriter& w) { w.smpteoffset(1, 10, 0, 0, 0, 0); },
        "00 FF 54 05 2A 00 00 00 00  00 FF 2F 00"},
-      {"SMPTE offset masks the hours", [](MidiWriter& w) { w.smpteoffset(3, 0x3F, 59, 58, 29, 99); },
+      {"SMPTE offset masks the hours",
+       [](MidiWriter& w) { w.smpteoffset(3, 0x3F, 59, 58, 29, 99); },
        "00 FF 54 05 7F 3B 3A 1D 63  00 FF 2F 00"},
       {"channel and port prefix, sequence number",
        [](MidiWriter& w) {
@@ -638,16 +648,16 @@ TEST(WriterMeta, FromAFile) {
   source = src.file;
   std::fseek(src.file, 3, SEEK_SET);
   checktracks({
-      {"longsysex with its F0",
-       [](MidiWriter& w) { w.longsysex(source, 8, 6); }, "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"},
-      {"longsysex without F0",
-       [](MidiWriter& w) { w.longsysex(source, 9, 5); }, "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"},
-      {"longsysex cut behind the F7",
-       [](MidiWriter& w) { w.longsysex(source, 9, 8); }, "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"},
-      {"longsysex with F7 added",
-       [](MidiWriter& w) { w.longsysex(source, 19, 3); }, "00 F0 04 41 10 42 F7  00 FF 2F 00"},
-      {"longsysex of a lone F0",
-       [](MidiWriter& w) { w.longsysex(source, 8, 1); }, "00 F0 01 F7  00 FF 2F 00"},
+      {"longsysex with its F0", [](MidiWriter& w) { w.longsysex(source, 8, 6); },
+       "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"},
+      {"longsysex without F0", [](MidiWriter& w) { w.longsysex(source, 9, 5); },
+       "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"},
+      {"longsysex cut behind the F7", [](MidiWriter& w) { w.longsysex(source, 9, 8); },
+       "00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"},
+      {"longsysex with F7 added", [](MidiWriter& w) { w.longsysex(source, 19, 3); },
+       "00 F0 04 41 10 42 F7  00 FF 2F 00"},
+      {"longsysex of a lone F0", [](MidiWriter& w) { w.longsysex(source, 8, 1); },
+       "00 F0 01 F7  00 FF 2F 00"},
       {"longsysex with no file or no byte: nothing, delta pending",
        [](MidiWriter& w) {
          w.deltatime(7);

@@ -163,14 +163,14 @@ class MidiWriter : public MidiStream {
   void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length);
 
  protected:
-  int32_t chunkstart_;      // "MTrk" tag of the open track; 0 or less: none
-  int32_t pos_;             // next byte written
-  int16_t tracks_;          // track chunks started
-  int16_t runningstatus_;   // last status written in the track, -1 none
-  int16_t endoftrack_;      // the track's End of Track has been written; 1 while no
-                            // track has been started since init()
-  uint32_t delta_;          // pending [ticks]
-  int16_t unitsperbeat_;    // division passed to header()
+  int32_t chunkstart_;     // "MTrk" tag of the open track; 0 or less: none
+  int32_t pos_;            // next byte written
+  int16_t tracks_;         // track chunks started
+  int16_t runningstatus_;  // last status written in the track, -1 none
+  int16_t endoftrack_;     // the track's End of Track has been written; 1 while no
+                           // track has been started since init()
+  uint32_t delta_;         // pending [ticks]
+  int16_t unitsperbeat_;   // division passed to header()
 };
 
 }  // namespace tonvia

@@ -98,8 +98,8 @@ void MidiWriter::tempo(int32_t microseconds) {
 void MidiWriter::smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
                              int16_t frames, int16_t subframes) {
   metahead(*this, 0x54, 5);
-  const uint16_t hourbyte =
-      static_cast<uint16_t>((static_cast<uint16_t>(rate) << 5) + (static_cast<uint16_t>(hours) & 0x1F));
+  const uint16_t hourbyte = static_cast<uint16_t>((static_cast<uint16_t>(rate) << 5) +
+                                                  (static_cast<uint16_t>(hours) & 0x1F));
   writebyte(static_cast<int16_t>(hourbyte & 0xFF));
   writebyte(minutes);
   writebyte(seconds);

@@ -71,16 +71,14 @@ void MidiWriter::write16(int16_t v) {
 void MidiWriter::write24(int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   const uint8_t bytes[3] = {static_cast<uint8_t>((u >> 16) & 0xFF),
-                            static_cast<uint8_t>((u >> 8) & 0xFF),
-                            static_cast<uint8_t>(u & 0xFF)};
+                            static_cast<uint8_t>((u >> 8) & 0xFF), static_cast<uint8_t>(u & 0xFF)};
   writebytes(3, bytes);
 }
 
 void MidiWriter::write32(int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   const uint8_t bytes[4] = {static_cast<uint8_t>(u >> 24), static_cast<uint8_t>((u >> 16) & 0xFF),
-                            static_cast<uint8_t>((u >> 8) & 0xFF),
-                            static_cast<uint8_t>(u & 0xFF)};
+                            static_cast<uint8_t>((u >> 8) & 0xFF), static_cast<uint8_t>(u & 0xFF)};
   writebytes(4, bytes);
 }
 
