@@ -1,0 +1,209 @@
+// A reader that checks every callback's arguments against what the reader
+// promises, reads every byte handed to it, counts the reports instead of
+// printing them, and then passes the call on to the class below it, so that
+// the library's own callback code runs as well.
+#ifndef TONVIA_FUZZ_CHECKEDREADER_H
+#define TONVIA_FUZZ_CHECKEDREADER_H
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "fuzzinput.h"
+#include "tonvia/reader.h"
+
+namespace fuzzing {
+
+template <class Base>
+class Checked : public Base {
+ public:
+  Checked(const char* filename, FILE* file, uint8_t mode) : Base(filename, file, mode) {}
+
+  void setoptions(uint16_t options) { this->options_ = options; }
+
+  int errors = 0;
+  int warnings = 0;
+
+  void error(const char* message) override {
+    FUZZ_CHECK(message != nullptr);
+    touch(message, std::strlen(message));
+    ++errors;
+  }
+  void warning(const char* message) override {
+    FUZZ_CHECK(message != nullptr);
+    touch(message, std::strlen(message));
+    ++warnings;
+  }
+
+  void header(int16_t format, int16_t ntracks, int16_t unitsperbeat) override {
+    FUZZ_CHECK(format >= 0 && format <= 2);
+    Base::header(format, ntracks, unitsperbeat);
+  }
+  void trackstart(int16_t track, int32_t length, int16_t channel) override {
+    FUZZ_CHECK(track >= 1 && track <= this->ntracks_);
+    FUZZ_CHECK(channel >= tonvia::MULTICHANNEL && channel <= 15);
+    Base::trackstart(track, length, channel);
+  }
+  void trackend(int16_t track) override {
+    FUZZ_CHECK(track >= 1 && track <= this->ntracks_);
+    Base::trackend(track);
+  }
+  void deltatime(int32_t ticks) override { Base::deltatime(ticks); }
+  void rawevent(int16_t status, int16_t length, const uint8_t* data) override {
+    FUZZ_CHECK(status >= 0x80 && status <= 0xFF);
+    bytes(length, data);
+    Base::rawevent(status, length, data);
+  }
+  void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) override {
+    FUZZ_CHECK(status >= 0x80 && status <= 0xFF);
+    // A raw meta event's declared length may run past the data.
+    longdata(file, position, length, status != 0xFF);
+    Base::rawlongevent(status, file, position, length);
+  }
+  void metaevent(int16_t type, int16_t length, const uint8_t* data) override {
+    FUZZ_CHECK(type >= 0 && type <= 0xFF);
+    bytes(length, data);
+    Base::metaevent(type, length, data);
+  }
+  void longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) override {
+    FUZZ_CHECK(type >= 0 && type <= 0xFF);
+    FUZZ_CHECK(file != nullptr && file == this->file());
+    FUZZ_CHECK(position >= 0 && length >= 0);
+    Base::longmetaevent(type, file, position, length);
+  }
+  void textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) override {
+    FUZZ_CHECK(type >= 1 && type <= 0x0F);
+    FUZZ_CHECK((kind != nullptr) == (type <= 7));
+    if (kind) touch(kind, std::strlen(kind));
+    bytes(length, data);
+    Base::textevent(type, length, kind, data);
+  }
+  void endoftrack() override { Base::endoftrack(); }
+  void channelprefix(int16_t channel) override {
+    FUZZ_CHECK(channel >= 0 && channel <= 0xFF);
+    Base::channelprefix(channel);
+  }
+  void portprefix(int16_t port) override {
+    FUZZ_CHECK(port >= 0 && port <= 0xFF);
+    Base::portprefix(port);
+  }
+  void sequencenumber(int16_t number) override { Base::sequencenumber(number); }
+  void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds, int16_t frames,
+                   int16_t subframes) override {
+    FUZZ_CHECK(rate >= 0 && rate <= 7 && hours >= 0 && hours <= 0x1F);
+    FUZZ_CHECK(byte(minutes) && byte(seconds) && byte(frames) && byte(subframes));
+    Base::smpteoffset(rate, hours, minutes, seconds, frames, subframes);
+  }
+  void timesignature(int16_t numerator, int16_t denom, int16_t clocks,
+                     int16_t thirtyseconds) override {
+    FUZZ_CHECK(byte(numerator) && byte(clocks) && byte(thirtyseconds));
+    Base::timesignature(numerator, denom, clocks, thirtyseconds);
+  }
+  void tempo(int32_t microseconds) override {
+    FUZZ_CHECK(microseconds >= 0 && microseconds <= 0xFFFFFF);
+    Base::tempo(microseconds);
+  }
+  void keysignature(int16_t sharps, int16_t minor) override {
+    FUZZ_CHECK(sharps >= -7 && sharps <= 7 && (minor == 0 || minor == 1));
+    Base::keysignature(sharps, minor);
+  }
+  void programchange(int16_t channel, int16_t program) override {
+    FUZZ_CHECK(channelok(channel) && byte(program));
+    Base::programchange(channel, program);
+  }
+  void controlchange(int16_t channel, int16_t controller, int16_t value) override {
+    FUZZ_CHECK(channelok(channel) && byte(controller) && byte(value));
+    Base::controlchange(channel, controller, value);
+  }
+#define FUZZ_CONTROLLER(name)                          \
+  void name(int16_t channel, int16_t value) override { \
+    FUZZ_CHECK(channelok(channel) && byte(value));     \
+    Base::name(channel, value);                        \
+  }
+  FUZZ_CONTROLLER(bankselect)
+  FUZZ_CONTROLLER(modulation)
+  FUZZ_CONTROLLER(breath)
+  FUZZ_CONTROLLER(foot)
+  FUZZ_CONTROLLER(portamentotime)
+  FUZZ_CONTROLLER(dataentry)
+  FUZZ_CONTROLLER(volume)
+  FUZZ_CONTROLLER(balance)
+  FUZZ_CONTROLLER(expression)
+  FUZZ_CONTROLLER(bankselectlsb)
+  FUZZ_CONTROLLER(sustain)
+  FUZZ_CONTROLLER(reverb)
+  FUZZ_CONTROLLER(chorus)
+  FUZZ_CONTROLLER(dataincrement)
+  FUZZ_CONTROLLER(datadecrement)
+  FUZZ_CONTROLLER(rpnlsb)
+  FUZZ_CONTROLLER(rpnmsb)
+  FUZZ_CONTROLLER(pitchbendrange)
+#undef FUZZ_CONTROLLER
+  void noteon(int16_t channel, int16_t note, int16_t velocity) override {
+    FUZZ_CHECK(channelok(channel) && byte(note) && byte(velocity) && velocity != 0);
+    Base::noteon(channel, note, velocity);
+  }
+  void noteoff(int16_t channel, int16_t note, int16_t velocity) override {
+    FUZZ_CHECK(channelok(channel) && byte(note) && byte(velocity));
+    Base::noteoff(channel, note, velocity);
+  }
+  void pitchbend(int16_t channel, int16_t value) override {
+    FUZZ_CHECK(channelok(channel));
+    Base::pitchbend(channel, value);
+  }
+  void keypressure(int16_t channel, int16_t note, int16_t pressure) override {
+    FUZZ_CHECK(channelok(channel) && byte(note) && byte(pressure));
+    Base::keypressure(channel, note, pressure);
+  }
+  void channelpressure(int16_t channel, int16_t pressure) override {
+    FUZZ_CHECK(channelok(channel) && byte(pressure));
+    Base::channelpressure(channel, pressure);
+  }
+  void songposition(int16_t beats) override { Base::songposition(beats); }
+  void songselect(uint8_t song) override { Base::songselect(song); }
+  void tunerequest() override { Base::tunerequest(); }
+  void timingclock() override { Base::timingclock(); }
+  void startsong() override { Base::startsong(); }
+  void continuesong() override { Base::continuesong(); }
+  void stopsong() override { Base::stopsong(); }
+  void activesensing() override { Base::activesensing(); }
+  void sysex(int16_t length, const uint8_t* data) override {
+    FUZZ_CHECK(length > 0);
+    bytes(length, data);
+    Base::sysex(length, data);
+  }
+  void longsysex(FILE* file, int32_t position, int32_t length) override {
+    longdata(file, position, length, true);
+    Base::longsysex(file, position, length);
+  }
+  void xgon() override { Base::xgon(); }
+  void gmon() override { Base::gmon(); }
+  void gsreset() override { Base::gsreset(); }
+  void gsexit() override { Base::gsexit(); }
+  void endoffile() override { Base::endoffile(); }
+  void largepause(int32_t ticks) override { Base::largepause(ticks); }
+  void progress(int16_t percent) override {
+    FUZZ_CHECK(percent >= 0 && percent <= 100);
+    Base::progress(percent);
+  }
+
+ private:
+  static bool byte(int16_t value) { return value >= 0 && value <= 0xFF; }
+  static bool channelok(int16_t channel) { return channel >= 0 && channel <= 15; }
+  static void bytes(int16_t length, const uint8_t* data) {
+    FUZZ_CHECK(length >= 0);
+    FUZZ_CHECK(length == 0 || data != nullptr);
+    if (length > 0) touch(data, static_cast<size_t>(length));
+  }
+  // Long data lie in the reader's own file; a system exclusive message was
+  // found whole in the data.
+  void longdata(FILE* file, int32_t position, int32_t length, bool inside) {
+    FUZZ_CHECK(file != nullptr && file == this->file());
+    FUZZ_CHECK(position >= 0 && length > 0);
+    if (inside) FUZZ_CHECK(length <= this->midilength() - position);
+  }
+};
+
+}  // namespace fuzzing
+
+#endif
