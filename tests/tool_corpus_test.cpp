@@ -113,4 +113,15 @@ TEST(ToolCorpus, EveryFileGivesOnlyReportLines) {
   }
 }
 
+// Every prefix of the example file: the read stops with an error somewhere,
+// and whatever was collected is reported.
+TEST(ToolCorpus, EveryTruncationOfTheDemo) {
+  Bytes demo = readfile(TONVIA_SOURCE_DIR "/examples/demo.mid");
+  ASSERT_GT(demo.size(), 100u);
+  for (size_t length = 0; length < demo.size(); ++length) {
+    std::string path = tempfile(Bytes(demo.begin(), demo.begin() + static_cast<long>(length)));
+    checkrun(path, true);
+  }
+}
+
 }  // namespace
