@@ -1,0 +1,24 @@
+// Copies a file through MidiCopier into a MidiWriter and reads the copy back.
+#ifndef TONVIA_TEST_COPYCHECK_H
+#define TONVIA_TEST_COPYCHECK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_tonvia {
+
+struct CopyCheck {
+  bool copied;                      // the copy holds at least a header
+  int16_t readback;                 // read() of the copy (0 when not copied)
+  std::vector<std::string> errors;  // error() messages while reading the copy back
+};
+
+// Copies input to output with the identity channel map and the reader's
+// default options; the reports of the input's read are dropped. Then reads
+// output back with a plain reader and collects its error messages.
+CopyCheck copyandreadback(const std::string& input, const std::string& output);
+
+}  // namespace testing_tonvia
+
+#endif

@@ -1,0 +1,32 @@
+#include "corpus.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace testing_tonvia {
+
+std::vector<std::string> filesbelow(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(it->path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> corpusfiles() { return filesbelow(TONVIA_CORPUS_DIR); }
+
+bool looksliketrouble(const std::string& text) {
+  static const char* const marks[] = {
+      "AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "MemorySanitizer",
+      "runtime error:",   "Assertion failed", "Segmentation fault", "Aborted",
+  };
+  for (const char* mark : marks)
+    if (text.find(mark) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace testing_tonvia
