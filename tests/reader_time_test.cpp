@@ -1,0 +1,191 @@
+// Time bookkeeping while a track is read, and the tick/time conversions.
+#include <gtest/gtest.h>
+
+#include "bytes.h"
+#include "reader_cases.h"
+#include "recorder.h"
+
+namespace testing_tonvia {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A reader positioned after a header with the given division.
+std::unique_ptr<Recorder> withdivision(uint16_t division) {
+  auto reader = openbytes(mthd(1, 0, division));
+  EXPECT_EQ(reader->readheader(), 1);
+  reader->log.clear();
+  return reader;
+}
+
+// The time step written the straightforward way, chunk by chunk in 32-bit
+// unsigned arithmetic, for comparison.
+void steptime(uint32_t tempo, uint32_t divisor, uint32_t ticks, uint32_t& ms, uint32_t& rem) {
+  uint32_t q = tempo / divisor;
+  uint32_t r = tempo % divisor;
+  if (r == 0) {
+    ms += q * ticks;
+    return;
+  }
+  while (ticks > 0) {
+    uint32_t n = (0xFFFFFFFFu - rem) / r;
+    if (n > ticks) n = ticks;
+    if (n == 0) n = 1;
+    ms += q * n;
+    rem += r * n;
+    ticks -= n;
+    ms += rem / divisor;
+    rem %= divisor;
+  }
+}
+
+TEST(ReaderTime, AdvanceTimeExamples) {
+  struct Case {
+    uint16_t division;
+    std::vector<uint32_t> deltas;
+    int32_t ms;
+    int32_t remainder;
+    bool pause;
+  };
+  const Case cases[] = {
+      {96, {96}, 500, 0, false},
+      {96, {1}, 5, 20000, false},
+      {96, {1, 1, 1, 1, 1}, 26, 4000, false},
+      {480, {480}, 500, 0, false},
+      {960, {0xFFFFFF}, 8738132, 780000, false},  // a tick is shorter than 1 ms
+      {96, {719999}, 3749994, 76000, false},
+      {96, {720000}, 3600000, 0, true},           // q * 720 = 3600 seconds
+      {96, {1, 720000}, 3600005, 0, true},        // the remainder is dropped
+      {960, {0x1000000}, 0, 0, true},
+      {96, {0}, 0, 0, false},
+      {0, {96}, 0, 0, false},                     // division 0: time stays 0
+  };
+  for (const Case& c : cases) {
+    auto reader = withdivision(c.division);
+    for (uint32_t delta : c.deltas) reader->advancetime(delta, reader->timems_, reader->timeremainder_);
+    EXPECT_EQ(reader->timems_, c.ms) << c.division << " " << c.deltas.back();
+    EXPECT_EQ(reader->timeremainder_, c.remainder) << c.division << " " << c.deltas.back();
+    EXPECT_EQ(reader->trackend_, c.pause) << c.division << " " << c.deltas.back();
+    EXPECT_EQ(reader->log.size(), c.pause ? 1u : 0u);
+    if (c.pause) {
+      EXPECT_EQ(reader->log[0], "largepause " + std::to_string(c.deltas.back()));
+    }
+  }
+}
+
+TEST(ReaderTime, AdvanceTimeMatchesStepwiseSums) {
+  const uint16_t divisions[] = {1, 3, 96, 480, 960, 7919, 32767};
+  const uint32_t tempos[] = {1, 3, 333333, 500000, 999999, 0xFFFFFF};
+  const uint32_t deltas[] = {1, 7, 1000, 65535, 719999, 3000000, 0xFFFFFF};
+  for (uint16_t division : divisions) {
+    for (uint32_t tempo : tempos) {
+      auto reader = withdivision(division);
+      reader->tempo_ = static_cast<int32_t>(tempo);
+      uint32_t divisor = static_cast<uint32_t>(reader->timedivisor_);
+      // Start near the wrap of the millisecond count.
+      uint32_t ms = 0x7FFFFF00u, rem = divisor - 1;
+      reader->timems_ = static_cast<int32_t>(ms);
+      reader->timeremainder_ = static_cast<int32_t>(rem);
+      for (uint32_t delta : deltas) {
+        reader->trackend_ = false;
+        reader->advancetime(delta, reader->timems_, reader->timeremainder_);
+        if (reader->trackend_) {
+          ms += (tempo / divisor) * delta;
+          rem = 0;
+        } else {
+          steptime(tempo, divisor, delta, ms, rem);
+        }
+        ASSERT_EQ(static_cast<uint32_t>(reader->timems_), ms)
+            << division << " " << tempo << " " << delta;
+        ASSERT_EQ(static_cast<uint32_t>(reader->timeremainder_), rem)
+            << division << " " << tempo << " " << delta;
+      }
+    }
+  }
+}
+
+TEST(ReaderTime, TimeFollowsTheTempoDuringARead) {
+  struct Probe : Recorder {
+    using Recorder::Recorder;
+    void noteon(int16_t channel, int16_t note, int16_t velocity) override {
+      Recorder::noteon(channel, note, velocity);
+      log.push_back("at " + std::to_string(ticks_) + " " + std::to_string(timems_) + " " +
+                    std::to_string(timeremainder_));
+    }
+  };
+  Bytes file = cat({mthd(1, 2, 96),
+                    // 96 ticks at the default tempo, then 96 at one second a beat
+                    mtrk(hex("60 FF 51 03 0F 42 40  60 90 3C 40  01 90 3E 40")),
+                    // the last tempo of the first track holds
+                    mtrk(hex("60 90 3C 40"))});
+  std::string path = tempfile(file);
+  Probe reader(path.c_str());
+  reader.logprogress = false;
+  EXPECT_EQ(reader.read(), 1);
+  EXPECT_EQ(reader.log,
+            (Lines{"header 1 2 96", "trackstart 1 15 0", "deltatime 96", "tempo 1000000",
+                   "deltatime 96", "noteon 0 60 64", "at 192 1500 0", "deltatime 1",
+                   "noteon 0 62 64", "at 193 1510 40000", "trackend 1", "trackstart 2 4 0",
+                   "deltatime 96", "noteon 0 60 64", "at 96 1000 0", "trackend 2",
+                   "endoffile"}));
+}
+
+TEST(ReaderTime, LargePauseEndsTheTrackAfterItsEvent) {
+  Bytes file = cat({mthd(1, 2, 96),
+                    mtrk(cat({var(720000), hex("90 3C 40  00 80 3C 40")})),
+                    mtrk(hex("00 C1 07"))});
+  Reading reading = readbytes(file, 0, tonvia::READWINDOW, false);
+  EXPECT_EQ(reading.result, 1);
+  EXPECT_EQ(reading.log,
+            (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000",
+                   "largepause 720000", "noteon 0 60 64", "trackend 1", "trackstart 2 3 1",
+                   "deltatime 0", "programchange 1 7", "trackend 2", "endoffile"}));
+}
+
+TEST(ReaderTime, Conversions) {
+  auto reader = withdivision(96);
+  EXPECT_EQ(reader->tickstotime(96, 500000), 499968u);  // 500000 / 96 first
+  EXPECT_EQ(reader->tickstotime(1000000, 3), 31248u);   // 1000000 / 96 * 3
+  EXPECT_EQ(reader->tickstotime(0, 500000), 0u);
+  EXPECT_EQ(reader->timetoticks(500000, 500000), 96u);
+  EXPECT_EQ(reader->timetoticks(250000, 500000), 48u);
+  EXPECT_EQ(reader->timetoticks(1000, 500000), 0u);     // (1000 * 3) / 15625
+  EXPECT_EQ(reader->timetoticks(60000, 7), 822857u);    // 60000 * 96 / 7
+  auto odd = withdivision(25);
+  EXPECT_EQ(odd->timetoticks(500000, 500000), 25u);     // time halved with the tempo
+  EXPECT_EQ(odd->timetoticks(1000000, 500000), 50u);
+
+  auto zero = withdivision(0);
+  EXPECT_DEATH(zero->tickstotime(1, 1), "Assertion failed: unitsperbeat_ != 0, file TONVIA");
+  EXPECT_DEATH(zero->timetoticks(1, 1), "Assertion failed: unitsperbeat_ != 0, file TONVIA");
+  EXPECT_DEATH(reader->timetoticks(1, 0), "Assertion failed: msperbeat > 0, file TONVIA");
+}
+
+TEST(ReaderTime, TicksAtTime) {
+  struct Case {
+    int32_t ticks, ms, remainder;  // the current event
+    int32_t atms, atremainder;     // the time asked for
+    int32_t result;
+  };
+  const Case cases[] = {
+      {1000, 500, 0, 1000, 0, 1096},  {1000, 500, 0, 0, 0, 904},
+      {1000, 500, 0, 505, 20000, 1001}, {1000, 500, 0, 500, 0, 1000},
+      {1, 5, 20000, 10, 0, 1},        // 4 ms + 76000 units: not yet a tick
+      {1, 5, 20000, 10, 40000, 2},    {1, 5, 20000, 0, 0, 0},
+      {1, 5, 20000, 5, 0, 1},         // 20000 units back: less than a tick
+  };
+  for (const Case& c : cases) {
+    auto reader = withdivision(96);
+    reader->ticks_ = c.ticks;
+    reader->timems_ = c.ms;
+    reader->timeremainder_ = c.remainder;
+    EXPECT_EQ(reader->ticksattime(c.atms, c.atremainder), c.result)
+        << c.ms << "/" << c.remainder << " to " << c.atms << "/" << c.atremainder;
+  }
+  auto reader = withdivision(96);
+  reader->tempo_ = 0;
+  EXPECT_DEATH(reader->ticksattime(1, 0), "Assertion failed: tempo_ > 0, file TONVIA");
+}
+
+}  // namespace
+}  // namespace testing_tonvia
