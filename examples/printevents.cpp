@@ -22,29 +22,26 @@ class EventPrinter : public tonvia::MidiMergeReader {
   explicit EventPrinter(const char* filename) : MidiMergeReader(filename) {}
 
   void header(int16_t format, int16_t ntracks, int16_t unitsperbeat) override {
-    std::printf("format %d, %d tracks, %d ticks per quarter note\n", format, ntracks,
-                unitsperbeat);
+    std::printf("format %d, %d tracks, %d ticks per quarter note\n", format, ntracks, unitsperbeat);
   }
 
   // Meta events.
-  void textevent(int16_t /*type*/, int16_t length, const char* kind,
-                 const uint8_t* data) override {
+  void textevent(int16_t /*type*/, int16_t length, const char* kind, const uint8_t* data) override {
     // The text is not NUL-terminated and is valid only during this call.
     event("%s \"%.*s\"", kind ? kind : "text", length, reinterpret_cast<const char*>(data));
   }
   void metaevent(int16_t type, int16_t length, const uint8_t* /*data*/) override {
     event("meta %02X, %d bytes", type, length);
   }
-  void longmetaevent(int16_t type, FILE* /*file*/, int32_t /*position*/,
-                     int32_t length) override {
+  void longmetaevent(int16_t type, FILE* /*file*/, int32_t /*position*/, int32_t length) override {
     event("meta %02X, %ld bytes", type, static_cast<long>(length));
   }
   void endoftrack() override { event("end of track"); }
   void channelprefix(int16_t channel) override { event("channel prefix %d", channel); }
   void portprefix(int16_t port) override { event("port prefix %d", port); }
   void sequencenumber(int16_t number) override { event("sequence number %d", number); }
-  void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
-                   int16_t frames, int16_t subframes) override {
+  void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds, int16_t frames,
+                   int16_t subframes) override {
     event("smpte offset rate %d %02d:%02d:%02d %d.%02d", rate, hours, minutes, seconds, frames,
           subframes);
   }
@@ -53,9 +50,7 @@ class EventPrinter : public tonvia::MidiMergeReader {
     event("time signature %d/%d, %d clocks, %d/32 per quarter", numerator, denom, clocks,
           thirtyseconds);
   }
-  void tempo(int32_t microseconds) override {
-    event("tempo %ld", static_cast<long>(microseconds));
-  }
+  void tempo(int32_t microseconds) override { event("tempo %ld", static_cast<long>(microseconds)); }
   void keysignature(int16_t sharps, int16_t minor) override {
     event("key signature %d %s", sharps, minor ? "minor" : "major");
   }
@@ -95,9 +90,7 @@ class EventPrinter : public tonvia::MidiMergeReader {
   void activesensing() override { event("active sensing"); }
 
   // System exclusive; the four reset messages have callbacks of their own.
-  void sysex(int16_t length, const uint8_t* /*data*/) override {
-    event("sysex %d bytes", length);
-  }
+  void sysex(int16_t length, const uint8_t* /*data*/) override { event("sysex %d bytes", length); }
   void longsysex(FILE* /*file*/, int32_t /*position*/, int32_t length) override {
     event("sysex %ld bytes", static_cast<long>(length));
   }

@@ -18,32 +18,32 @@ class Checker : public tonvia::MidiReader {
   explicit Checker(const char* filename) : MidiReader(filename) {}
 
   void header(int16_t format, int16_t ntracks, int16_t unitsperbeat) override {
-    format_seen = format;
-    ntracks_seen = ntracks;
-    division_seen = unitsperbeat;
+    seenformat_ = format;
+    seenntracks_ = ntracks;
+    seendivision_ = unitsperbeat;
   }
-  void tempo(int32_t microseconds) override { tempo_seen = microseconds; }
+  void tempo(int32_t microseconds) override { seentempo_ = microseconds; }
   void programchange(int16_t channel, int16_t program) override {
-    if (channel == 0) program_seen = program;
+    if (channel == 0) seenprogram_ = program;
   }
   void noteon(int16_t channel, int16_t note, int16_t velocity) override {
-    if (channel == 0 && note == 60 && velocity == 100) ++noteons;
+    if (channel == 0 && note == 60 && velocity == 100) ++noteons_;
   }
   void noteoff(int16_t channel, int16_t note, int16_t /*velocity*/) override {
     // The tempo of track 1 holds in track 2: 96 ticks at 96 ticks per
     // quarter note and 500000 microseconds per quarter note are 500 ms.
-    if (channel == 0 && note == 60) noteoff_ms = timems_;
+    if (channel == 0 && note == 60) noteoffms_ = timems_;
   }
-  void endoffile() override { complete = true; }
+  void endoffile() override { complete_ = true; }
 
-  int16_t format_seen = -1;
-  int16_t ntracks_seen = -1;
-  int16_t division_seen = -1;
-  int32_t tempo_seen = -1;
-  int16_t program_seen = -1;
-  int noteons = 0;
-  int32_t noteoff_ms = -1;
-  bool complete = false;
+  int16_t seenformat_ = -1;
+  int16_t seenntracks_ = -1;
+  int16_t seendivision_ = -1;
+  int32_t seentempo_ = -1;
+  int16_t seenprogram_ = -1;
+  int noteons_ = 0;
+  int32_t noteoffms_ = -1;
+  bool complete_ = false;
 };
 
 bool writefile(const char* path) {
@@ -55,7 +55,7 @@ bool writefile(const char* path) {
   writer.header(1, 0, 96);  // the track count is patched when the writer is destroyed
   writer.trackstart();      // track 1: tempo
   writer.tempo(500000);
-  writer.trackstart();      // track 2: one note on the first channel
+  writer.trackstart();  // track 2: one note on the first channel
   writer.programchange(0, 33);
   writer.noteon(0, 60, 100);
   writer.deltatime(96);
@@ -76,15 +76,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int16_t read = checker.read();
-  std::printf("read %d: format %d, %d tracks, division %d, tempo %ld, program %d, "
-              "%d note on, note off at %ld ms, %s\n",
-              read, checker.format_seen, checker.ntracks_seen, checker.division_seen,
-              static_cast<long>(checker.tempo_seen), checker.program_seen, checker.noteons,
-              static_cast<long>(checker.noteoff_ms), checker.complete ? "complete" : "incomplete");
-  const bool ok = read == 1 && checker.format_seen == 1 && checker.ntracks_seen == 2 &&
-                  checker.division_seen == 96 && checker.tempo_seen == 500000 &&
-                  checker.program_seen == 33 && checker.noteons == 1 &&
-                  checker.noteoff_ms == 500 && checker.complete;
+  std::printf(
+      "read %d: format %d, %d tracks, division %d, tempo %ld, program %d, "
+      "%d note on, note off at %ld ms, %s\n",
+      read, checker.seenformat_, checker.seenntracks_, checker.seendivision_,
+      static_cast<long>(checker.seentempo_), checker.seenprogram_, checker.noteons_,
+      static_cast<long>(checker.noteoffms_), checker.complete_ ? "complete" : "incomplete");
+  const bool ok = read == 1 && checker.seenformat_ == 1 && checker.seenntracks_ == 2 &&
+                  checker.seendivision_ == 96 && checker.seentempo_ == 500000 &&
+                  checker.seenprogram_ == 33 && checker.noteons_ == 1 &&
+                  checker.noteoffms_ == 500 && checker.complete_;
   std::printf("%s\n", ok ? "consumer: ok" : "consumer: FAILED");
   return ok ? 0 : 1;
 }
