@@ -1,0 +1,92 @@
+// Every file of the corpus, read under several option words and both read
+// modes: the read must end, without a crash, and the files of the folders
+// named Valid must read without error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recorder.h"
+
+namespace testing_tonvia {
+namespace {
+
+using namespace tonvia;
+
+// Counts the reports and keeps nothing else.
+class Silent : public MidiReader {
+ public:
+  using MidiReader::MidiReader;
+  void setoptions(uint16_t options) { options_ = options; }
+  void error(const char*) override { ++errors; }
+  void warning(const char*) override { ++warnings; }
+  int errors = 0;
+  int warnings = 0;
+};
+
+std::vector<std::string> corpusfiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(TONVIA_CORPUS_DIR)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool validfolder(const std::string& path) { return path.find("/Valid/") != std::string::npos; }
+
+TEST(ReaderCorpus, EveryFileReadsToAnEnd) {
+  const std::vector<std::string> files = corpusfiles();
+  ASSERT_GT(files.size(), 1000u);
+  const uint16_t optionwords[] = {
+      0,
+      SKIPEVENTS,
+      ALLCONTROLLERS | RAWMETA,
+      RAWSYSEX | RAWSYSTEM,
+      RAWSYSEX | RAWNOTES | RAWKEYPRESSURE | RAWCONTROLLERS | RAWPROGRAMS |
+          RAWCHANNELPRESSURE | RAWPITCHBEND | RAWSYSTEM,
+  };
+  size_t valid = 0;
+  for (const std::string& path : files) {
+    const bool mustread = validfolder(path);
+    valid += mustread;
+    for (uint16_t options : optionwords) {
+      for (uint8_t mode : {READWINDOW, READWHOLE}) {
+        Silent reader(path.c_str(), nullptr, mode);
+        ASSERT_NE(reader.file(), nullptr) << path;
+        reader.setoptions(options);
+        int16_t result = reader.read();
+        if (mustread) {
+          EXPECT_EQ(result, 1) << path << " options " << options << " mode " << int(mode);
+          EXPECT_EQ(reader.errors, 0) << path << " options " << options << " mode " << int(mode);
+        }
+        // A failed read always said why.
+        if (result == 0) {
+          EXPECT_GT(reader.errors, 0) << path << " options " << options;
+        }
+      }
+    }
+  }
+  EXPECT_GT(valid, 50u);
+}
+
+TEST(ReaderCorpus, RecorderReadsEveryFile) {
+  // The recording reader on the same files: every read ends, and a failed
+  // one ends with an error line.
+  for (const std::string& path : corpusfiles()) {
+    Reading reading = readpath(path, 0, READWINDOW, false);
+    if (reading.result == 0) {
+      bool error = false;
+      for (const std::string& line : reading.log) error |= line.rfind("error: ", 0) == 0;
+      EXPECT_TRUE(error) << path;
+    } else {
+      ASSERT_FALSE(reading.log.empty()) << path;
+      EXPECT_EQ(reading.log.back(), "endoffile") << path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace testing_tonvia
