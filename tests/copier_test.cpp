@@ -281,6 +281,14 @@ TEST(Copier, EventsAreForwardedAsTheTableSays) {
        hex("00 90 3C 40  30 FF 2F 00  10 80 3C 40"  // garbage after the End of Track
            "20 FF 2F 00"),
        hex("00 90 3C 40  40 80 3C 40  20 FF 2F 00")},
+      {"a meta event running past the end of the input keeps the bytes there",
+       {},
+       hex("00 FF 01 40 'ab'"),  // declared 64 bytes, 2 in the file
+       hex("00 FF 01 02 'ab'  00 FF 2F 00")},
+      {"an End of Track running past the end of the input is not copied",
+       {},
+       hex("00 90 3C 40  05 FF 2F 10"),  // declared 16 bytes, none in the file
+       hex("00 90 3C 40  05 FF 2F 00")},
       {"a track holding only its End of Track", {}, hex("20 FF 2F 00"), hex("20 FF 2F 00")},
       {"End of Track with a delta of 128 or more",
        {},
@@ -303,15 +311,17 @@ TEST(Copier, CopiedNotesWithHighBytesReadBackAsTheOriginal) {
   EXPECT_EQ(readbytes(copy.output).text(), readbytes(input).text());
 }
 
-TEST(Copier, LongSystemExclusiveIsCopiedFromTheFile) {
+TEST(Copier, LongEventsAreCopiedFromTheFile) {
   // 10000 data bytes do not fit the 8192-byte window: the reader hands them
   // over by file position, and the writer copies them from the input file.
   Bytes data(10000, 0x11);
   data.back() = 0xF7;
-  const Bytes event = cat({hex("00 F0"), var(10000), data});
-  const Copy copy = copybytes(onetrack(cat({event, ENDOFTRACK})));
+  const Bytes sysex = cat({hex("00 F0"), var(10000), data});
+  const Bytes text = cat({hex("00 FF 05"), var(9000), Bytes(9000, 'x')});
+  const Bytes input = onetrack(cat({sysex, text, ENDOFTRACK}));
+  const Copy copy = copybytes(input);
   EXPECT_EQ(copy.result, 1);
-  EXPECT_EQ(copy.output, onetrack(cat({event, ENDOFTRACK})));
+  EXPECT_EQ(copy.output, input);
 }
 
 TEST(Copier, LargePauseEndsTheOutputTrackThere) {

@@ -130,8 +130,16 @@ void MidiCopier::metaevent(int16_t type, int16_t length, const uint8_t* data) {
   if (writer_) writer_->metaevent(type, static_cast<uint16_t>(length), data);
 }
 
+// A meta event too large for the window. An End of Track is not copied,
+// whatever its length, as in endoftrack(). The data are copied as far as the
+// input holds them, and the length written is what was copied: a declared
+// length that runs past the end of the input would otherwise make the
+// following events of the copy part of this event's data.
 void MidiCopier::longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) {
-  if (writer_) writer_->longmetaevent(type, file, position, length);
+  if (!writer_ || type == 0x2F) return;
+  const int32_t left = midilength() - position;
+  if (length > left) length = left > 0 ? left : 0;
+  writer_->longmetaevent(type, file, position, length);
 }
 
 void MidiCopier::textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) {
