@@ -34,6 +34,10 @@ class MidiReader : public MidiStream {
   // The whole pass: header, every declared track, progress(100), endoffile().
   virtual int16_t read();
   virtual int16_t readheader();
+  // One "MTrk" chunk; 0 stops the read. When the data end within the length
+  // field or the part of the track that the channel pre-scan covers, the
+  // track is still announced by trackstart(), then fails without decoding an
+  // event and without trackend().
   virtual int16_t readtrack(int16_t track);
   // Decodes one event; 0 on failure, else the bytes it took (at most 32767).
   virtual int16_t readevent(int32_t chunkend);
