@@ -239,21 +239,28 @@ TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {
   struct CountCase {
     const char* name;
     uint16_t ntracks;  // as the header declares it
-    bool tables;
+    int16_t result;
+    const char* expected;
   };
   const std::vector<CountCase> cases = {
-      {"16384 tracks", 16384, true},
-      {"32767 tracks", 32767, true},
-      {"a count read as negative", 0x8000, false},
+      // The indexing pass fills the tables for every declared track and then
+      // misses the third chunk.
+      {"16384 tracks", 16384, 0,
+       "header 1 16384 96\nerror: unexpected end of file\n"
+       "error: missing midi track MTrk\n"},
+      {"32767 tracks", 32767, 0,
+       "header 1 32767 96\nerror: unexpected end of file\n"
+       "error: missing midi track MTrk\n"},
+      // Read as negative: no track, as the track-by-track reader takes it.
+      {"65535 tracks", 0xFFFF, 1, "header 1 -1 96\nendoffile\n"},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
-    // Two tracks present: the indexing pass fills the tables for every
-    // declared track and then misses the third chunk.
     const MergeReading reading = mergebytes(
         cat({mthd(1, c.ntracks, 96), mtrk(hex("00 FF 2F 00")), mtrk(hex("00 FF 2F 00"))}), false);
-    EXPECT_EQ(reading.tables, c.tables);
-    EXPECT_EQ(reading.result, 0);
+    EXPECT_TRUE(reading.tables);
+    EXPECT_EQ(reading.result, c.result);
+    EXPECT_EQ(reading.text(), c.expected);
   }
 }
 

@@ -42,10 +42,9 @@ int16_t MidiMergeReader::init(const char* filename, FILE* file, uint8_t mode) {
   freetables();
   const int16_t r = MidiReader::init(filename, file, mode);
   if (!readheader()) return 0;
-  if (ntracks_ < 0) {
-    ntracks_ = 0;
-    return r;
-  }
+  // A count read as negative means no track, as for the track-by-track
+  // reader: the file then reads as an empty merge rather than failing.
+  if (ntracks_ < 0) ntracks_ = 0;
   // The tables are sized by the track count itself, in size_t: every count
   // a header can declare (up to 32767) gets all its entries.
   trackpos_ = allocatetable<int32_t>(ntracks_);
