@@ -138,6 +138,20 @@ TEST(Copier, HeaderSurplusBytesAreCopiedWithTheLength) {
   EXPECT_EQ(tohex(copy.output), tohex(input));
 }
 
+TEST(Copier, WriterWithoutFileTakesAHeaderWithSurplusBytes) {
+  // A writer made without a name takes no bytes; the header's length patch
+  // must not seek into data that is not there.
+  const std::string in = tempfile(cat({
+      hex("'MThd' 00 00 00 08  00 00 00 01 00 60  AB CD"),  // header length 8
+      mtrk(hex("00 90 3C 40  00 FF 2F 00")),
+  }));
+  MidiWriter writer(nullptr);
+  TestCopier copier(in.c_str());
+  copier.setwriter(&writer);
+  EXPECT_EQ(copier.read(), 1);
+  EXPECT_EQ(writer.midilength(), 0);
+}
+
 TEST(Copier, HeaderLengthPastTheEndCopiesOnlyWhatTheInputHolds) {
   // A declared header length of 10 with 2 of its 4 extra bytes in the file
   // and no track: the reader completes, and so does the copy, without an

@@ -90,7 +90,10 @@ void MidiCopier::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   for (uint32_t i = 0; i < surplus; ++i) writer_->writebyte(readbyte());
 
   // The output's header length becomes the input's; the writer's header
-  // always starts at position 0, so its length field is at position 4.
+  // always starts at position 0, so its length field is at position 4. A
+  // writer whose stream takes no bytes (made without a file name) has no
+  // such field to seek to.
+  if (writer_->midilength() < 8) return;
   const int32_t end = writer_->tell();
   writer_->seek(4);
   writer_->write32(static_cast<int32_t>(chunklength_));
