@@ -23,6 +23,7 @@ class Checked : public Base {
 
   int errors = 0;
   int warnings = 0;
+  int pastend = 0;  // meta events whose declared data run past the end of the data
 
   void error(const char* message) override {
     FUZZ_CHECK(message != nullptr);
@@ -69,6 +70,7 @@ class Checked : public Base {
     FUZZ_CHECK(type >= 0 && type <= 0xFF);
     FUZZ_CHECK(file != nullptr && file == this->file());
     FUZZ_CHECK(position >= 0 && length >= 0);
+    if (length > this->midilength() - position) ++pastend;
     Base::longmetaevent(type, file, position, length);
   }
   void textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) override {
