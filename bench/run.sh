@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Times the tool against a bare read of the same bytes, in one run on one
+# machine, and prints the ratios.
+#
+#   bench/run.sh [WORKDIR]
+#
+# WORKDIR (default $TONVIA_BENCH_DIR, else /tmp/tonvia-bench) receives the
+# generated workloads and must lie outside the repository. The build goes to
+# $TONVIA_BENCH_BUILD (default build-bench in the repository), in Release.
+# TONVIA_BENCH_MICRO=1 also runs the micro-benchmarks.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=${1:-${TONVIA_BENCH_DIR:-/tmp/tonvia-bench}}
+build=${TONVIA_BENCH_BUILD:-$root/build-bench}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+case "$work/" in
+  "$root"/*) echo "run.sh: the workload folder must lie outside the repository" >&2; exit 2 ;;
+esac
+
+# Tools: hyperfine for the timings, GNU time for the peak resident memory.
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+    apt-get update -qq && apt-get install -y -qq "${need[@]}" >/dev/null
+  else
+    echo "run.sh: please install: ${need[*]}" >&2
+    exit 1
+  fi
+fi
+
+echo "== build (Release) in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONVIA_BENCH=ON \
+  -DTONVIA_BUILD_TESTS=OFF -DTONVIA_BUILD_EXAMPLES=OFF >/dev/null
+targets=(quavlist tonvia_benchgen tonvia_baseline)
+[ "${TONVIA_BENCH_MICRO:-0}" = 1 ] && targets+=(tonvia_microbench)
+cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
+quavlist=$build/quavlist
+baseline=$build/bench/tonvia_baseline
+
+echo "== workloads in $work"
+for size in 4 40 400; do
+  "$build/bench/tonvia_benchgen" big "$work/big$size.mid" "$size"
+done
+rm -rf "$work/small"
+mkdir -p "$work/small"
+"$build/bench/tonvia_benchgen" small "$work/small" 2000
+
+# The tool must read every workload without a message: errors go to
+# standard output, warnings to standard error.
+for size in 4 40 400; do
+  if "$quavlist" -verbose "$work/big$size.mid" 2>&1 >/dev/null | grep -q . ||
+     "$quavlist" -verbose "$work/big$size.mid" 2>/dev/null | grep -q '^error:'; then
+    echo "run.sh: quavlist reports problems in big$size.mid" >&2
+    exit 1
+  fi
+done
+
+csv=$work/results
+mkdir -p "$csv"
+# Mean seconds of row $2 (1 = first command) of a hyperfine CSV file.
+mean() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
+
+echo "== big file (40 MiB): quavlist -verbose against the bare read"
+hyperfine -N --warmup 2 --runs 15 --export-csv "$csv/big.csv" \
+  "$quavlist -verbose $work/big40.mid" "$baseline $work/big40.mid"
+
+echo "== 2000 small files: one process per file, for both"
+smalldir=$work/small
+hyperfine --warmup 1 --runs 5 --export-csv "$csv/small.csv" \
+  "for f in $smalldir/*.mid; do $quavlist -verbose \"\$f\"; done" \
+  "for f in $smalldir/*.mid; do $baseline \"\$f\"; done"
+
+echo "== cost against size"
+hyperfine -N --warmup 1 --runs 5 --export-csv "$csv/size.csv" \
+  "$quavlist -verbose $work/big4.mid" "$quavlist -verbose $work/big40.mid" \
+  "$quavlist -verbose $work/big400.mid" "$baseline $work/big400.mid"
+
+echo "== peak resident memory [KiB]"
+rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+rssq40=$(rss "$quavlist" -verbose "$work/big40.mid")
+rssq400=$(rss "$quavlist" -verbose "$work/big400.mid")
+rssb40=$(rss "$baseline" "$work/big40.mid")
+rssb400=$(rss "$baseline" "$work/big400.mid")
+
+if [ "${TONVIA_BENCH_MICRO:-0}" = 1 ]; then
+  echo "== micro-benchmarks"
+  "$build/bench/tonvia_microbench"
+fi
+
+bigq=$(mean "$csv/big.csv" 1); bigb=$(mean "$csv/big.csv" 2)
+smallq=$(mean "$csv/small.csv" 1); smallb=$(mean "$csv/small.csv" 2)
+s4=$(mean "$csv/size.csv" 1); s40=$(mean "$csv/size.csv" 2); s400=$(mean "$csv/size.csv" 3)
+b400=$(mean "$csv/size.csv" 4)
+mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.2f", b / 1048576 }'; }
+m4=$(mib "$work/big4.mid"); m40=$(mib "$work/big40.mid"); m400=$(mib "$work/big400.mid")
+permib() { awk -v s="$1" -v m="$2" 'BEGIN { printf "%.2f ms/MiB", s * 1000 / m }'; }
+
+echo
+echo "== summary"
+echo "big file, $m40 MiB:      quavlist $(ms "$bigq"), baseline $(ms "$bigb"): ratio $(ratio "$bigq" "$bigb") (target 5)"
+echo "2000 small files:       quavlist $(ms "$smallq"), baseline $(ms "$smallb"): ratio $(ratio "$smallq" "$smallb") (target 1.2)"
+echo "cost: $m4 MiB $(permib "$s4" "$m4"), $m40 MiB $(permib "$s40" "$m40"), $m400 MiB $(permib "$s400" "$m400")"
+echo "      400 to 40 MiB: $(ratio "$s400" "$s40") for $(ratio "$m400" "$m40") times the bytes; baseline at 400 MiB: ratio $(ratio "$s400" "$b400")"
+echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"
