@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,22 @@ TEST(ToolBadInput, FileNamesThatCannotBeRead) {
   const Case verbosedirectory = {"directory, full form", {"-verbose", "@"}, "",
                                  "@: Is a directory\n", 1};
   check(verbosedirectory, folder);
+}
+
+TEST(ToolBadInput, NamesThatAreNoPlainText) {
+  // Printf directives in a name are printed as they stand, in the heading
+  // and in the system's message alike.
+  Bytes song = cat({mthd(0, 1, 96), mtrk(hex("00 FF 03 05 'Scale'  00 C0 00  00 FF 2F 00"))});
+  std::string formats = temppath("%s%n%x%d.mid");
+  std::string written = tempfile(song);
+  ASSERT_EQ(std::rename(written.c_str(), formats.c_str()), 0);
+  check({"directives in the name", {"@"}, "File @:\nTrack 1 [1]: \"Scale\" (GrandPno)\n", "", 0},
+        formats);
+  check({"directives in a missing name", {"@"}, "", "@: No such file or directory\n", 1},
+        temppath("%s%n.mid"));
+  // perror() leaves out the name and its colon when the name is empty.
+  check({"empty name", {""}, "", "No such file or directory\n", 1}, "");
+  check({"name too long", {"@"}, "", "@: File name too long\n", 1}, std::string(5000, 'a'));
 }
 
 TEST(ToolBadInput, EmptyInputs) {
