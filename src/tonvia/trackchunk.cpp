@@ -12,6 +12,10 @@ constexpr int32_t MTRK = 0x4D54726B;
 // Delta times from here on are refused without decoding the event.
 constexpr int32_t LARGEDELTA = 0x1000000;
 
+// The first data position whose percentage of length is percent or more:
+// the smallest pos with pos * 100 / length >= percent, for length > 0.
+int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
+
 }  // namespace
 
 int16_t MidiReader::readtrack(int16_t track) {
@@ -41,13 +45,22 @@ int16_t MidiReader::readtrack(int16_t track) {
   runningstatus_ = -1;
   if (!(options_ & SKIPEVENTS)) {
     const int32_t length = midilength();
+    // The positions [low, high) that give the percentage last computed,
+    // known: while pos_ stays within them and percent_ is known, the
+    // percentage is the same and needs no division.
+    int16_t known = -1;
+    int64_t low = 0;
+    int64_t high = 0;
     while (!trackend_ && pos_ < end) {
-      if (length > 0) {
+      if (length > 0 && !(percent_ == known && pos_ >= low && pos_ < high)) {
         // 64-bit intermediate: pos_ * 100 does not fit 32 bits for large files.
         // A meta event's declared length can move pos_ past the data; the
         // next read fails there, and the percentage stays at 100.
         int64_t scaled = static_cast<int64_t>(pos_) * 100 / length;
         int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
+        known = percent;
+        low = percent >= 0 ? percentstart(percent, length) : 0;
+        high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
         if (percent != percent_) {
           percent_ = percent;
           progress(percent);

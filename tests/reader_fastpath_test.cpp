@@ -1,0 +1,143 @@
+// The reader's shortcuts on the per-event path give exactly what the plain
+// computation gives: progress at the same events with the same values, every
+// byte still taken through peek().
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "recorder.h"
+#include "tonvia/reader.h"
+
+namespace testing_tonvia {
+namespace {
+
+// count events of 1 to 3 bytes after deltas of 1 or 2 bytes, so that event
+// starts fall on every kind of position.
+Bytes events(int count) {
+  Bytes body;
+  for (int n = 0; n < count; ++n) {
+    Bytes delta = var(static_cast<uint32_t>(n % 7 == 0 ? 200 : n % 3));
+    body.insert(body.end(), delta.begin(), delta.end());
+    switch (n % 4) {
+      case 0: body.insert(body.end(), {0x90, 0x3C, 0x40}); break;
+      case 1: body.insert(body.end(), {0x3C, 0x00}); break;  // running status
+      case 2: body.insert(body.end(), {0xC0, 0x05}); break;
+      default: body.insert(body.end(), {0xF8}); break;
+    }
+  }
+  body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+  return body;
+}
+
+// Checks progress against the percentage of each event's start, computed
+// the plain way: progress(p) comes before an event exactly when p, the
+// start's pos * 100 / length, differs from percent_ as it stood.
+class ProgressCheck : public tonvia::MidiReader {
+ public:
+  ProgressCheck(const char* name, int16_t reset) : tonvia::MidiReader(name), reset_(reset) {}
+
+  void progress(int16_t percent) override {
+    calls.push_back(percent);
+    // A class may move percent_ itself; the next event must see that.
+    if (reset_ >= 0) percent_ = reset_;
+  }
+  void deltatime(int32_t) override {
+    const int64_t start = pos_ - varlength_;
+    int64_t percent = start * 100 / midilength();
+    if (percent > 100) percent = 100;
+    if (percent != before_) {
+      expected.push_back(static_cast<int16_t>(percent));
+      before_ = static_cast<int16_t>(reset_ >= 0 ? reset_ : percent);
+    }
+  }
+  // Nothing else moves percent_: what the track starts with is known here.
+  void trackstart(int16_t, int32_t, int16_t) override { before_ = percent_; }
+
+  std::vector<int16_t> calls;
+  std::vector<int16_t> expected;
+
+ private:
+  int16_t reset_;       // value progress() leaves in percent_, -1 none
+  int16_t before_ = 0;  // percent_ as the next event finds it
+};
+
+TEST(ReaderFastPath, ProgressAsComputedAtEveryEvent) {
+  struct Case {
+    const char* name;
+    int leading;   // bytes before "MThd"
+    int tracks;
+    int perTrack;  // events a track
+  };
+  const Case cases[] = {
+      {"one event", 0, 1, 1},          {"short track", 0, 1, 7},
+      {"fewer bytes than 100", 0, 2, 3}, {"about 100 bytes", 13, 1, 25},
+      {"thousands of events", 0, 3, 4000}, {"after other data", 37, 4, 333},
+      {"one long track", 5, 1, 30000},
+  };
+  for (const Case& c : cases) {
+    Bytes file(static_cast<size_t>(c.leading), 0x00);
+    Bytes header = mthd(1, static_cast<uint16_t>(c.tracks), 96);
+    file.insert(file.end(), header.begin(), header.end());
+    for (int t = 0; t < c.tracks; ++t) {
+      Bytes track = mtrk(events(c.perTrack + t));
+      file.insert(file.end(), track.begin(), track.end());
+    }
+    const std::string path = tempfile(file);
+    for (int16_t reset : {-1, 0, 50}) {
+      ProgressCheck reader(path.c_str(), reset);
+      ASSERT_EQ(reader.read(), 1) << c.name;
+      std::vector<int16_t> calls = reader.calls;
+      ASSERT_FALSE(calls.empty()) << c.name;
+      EXPECT_EQ(calls.back(), 100) << c.name;  // the end of the file
+      calls.pop_back();
+      EXPECT_EQ(calls, reader.expected) << c.name << ", percent_ reset to " << reset;
+    }
+  }
+}
+
+// Serves every byte from its own copy of the file, with channel 0 turned
+// into channel 5: if any byte bypassed peek(), the channel 0 would show.
+class Translating : public Recorder {
+ public:
+  Translating(const char* name, const Bytes& file) : Recorder(name), copy_(file) {
+    for (uint8_t& b : copy_) {
+      if (b == 0x90 || b == 0xC0) b = static_cast<uint8_t>(b | 0x05);
+    }
+  }
+  uint8_t* peek(uint16_t count) override {
+    ++peeks;
+    if (pos_ < 0 || static_cast<size_t>(pos_) + count > copy_.size()) return nullptr;
+    return copy_.data() + pos_;
+  }
+  int peeks = 0;
+
+ private:
+  Bytes copy_;
+};
+
+TEST(ReaderFastPath, EveryByteThroughPeek) {
+  // Status bytes 90 and C0 only stand as statuses in this file.
+  const Bytes file = cat({mthd(0, 1, 96), mtrk(events(5000))});
+  const std::string path = tempfile(file);
+  Translating reader(path.c_str(), file);
+  reader.logprogress = false;
+  ASSERT_EQ(reader.read(), 1);
+  int notes = 0;
+  for (const std::string& line : reader.log) {
+    for (const char* kind : {"noteon ", "noteoff ", "programchange "}) {
+      if (line.rfind(kind, 0) == 0) {
+        EXPECT_EQ(line.substr(std::strlen(kind), 2), "5 ") << line;
+      }
+    }
+    if (line == "noteon 5 60 64") ++notes;
+  }
+  EXPECT_EQ(notes, 1250);
+  EXPECT_EQ(reader.log[1], "trackstart 1 " + std::to_string(file.size() - 22) + " 5");
+  EXPECT_GT(reader.peeks, 5000 * 2);
+}
+
+}  // namespace
+}  // namespace testing_tonvia
