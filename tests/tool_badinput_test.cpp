@@ -120,11 +120,15 @@ TEST(ToolBadInput, EmptyInputs) {
       {"empty file, full form", {"-verbose", "@"}, nothing, "", 0},
   };
   for (const Case& c : cases) check(c, tempfile({}));
-  const Case devnull[] = {
-      {"/dev/null", {"@"}, nothing, "", 0},
-      {"/dev/null, full form", {"-verbose", "@"}, nothing, "", 0},
-  };
-  for (const Case& c : devnull) check(c, "/dev/null");
+  // Devices measure as empty: nothing is read from them, so an endless one
+  // does not hold the tool up either.
+  for (const char* device : {"/dev/null", "/dev/zero"}) {
+    const Case cases[] = {
+        {device, {"@"}, nothing, "", 0},
+        {device, {"-verbose", "@"}, nothing, "", 0},
+    };
+    for (const Case& c : cases) check(c, device);
+  }
 }
 
 TEST(ToolBadInput, DeclaredLengthsBeyondTheData) {
