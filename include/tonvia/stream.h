@@ -41,8 +41,17 @@ class MidiStream {
   int16_t open(const char* filename, FILE* file, uint8_t mode);
 
   // Pointer to count bytes at data position pos, valid until the next
-  // access(), flush() or close(); null when the bytes cannot be had.
-  uint8_t* access(int32_t pos, uint16_t count);
+  // access(), flush() or close(); null when the bytes cannot be had. A read
+  // that the window holds is answered here, without a call: readers ask for
+  // a few bytes at a time.
+  uint8_t* access(int32_t pos, uint16_t count) {
+    const int64_t end = static_cast<int64_t>(pos) + count;
+    if (!writing_ && pos >= 0 && buffer_ && count <= bufsize_ && end <= length_ &&
+        pos >= bufstart_ && end <= static_cast<int64_t>(bufstart_) + buffill_) {
+      return buffer_ + (pos - bufstart_);
+    }
+    return fetch(pos, count);
+  }
   // How many bytes a single access() at pos can cover.
   uint16_t available(int32_t pos) const;
   // Writes the collected write window to the file.
@@ -66,6 +75,10 @@ class MidiStream {
   uint8_t ownbuffer_;     // close() frees buffer_
   uint8_t ownfile_;       // close() closes file_
   int32_t length_;        // data length [bytes]; grows while writing
+
+ private:
+  // access() in full: every check, refills and the write window.
+  uint8_t* fetch(int32_t pos, uint16_t count);
 };
 
 }  // namespace tonvia

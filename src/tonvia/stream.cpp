@@ -143,7 +143,7 @@ uint16_t MidiStream::available(int32_t pos) const {
   return rest < bufsize_ ? static_cast<uint16_t>(rest) : bufsize_;
 }
 
-uint8_t* MidiStream::access(int32_t pos, uint16_t count) {
+uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
   if (pos < 0 || !buffer_ || count > bufsize_) return nullptr;
   // Ends of runs are computed in 64 bits: pos may lie near INT32_MAX.
   int64_t end = static_cast<int64_t>(pos) + count;
