@@ -24,6 +24,7 @@ class Checked : public Base {
   int errors = 0;
   int warnings = 0;
   int pastend = 0;  // meta events whose declared data run past the end of the data
+  int pauses = 0;   // largepause() calls
 
   void error(const char* message) override {
     FUZZ_CHECK(message != nullptr);
@@ -183,7 +184,10 @@ class Checked : public Base {
   void gsreset() override { Base::gsreset(); }
   void gsexit() override { Base::gsexit(); }
   void endoffile() override { Base::endoffile(); }
-  void largepause(int32_t ticks) override { Base::largepause(ticks); }
+  void largepause(int32_t ticks) override {
+    ++pauses;
+    Base::largepause(ticks);
+  }
   void progress(int16_t percent) override {
     FUZZ_CHECK(percent >= 0 && percent <= 100);
     Base::progress(percent);

@@ -2,8 +2,11 @@
 // whatever the input, a copy that holds a header must read without an error.
 // Where the reader decoded the events itself (no raw options), the copy is
 // in the form the writer gives every event, so copying it once more must
-// give the same bytes. (Not so after a meta event that the end of the data
-// cut short: the copy holds it complete, and it reads differently then.)
+// give the same bytes. Two exceptions, where the copy reads differently from
+// its input: a meta event that the end of the data cut short is complete in
+// the copy; and the ticks of events that are not written (dropped channels,
+// End of Track events inside a track) add up to one delta time in the copy,
+// which may be a pause the reader refuses as unrealistic.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(reader.errors == 0);
   FUZZ_CHECK(ok == 1);
 
-  if (cutshort > 0 || (setup.options & (ALLRAW | tonvia::SKIPEVENTS))) return 0;
+  if (cutshort > 0 || reader.pauses > 0 || (setup.options & (ALLRAW | tonvia::SKIPEVENTS)))
+    return 0;
   MemoryFile again(copy.data(), copy.size());
   copyinto(again.file(), setup, false, scratchpath(0));
   FUZZ_CHECK(readall(scratchpath(0)) == copy);
