@@ -107,12 +107,24 @@ class MidiReader : public MidiStream {
   virtual void endoffile();
   virtual void largepause(int32_t ticks);
   virtual void progress(int16_t percent);
-  // Slot 68: the source of every byte the reader reads.
-  virtual uint8_t* peek(uint16_t count);
+  // Slot 68: the source of every byte the reader reads. Defined here, like
+  // take() and readbyte(), so that the input primitives reach a window that
+  // holds the bytes without a call wherever the class keeps this one.
+  virtual uint8_t* peek(uint16_t count) { return access(pos_, count); }
 
   // Input primitives.
-  uint8_t* take(uint16_t count);
-  int16_t readbyte();
+  uint8_t* take(uint16_t count) {
+    uint8_t* p = peek(count);
+    if (!p) return takefailed(count);
+    // As a data position: clamped to 0 .. INT32_MAX.
+    const int64_t next = static_cast<int64_t>(pos_) + count;
+    pos_ = next > INT32_MAX ? INT32_MAX : next < 0 ? 0 : static_cast<int32_t>(next);
+    return p;
+  }
+  int16_t readbyte() {
+    const uint8_t* p = take(1);
+    return p ? *p : -1;
+  }
   int16_t read16();
   int32_t read24();
   int32_t read32();
@@ -159,6 +171,8 @@ class MidiReader : public MidiStream {
   uint8_t varlength_;        // bytes of the last variable-length quantity [1..4]
 
  private:
+  // The report of a take() whose bytes peek() did not give; null.
+  uint8_t* takefailed(uint16_t count);
   // Branches of readevent(), one per kind of status; each gives 1 when the
   // event was delivered and 0 when decoding failed.
   int16_t readchannelevent(int16_t status);

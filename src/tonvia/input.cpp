@@ -1,17 +1,11 @@
 // Input primitives: every byte the reader reads comes through peek().
-#include "readerpos.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
 
-uint8_t* MidiReader::peek(uint16_t count) { return access(pos_, count); }
+// peek(), take() and readbyte() are defined in the header.
 
-uint8_t* MidiReader::take(uint16_t count) {
-  uint8_t* p = peek(count);
-  if (p) {
-    pos_ = addposition(pos_, count);
-    return p;
-  }
+uint8_t* MidiReader::takefailed(uint16_t count) {
   if (bufsize() == 0) {
     error("out of memory");
   } else if (bufsize() < count) {
@@ -22,11 +16,6 @@ uint8_t* MidiReader::take(uint16_t count) {
     abort_ = true;
   }
   return nullptr;
-}
-
-int16_t MidiReader::readbyte() {
-  const uint8_t* p = take(1);
-  return p ? *p : -1;
 }
 
 int16_t MidiReader::read16() {
