@@ -115,11 +115,15 @@ TEST(Regressions, ToolEndsNormally) {
 
 TEST(Regressions, CopyReadsBackWithoutError) {
   for (const std::string& file : regressionfiles()) {
-    std::string out = temppath();
-    CopyCheck check = copyandreadback(file, out);
-    if (!check.copied) continue;
-    EXPECT_TRUE(check.errors.empty()) << file << ": " << check.errors[0];
-    EXPECT_EQ(check.readback, 1) << file;
+    // Events decoded, and every event raw (copied byte for byte).
+    for (uint16_t options : {uint16_t{0}, uint16_t{0x07FC}}) {
+      SCOPED_TRACE(file + " options " + std::to_string(options));
+      std::string out = temppath();
+      CopyCheck check = copyandreadback(file, out, options);
+      if (!check.copied) continue;
+      EXPECT_TRUE(check.errors.empty()) << check.errors[0];
+      EXPECT_EQ(check.readback, 1);
+    }
   }
 }
 

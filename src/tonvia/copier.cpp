@@ -125,8 +125,13 @@ void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
   writer_->rawevent(status, static_cast<uint16_t>(length), data);
 }
 
+// A raw event is copied byte for byte, length field included. One whose
+// bytes run past the end of the input (a meta event whose declared length the
+// data do not hold) is left out, its ticks pending: copied as far as the input
+// holds it, its length field would claim the events the copy puts after it.
 void MidiCopier::rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) {
-  if (writer_) writer_->rawlongevent(status, file, position, length);
+  if (!writer_ || length > midilength() - position) return;
+  writer_->rawlongevent(status, file, position, length);
 }
 
 void MidiCopier::metaevent(int16_t type, int16_t length, const uint8_t* data) {

@@ -13,6 +13,7 @@ namespace {
 class QuietCopier : public tonvia::MidiCopier {
  public:
   explicit QuietCopier(const char* filename) : MidiCopier(filename) {}
+  void setoptions(uint16_t options) { options_ = options; }
   void error(const char*) override {}
   void warning(const char*) override {}
 };
@@ -27,11 +28,13 @@ class ErrorLog : public tonvia::MidiReader {
 
 }  // namespace
 
-CopyCheck copyandreadback(const std::string& input, const std::string& output) {
+CopyCheck copyandreadback(const std::string& input, const std::string& output,
+                          uint16_t options) {
   CopyCheck check{false, 0, {}};
   {
     tonvia::MidiWriter writer(output.c_str());
     QuietCopier copier(input.c_str());
+    copier.setoptions(options);
     copier.setwriter(&writer);
     if (copier.file()) copier.read();
   }  // the copier first, then the writer, which completes the copy

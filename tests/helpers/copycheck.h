@@ -14,10 +14,11 @@ struct CopyCheck {
   std::vector<std::string> errors;  // error() messages while reading the copy back
 };
 
-// Copies input to output with the identity channel map and the reader's
-// default options; the reports of the input's read are dropped. Then reads
+// Copies input to output with the identity channel map and the reader
+// option bits given; the reports of the input's read are dropped. Then reads
 // output back with a plain reader and collects its error messages.
-CopyCheck copyandreadback(const std::string& input, const std::string& output);
+CopyCheck copyandreadback(const std::string& input, const std::string& output,
+                          uint16_t options = 0);
 
 }  // namespace testing_tonvia
 
