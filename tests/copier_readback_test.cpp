@@ -1,5 +1,6 @@
 // Every file of the corpus of real files, valid or damaged, copied with the
-// identity map: whatever the reader made of the input, the copy the writer
+// identity map, with the events decoded and with every event raw (copied byte
+// for byte): whatever the reader made of the input, the copy the writer
 // completes is a file that reads back without a single error. (The built
 // tool on the same files: tool_corpus_test.cpp.) The files are split into
 // shards that ctest runs in parallel.
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bytes.h"
@@ -19,7 +21,8 @@ namespace {
 
 constexpr int SHARDS = 4;
 
-class CopyReadback : public ::testing::TestWithParam<int> {};
+// Shard, reader option bits of the copy.
+class CopyReadback : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
 TEST(CopyReadback, CorpusIsThere) { EXPECT_GT(corpusfiles().size(), 1000u); }
 
@@ -28,8 +31,9 @@ TEST_P(CopyReadback, EveryCopyReadsBackWithoutError) {
   const std::string out = temppath();
   int copies = 0;
   int notcopied = 0;
-  for (size_t k = static_cast<size_t>(GetParam()); k < files.size(); k += SHARDS) {
-    CopyCheck check = copyandreadback(files[k], out);
+  const uint16_t options = static_cast<uint16_t>(std::get<1>(GetParam()));
+  for (size_t k = static_cast<size_t>(std::get<0>(GetParam())); k < files.size(); k += SHARDS) {
+    CopyCheck check = copyandreadback(files[k], out, options);
     if (!check.copied) {
       ++notcopied;  // the input's header never arrived: nothing was written
       continue;
@@ -42,6 +46,8 @@ TEST_P(CopyReadback, EveryCopyReadsBackWithoutError) {
   std::printf("%d copies read back, %d inputs without a header\n", copies, notcopied);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, CopyReadback, ::testing::Range(0, SHARDS));
+INSTANTIATE_TEST_SUITE_P(Shards, CopyReadback,
+                         ::testing::Combine(::testing::Range(0, SHARDS),
+                                            ::testing::Values(0, 0x07FC)));  // every raw bit
 
 }  // namespace
