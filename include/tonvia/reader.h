@@ -128,7 +128,19 @@ class MidiReader : public MidiStream {
   int16_t read16();
   int32_t read24();
   int32_t read32();
-  int32_t readvar();
+  // A variable-length quantity of at most four bytes, so below 2^28.
+  int32_t readvar() {
+    int32_t value = 0;
+    varlength_ = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int16_t byte = readbyte();
+      if (byte < 0) return varfailed();
+      ++varlength_;
+      value = value * 128 + (byte & 0x7F);
+      if (!(byte & 0x80)) break;
+    }
+    return value;
+  }
   void seek(int32_t pos);
   int16_t skip(int32_t count);
   void setchannel(int16_t channel);
@@ -173,6 +185,9 @@ class MidiReader : public MidiStream {
  private:
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);
+  // The report of a variable-length quantity cut short by the end of the
+  // data; 0.
+  int32_t varfailed();
   // Branches of readevent(), one per kind of status; each gives 1 when the
   // event was delivered and 0 when decoding failed.
   int16_t readchannelevent(int16_t status);

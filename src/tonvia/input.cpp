@@ -3,7 +3,7 @@
 
 namespace tonvia {
 
-// peek(), take() and readbyte() are defined in the header.
+// peek(), take(), readbyte() and readvar() are defined in the header.
 
 uint8_t* MidiReader::takefailed(uint16_t count) {
   if (bufsize() == 0) {
@@ -39,22 +39,10 @@ int32_t MidiReader::read32() {
   return static_cast<int32_t>(value);
 }
 
-int32_t MidiReader::readvar() {
-  int32_t value = 0;
-  varlength_ = 0;
-  // At most four bytes, so the value stays below 2^28.
-  for (int k = 0; k < 4; ++k) {
-    int16_t byte = readbyte();
-    if (byte < 0) {
-      error("unexpected end of file");
-      abort_ = true;
-      return 0;
-    }
-    ++varlength_;
-    value = value * 128 + (byte & 0x7F);
-    if (!(byte & 0x80)) break;
-  }
-  return value;
+int32_t MidiReader::varfailed() {
+  error("unexpected end of file");
+  abort_ = true;
+  return 0;
 }
 
 void MidiReader::seek(int32_t pos) {

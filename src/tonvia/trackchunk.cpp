@@ -76,7 +76,8 @@ int16_t MidiReader::readtrack(int16_t track) {
       if (abort_) return 0;
       // Ticks wrap like unsigned 32-bit values instead of overflowing.
       ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
-      advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+      // A delta of 0 leaves the time as it is: no call for it.
+      if (delta != 0) advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
       int16_t used = readevent(end);
       if (used <= 0) {
         trackend_ = false;
