@@ -45,10 +45,10 @@ class MidiStream {
   // that the window holds is answered here, without a call: readers ask for
   // a few bytes at a time.
   uint8_t* access(int32_t pos, uint16_t count) {
-    const int64_t end = static_cast<int64_t>(pos) + count;
-    if (!writing_ && pos >= 0 && buffer_ && count <= bufsize_ && end <= length_ &&
-        pos >= bufstart_ && end <= static_cast<int64_t>(bufstart_) + buffill_) {
-      return buffer_ + (pos - bufstart_);
+    const int64_t offset = static_cast<int64_t>(pos) - bufstart_;  // into the window
+    if (offset >= 0 && offset + count <= buffill_ && !writing_ && buffer_ && pos >= 0 &&
+        count <= bufsize_ && static_cast<int64_t>(pos) + count <= length_) {
+      return buffer_ + offset;
     }
     return fetch(pos, count);
   }

@@ -58,7 +58,9 @@ int16_t MidiReader::readevent(int32_t chunkend) {
   return eventresult(eventstart_, pos_);
 }
 
-int16_t MidiReader::readchannelevent(int16_t status) {
+// Called for most events and from here only: taken into readevent(), which
+// saves a call per event.
+[[gnu::always_inline]] inline int16_t MidiReader::readchannelevent(int16_t status) {
   const int16_t channel = status & 0x0F;
   const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
   const uint16_t count = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
