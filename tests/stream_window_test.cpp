@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "bytes.h"
+#include "tonvia/reader.h"
 #include "tonvia/stream.h"
 
 namespace testing_tonvia {
@@ -86,6 +89,40 @@ TEST(StreamWindow, MemoryBlockOfNegativeLengthGivesNothing) {
   EXPECT_EQ(t.access(7, 2), nullptr);
   t.close();
   EXPECT_EQ(t.access(0, 1), nullptr);  // no buffer after close()
+}
+
+// Bytes this process has read from files so far, or -1 where the system
+// does not tell.
+long long bytesread() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST(StreamWindow, LookingAheadReadsEveryByteOnce) {
+  // Each system exclusive message makes the reader look at up to a window's
+  // worth of bytes ahead; the window keeps what it holds of them.
+  Bytes events;
+  for (int n = 0; n < 3000; ++n) {
+    Bytes event = hex("00 F0 05 7D 01 02 03 F7  00 90 3C 40  10 3E 40  10 80 3C 40");
+    events.insert(events.end(), event.begin(), event.end());
+  }
+  events.insert(events.end(), {0x00, 0xFF, 0x2F, 0x00});
+  const Bytes file = cat({mthd(0, 1, 96), mtrk(events)});
+  const std::string path = tempfile(file);
+  const long long before = bytesread();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  {
+    tonvia::MidiReader reader(path.c_str());
+    ASSERT_EQ(reader.read(), 1);
+  }
+  const long long read = bytesread() - before;
+  EXPECT_GE(read, static_cast<long long>(file.size()));
+  EXPECT_LE(read, static_cast<long long>(file.size()) + 4096);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace tonvia {
 
@@ -153,10 +154,20 @@ uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
     if (end > length_) return nullptr;
     bool inside = pos >= bufstart_ && end <= windowend;
     if (file_ && !inside) {
+      // The new window starts at pos. What the old one holds from pos on is
+      // moved to its front and only the rest is read, so that a reader that
+      // looks ahead past the window end reads no byte of the file twice.
+      const uint16_t fill = available(pos);
+      uint16_t kept = 0;
+      if (pos >= bufstart_ && pos < windowend && windowend - pos <= fill) {
+        kept = static_cast<uint16_t>(windowend - pos);
+        std::memmove(buffer_, buffer_ + (pos - bufstart_), kept);
+      }
       bufstart_ = pos;
-      buffill_ = available(pos);
-      if (fseeko(file_, pos, SEEK_SET) != 0 ||
-          std::fread(buffer_, 1, buffill_, file_) != buffill_) {
+      buffill_ = fill;
+      const size_t rest = static_cast<size_t>(fill - kept);
+      if (fseeko(file_, static_cast<off_t>(pos) + kept, SEEK_SET) != 0 ||
+          std::fread(buffer_ + kept, 1, rest, file_) != rest) {
         buffill_ = 0;
         return nullptr;
       }
