@@ -98,14 +98,19 @@ TEST(ReaderFastPath, ProgressAsComputedAtEveryEvent) {
   }
 }
 
-// Serves every byte from its own copy of the file, with channel 0 turned
-// into channel 5: if any byte bypassed peek(), the channel 0 would show.
+// Turns channel 0 into channel 5 in the status bytes 90 and C0.
+void translate(uint8_t* bytes, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    if (bytes[k] == 0x90 || bytes[k] == 0xC0) bytes[k] = static_cast<uint8_t>(bytes[k] | 0x05);
+  }
+}
+
+// Serves every byte from its own translated copy of the file: if any byte
+// bypassed peek(), a channel 0 would show.
 class Translating : public Recorder {
  public:
   Translating(const char* name, const Bytes& file) : Recorder(name), copy_(file) {
-    for (uint8_t& b : copy_) {
-      if (b == 0x90 || b == 0xC0) b = static_cast<uint8_t>(b | 0x05);
-    }
+    translate(copy_.data(), copy_.size());
   }
   uint8_t* peek(uint16_t count) override {
     ++peeks;
@@ -118,25 +123,67 @@ class Translating : public Recorder {
   Bytes copy_;
 };
 
-TEST(ReaderFastPath, EveryByteThroughPeek) {
-  // Status bytes 90 and C0 only stand as statuses in this file.
-  const Bytes file = cat({mthd(0, 1, 96), mtrk(events(5000))});
-  const std::string path = tempfile(file);
-  Translating reader(path.c_str(), file);
+// The same through the reader's own peek(), translated on the way.
+class Wrapping : public Recorder {
+ public:
+  explicit Wrapping(const char* name) : Recorder(name) {}
+  uint8_t* peek(uint16_t count) override {
+    ++peeks;
+    uint8_t* p = Recorder::peek(count);
+    if (!p) return p;
+    std::memcpy(out_, p, count);
+    translate(out_, count);
+    return out_;
+  }
+  int peeks = 0;
+
+ private:
+  uint8_t out_[65536];
+};
+
+// The overrides one class further down, and with the reader not the first
+// base of the object.
+struct Polymorphic {
+  virtual ~Polymorphic() = default;
+  virtual int kind() const { return 1; }
+};
+struct Below : Translating {
+  using Translating::Translating;
+};
+struct Second : Polymorphic, Wrapping {
+  using Wrapping::Wrapping;
+};
+
+template <class Reader>
+void expectchannel5(Reader& reader, const Bytes& file, const char* name) {
   reader.logprogress = false;
-  ASSERT_EQ(reader.read(), 1);
+  ASSERT_EQ(reader.read(), 1) << name;
   int notes = 0;
   for (const std::string& line : reader.log) {
     for (const char* kind : {"noteon ", "noteoff ", "programchange "}) {
       if (line.rfind(kind, 0) == 0) {
-        EXPECT_EQ(line.substr(std::strlen(kind), 2), "5 ") << line;
+        EXPECT_EQ(line.substr(std::strlen(kind), 2), "5 ") << name << ": " << line;
       }
     }
     if (line == "noteon 5 60 64") ++notes;
   }
-  EXPECT_EQ(notes, 1250);
-  EXPECT_EQ(reader.log[1], "trackstart 1 " + std::to_string(file.size() - 22) + " 5");
-  EXPECT_GT(reader.peeks, 5000 * 2);
+  EXPECT_EQ(notes, 1250) << name;
+  EXPECT_EQ(reader.log[1], "trackstart 1 " + std::to_string(file.size() - 22) + " 5") << name;
+  EXPECT_GT(reader.peeks, 5000 * 2) << name;
+}
+
+TEST(ReaderFastPath, EveryByteThroughPeek) {
+  // Status bytes 90 and C0 only stand as statuses in this file.
+  const Bytes file = cat({mthd(0, 1, 96), mtrk(events(5000))});
+  const std::string path = tempfile(file);
+  Translating own(path.c_str(), file);
+  expectchannel5(own, file, "own source");
+  Wrapping wrapping(path.c_str());
+  expectchannel5(wrapping, file, "reader's peek, translated");
+  Below below(path.c_str(), file);
+  expectchannel5(below, file, "override one class up");
+  Second second(path.c_str());
+  expectchannel5(second, file, "reader as second base");
 }
 
 }  // namespace

@@ -3,10 +3,21 @@
 #ifndef TONVIA_READER_H
 #define TONVIA_READER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "tonvia/stream.h"
+
+// Where the tables of virtual operations are laid out as the common C++ ABI
+// of x86 systems does it (GCC and Clang), the reader can tell whether a
+// class keeps its own peek(); elsewhere it always asks peek() byte by byte.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
+#define TONVIA_OWNPEEK 1
+#else
+#define TONVIA_OWNPEEK 0
+#endif
 
 namespace tonvia {
 
@@ -130,6 +141,19 @@ class MidiReader : public MidiStream {
   int32_t read32();
   // A variable-length quantity of at most four bytes, so below 2^28.
   int32_t readvar() {
+    if (ownpeek()) {
+      // The bytes peek() would give one by one, straight from the window.
+      if (const uint8_t* q = held(pos_, 4)) {
+        int32_t value = 0;
+        uint8_t n = 0;
+        do {
+          value = value * 128 + (q[n] & 0x7F);
+        } while ((q[n++] & 0x80) && n < 4);
+        varlength_ = n;
+        pos_ += n;  // the window ends within the data
+        return value;
+      }
+    }
     int32_t value = 0;
     varlength_ = 0;
     for (int k = 0; k < 4; ++k) {
@@ -183,6 +207,31 @@ class MidiReader : public MidiStream {
   uint8_t varlength_;        // bytes of the last variable-length quantity [1..4]
 
  private:
+  // True when peek() is MidiReader's own: then a step may take bytes that
+  // the window holds without asking peek() for each, since peek() would give
+  // exactly those. The entry of peek() in the object's table of virtual
+  // operations is compared with the one in MidiReader's own table, which the
+  // constructor records.
+  bool ownpeek() const { return TONVIA_OWNPEEK && peekentry_ && peekentry() == peekentry_; }
+  const void* peekentry() const {
+#if TONVIA_OWNPEEK
+    // A pointer to a virtual member holds 1 + the byte offset of its entry.
+    uint8_t* (MidiReader::*member)(uint16_t) = &MidiReader::peek;
+    ptrdiff_t raw[2];
+    static_assert(sizeof member == sizeof raw, "pointer to member of two words");
+    std::memcpy(raw, &member, sizeof raw);
+    if ((raw[0] & 1) == 0 || raw[1] != 0) return nullptr;
+    const char* table;
+    std::memcpy(&table, static_cast<const void*>(this), sizeof table);
+    const void* entry;
+    std::memcpy(&entry, table + (raw[0] - 1), sizeof entry);
+    return entry;
+#else
+    return nullptr;
+#endif
+  }
+  const void* peekentry_;  // peek()'s entry in MidiReader's table, or null
+
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);
   // The report of a variable-length quantity cut short by the end of the
@@ -191,6 +240,9 @@ class MidiReader : public MidiStream {
   // Branches of readevent(), one per kind of status; each gives 1 when the
   // event was delivered and 0 when decoding failed.
   int16_t readchannelevent(int16_t status);
+  // A channel message whose count data bytes have been taken: warnings and
+  // the callback.
+  void channelmessage(int16_t status, const uint8_t* data, uint16_t count);
   void readcontroller(int16_t status, int16_t controller, int16_t value);
   int16_t readsystemevent(int16_t status);
   int16_t readmetaevent(int32_t chunkend);

@@ -45,12 +45,8 @@ class MidiStream {
   // that the window holds is answered here, without a call: readers ask for
   // a few bytes at a time.
   uint8_t* access(int32_t pos, uint16_t count) {
-    const int64_t offset = static_cast<int64_t>(pos) - bufstart_;  // into the window
-    if (offset >= 0 && offset + count <= buffill_ && !writing_ && buffer_ && pos >= 0 &&
-        count <= bufsize_ && static_cast<int64_t>(pos) + count <= length_) {
-      return buffer_ + offset;
-    }
-    return fetch(pos, count);
+    uint8_t* p = held(pos, count);
+    return p ? p : fetch(pos, count);
   }
   // How many bytes a single access() at pos can cover.
   uint16_t available(int32_t pos) const;
@@ -64,6 +60,17 @@ class MidiStream {
   static const char* version();
 
  protected:
+  // The count bytes at pos when the read window holds them now, else null;
+  // nothing is refilled. access() gives the same pointer for them.
+  uint8_t* held(int32_t pos, uint16_t count) const {
+    const int64_t offset = static_cast<int64_t>(pos) - bufstart_;  // into the window
+    if (offset >= 0 && offset + count <= buffill_ && !writing_ && buffer_ && pos >= 0 &&
+        count <= bufsize_ && static_cast<int64_t>(pos) + count <= length_) {
+      return buffer_ + offset;
+    }
+    return nullptr;
+  }
+
   const char* filename_;  // not copied; null for a memory block
   FILE* file_;            // null when the stream has no file
   uint8_t* buffer_;       // null only after close()

@@ -25,11 +25,33 @@ int16_t combine14(const uint8_t* data) {
   return static_cast<int16_t>(static_cast<int32_t>(data[0]) + 128 * static_cast<int32_t>(data[1]));
 }
 
+// Data bytes of a channel message: one for a program change or channel
+// pressure, two for the others.
+uint16_t databytes(int16_t status) {
+  const int16_t kind = status & 0xF0;
+  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
 }  // namespace
 
 int16_t MidiReader::readevent(int32_t chunkend) {
   if (abort_) return 0;
   eventstart_ = pos_;
+  if (ownpeek()) {
+    // A channel message that the window holds is taken at once; peek()
+    // would give the same bytes one request at a time.
+    if (const uint8_t* q = held(pos_, 3)) {
+      const bool running = q[0] < 0x80 && runningstatus_ >= 0;
+      const int16_t status = running ? runningstatus_ : q[0];
+      if (status >= 0x80 && status < 0xF0) {
+        const uint16_t count = databytes(status);
+        pos_ += (running ? 0 : 1) + count;  // the window ends within the data
+        runningstatus_ = status;
+        channelmessage(status, running ? q : q + 1, count);
+        return eventresult(eventstart_, pos_);
+      }
+    }
+  }
   int16_t status;
   const uint8_t* p = peek(1);
   if (p && *p < 0x80 && runningstatus_ >= 0) {
@@ -58,15 +80,21 @@ int16_t MidiReader::readevent(int32_t chunkend) {
   return eventresult(eventstart_, pos_);
 }
 
-// Called for most events and from here only: taken into readevent(), which
-// saves a call per event.
-[[gnu::always_inline]] inline int16_t MidiReader::readchannelevent(int16_t status) {
-  const int16_t channel = status & 0x0F;
-  const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
-  const uint16_t count = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+int16_t MidiReader::readchannelevent(int16_t status) {
+  const uint16_t count = databytes(status);
   const uint8_t* data = take(count);
   if (!data) return 0;
   runningstatus_ = status;
+  channelmessage(status, data, count);
+  return 1;
+}
+
+// Called for most events and from readevent() only: taken into it, which
+// saves a call per event.
+[[gnu::always_inline]] inline void MidiReader::channelmessage(int16_t status, const uint8_t* data,
+                                                              uint16_t count) {
+  const int16_t channel = status & 0x0F;
+  const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
   const int16_t first = data[0];
   const int16_t second = count == 2 ? data[1] : 0;
   switch (kind) {
@@ -120,7 +148,6 @@ int16_t MidiReader::readevent(int32_t chunkend) {
       }
       break;
   }
-  return 1;
 }
 
 void MidiReader::readcontroller(int16_t status, int16_t controller, int16_t value) {

@@ -7,7 +7,13 @@
 namespace tonvia {
 
 MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
-    : MidiStream(nullptr, nullptr, READWINDOW), options_(0), runningstatus_(-1), varlength_(0) {
+    : MidiStream(nullptr, nullptr, READWINDOW),
+      options_(0),
+      runningstatus_(-1),
+      varlength_(0),
+      peekentry_(nullptr) {
+  // Here the object's table is MidiReader's own.
+  peekentry_ = peekentry();
   // The reader's own initialisation, also when a derived class overrides it.
   MidiReader::init(filename, file, mode);
 }
