@@ -109,40 +109,52 @@ int16_t MidiReader::scanchannel(uint32_t length) {
     int16_t k = -1;
     readvar();
     if (abort_) break;
-    int16_t status;
-    const uint8_t* p = peek(1);
-    if (p && *p < 0x80 && running >= 0) {
-      status = running;
-    } else {
-      status = readbyte();
-      if (status < 0x80) break;  // no byte left, or a data byte without status
-    }
-    if (status < 0xF0) {
-      uint8_t kind = static_cast<uint8_t>(status & 0xF0);
-      if (kind == 0xC0 || kind == 0xD0) {
-        readbyte();
-      } else {
-        take(2);
-      }
-      if (abort_) break;
+    // A channel message that the window holds is passed over at once when
+    // the class keeps the reader's peek(), which would give the same bytes.
+    const uint8_t* q = ownpeek() ? held(pos_, 3) : nullptr;
+    if (q && (q[0] >= 0x80 ? q[0] < 0xF0 : running >= 0)) {
+      const bool isrunning = q[0] < 0x80;
+      const int16_t status = isrunning ? running : q[0];
+      const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
+      pos_ += (isrunning ? 0 : 1) + (kind == 0xC0 || kind == 0xD0 ? 1 : 2);
       k = status & 0x0F;
       running = status;
-    } else if (status == 0xF0) {
-      int32_t datalength = locatesysex(end - pos_);
-      if (abort_ || datalength <= 0 || !skip(datalength)) break;
-    } else if (status == 0xF2) {
-      take(2);
-    } else if (status == 0xF3) {
-      readbyte();
-    } else if (status == 0xFF) {
-      readbyte();
-      if (abort_) break;
-      int32_t datalength = readvar();
-      if (abort_) break;
-      skip(datalength);  // a failed skip leaves the data to be scanned as events
-    } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
-               status != 0xFC && status != 0xFE) {
-      break;  // F1, F4, F5, F7, F9, FD
+    } else {
+      int16_t status;
+      const uint8_t* p = peek(1);
+      if (p && *p < 0x80 && running >= 0) {
+        status = running;
+      } else {
+        status = readbyte();
+        if (status < 0x80) break;  // no byte left, or a data byte without status
+      }
+      if (status < 0xF0) {
+        uint8_t kind = static_cast<uint8_t>(status & 0xF0);
+        if (kind == 0xC0 || kind == 0xD0) {
+          readbyte();
+        } else {
+          take(2);
+        }
+        if (abort_) break;
+        k = status & 0x0F;
+        running = status;
+      } else if (status == 0xF0) {
+        int32_t datalength = locatesysex(end - pos_);
+        if (abort_ || datalength <= 0 || !skip(datalength)) break;
+      } else if (status == 0xF2) {
+        take(2);
+      } else if (status == 0xF3) {
+        readbyte();
+      } else if (status == 0xFF) {
+        readbyte();
+        if (abort_) break;
+        int32_t datalength = readvar();
+        if (abort_) break;
+        skip(datalength);  // a failed skip leaves the data to be scanned as events
+      } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
+                 status != 0xFC && status != 0xFE) {
+        break;  // F1, F4, F5, F7, F9, FD
+      }
     }
     if (abort_) break;
     if (k >= 0) {
