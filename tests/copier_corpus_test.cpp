@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "copycheck.h"
 #include "recorder.h"
 #include "tonvia/copier.h"
 #include "tonvia/reader.h"
@@ -26,31 +27,12 @@
 namespace testing_tonvia {
 namespace {
 
-class QuietCopier : public tonvia::MidiCopier {
- public:
-  explicit QuietCopier(const char* filename) : MidiCopier(filename) {}
-  void error(const char*) override {}
-  void warning(const char*) override {}
-};
-
 class QuietWriter : public tonvia::MidiWriter {
  public:
   explicit QuietWriter(const char* filename) : MidiWriter(filename) {}
   void error(const char*) override {}
   void warning(const char*) override {}
 };
-
-const char HEXDIGITS[] = "0123456789ABCDEF";
-
-std::string hexbytes(const Bytes& bytes) {
-  std::string out;
-  for (uint8_t b : bytes) {
-    out += ' ';
-    out += HEXDIGITS[b >> 4];
-    out += HEXDIGITS[b & 15];
-  }
-  return out;
-}
 
 // The words of a log line.
 std::vector<std::string> words(const std::string& line) {
@@ -99,7 +81,7 @@ std::string sysexline(Bytes data) {
   if (tonvia::sysexmatch(tonvia::GSRESET, data.data(), count)) return "gsreset";
   if (tonvia::sysexmatch(tonvia::GSEXIT, data.data(), count)) return "gsexit";
   if (tonvia::sysexmatch(tonvia::XGON, data.data(), count)) return "xgon";
-  return "sysex" + hexbytes(data);
+  return "sysex" + hexdata(data.data(), data.size());
 }
 
 // Meta data too large for the window, in the form of the in-memory callbacks.
@@ -107,25 +89,11 @@ std::string longmetaline(int type, const Bytes& data) {
   static const char* const KINDS[] = {"text",  "copyright", "trackname", "instrument",
                                       "lyric", "marker",    "cuepoint"};
   if (type >= 1 && type <= 15) {
-    std::string text;
-    for (uint8_t c : data) {
-      if (c == '\\') {
-        text += "\\\\";
-      } else if (c >= 0x20 && c <= 0x7E) {
-        text += static_cast<char>(c);
-      } else {
-        text += "\\x";
-        text += HEXDIGITS[c >> 4];
-        text += HEXDIGITS[c & 15];
-      }
-    }
     return "textevent " + std::to_string(type) + " " + std::to_string(data.size()) + " " +
-           (type <= 7 ? KINDS[type - 1] : "-") + " " + text;
+           (type <= 7 ? KINDS[type - 1] : "-") + " " + textdata(data.data(), data.size());
   }
-  std::string line = "metaevent ";
-  line += HEXDIGITS[(type >> 4) & 15];
-  line += HEXDIGITS[type & 15];
-  return line + " " + std::to_string(data.size()) + hexbytes(data);
+  return "metaevent " + hexbyte(type) + " " + std::to_string(data.size()) +
+         hexdata(data.data(), data.size());
 }
 
 // The events of a reading, each as "<absolute tick> <callback line>", with

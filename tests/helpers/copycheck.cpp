@@ -1,22 +1,12 @@
 #include "copycheck.h"
 
 #include "bytes.h"
-#include "tonvia/copier.h"
 #include "tonvia/reader.h"
 #include "tonvia/writer.h"
 
 namespace testing_tonvia {
 
 namespace {
-
-// The input of a copy may be damaged: its reports are not the test's subject.
-class QuietCopier : public tonvia::MidiCopier {
- public:
-  explicit QuietCopier(const char* filename) : MidiCopier(filename) {}
-  void setoptions(uint16_t options) { options_ = options; }
-  void error(const char*) override {}
-  void warning(const char*) override {}
-};
 
 class ErrorLog : public tonvia::MidiReader {
  public:

@@ -6,7 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "tonvia/copier.h"
+
 namespace testing_tonvia {
+
+// A copier whose own reports are dropped: the input of a copy may be
+// damaged, and its reports are not the test's subject.
+class QuietCopier : public tonvia::MidiCopier {
+ public:
+  explicit QuietCopier(const char* filename) : MidiCopier(filename) {}
+  void setoptions(uint16_t options) { options_ = options; }
+  void error(const char*) override {}
+  void warning(const char*) override {}
+};
 
 struct CopyCheck {
   bool copied;                      // the copy holds at least a header

@@ -26,15 +26,7 @@ class MergeRecorder : public Recording<tonvia::MidiMergeReader> {
   explicit MergeRecorder(const char* filename, FILE* file = nullptr,
                          uint8_t mode = tonvia::READWINDOW);
 
-  // The reader's state, for tests.
-  using MidiReader::abort_;
-  using MidiReader::ntracks_;
-  using MidiReader::percent_;
-  using MidiReader::ticks_;
-  using MidiReader::timems_;
-  using MidiReader::timeremainder_;
-  using MidiReader::track_;
-  using MidiReader::trackend_;
+  // The merged reader's tables, for tests.
   using MidiMergeReader::longest_;
   using MidiMergeReader::longestlength_;
   using MidiMergeReader::trackdone_;

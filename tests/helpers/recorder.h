@@ -1,6 +1,6 @@
-// A reader that logs every callback as one line of text (format in
-// recording.h), trackstart and trackend included, with the reader's state
-// open to tests.
+// A reader that logs every callback as one line of text (format and the
+// reader's state open to tests in recording.h), trackstart and trackend
+// included.
 #ifndef TONVIA_TEST_RECORDER_H
 #define TONVIA_TEST_RECORDER_H
 
@@ -20,31 +20,6 @@ class Recorder : public Recording<tonvia::MidiReader> {
  public:
   explicit Recorder(const char* filename, FILE* file = nullptr,
                     uint8_t mode = tonvia::READWINDOW);
-
-  // The reader's state, for tests.
-  using MidiReader::options_;
-  using MidiReader::format_;
-  using MidiReader::ntracks_;
-  using MidiReader::unitsperbeat_;
-  using MidiReader::track_;
-  using MidiReader::channel_;
-  using MidiReader::ticks_;
-  using MidiReader::timems_;
-  using MidiReader::timeremainder_;
-  using MidiReader::timedivisor_;
-  using MidiReader::tempo_;
-  using MidiReader::percent_;
-  using MidiReader::runningstatus_;
-  using MidiReader::chunklength_;
-  using MidiReader::trackend_;
-  using MidiReader::abort_;
-  using MidiReader::chunkstart_;
-  using MidiReader::eventstart_;
-  using MidiReader::pos_;
-  using MidiReader::varlength_;
-  using MidiStream::bufsize_;
-  using MidiStream::buffill_;
-  using MidiStream::bufstart_;
 
   void trackstart(int16_t track, int32_t length, int16_t channel) override;
   void trackend(int16_t track) override;

@@ -8,6 +8,23 @@ namespace {
 
 const char HEXDIGITS[] = "0123456789ABCDEF";
 
+std::string num(long value) { return std::to_string(value); }
+
+// " <length> <bytes as hex>" for a data block.
+std::string block(int16_t length, const uint8_t* data) {
+  const std::string out = " " + num(length);
+  if (length > 0 && !data) return out + " (null)";
+  return length > 0 ? out + hexdata(data, static_cast<size_t>(length)) : out;
+}
+
+// Text data with the bytes outside printable ASCII escaped.
+std::string textblock(int16_t length, const uint8_t* data) {
+  if (length > 0 && !data) return "(null)";
+  return length > 0 ? textdata(data, static_cast<size_t>(length)) : "";
+}
+
+}  // namespace
+
 std::string hexbyte(int value) {
   std::string out;
   out += HEXDIGITS[(value >> 4) & 15];
@@ -15,21 +32,15 @@ std::string hexbyte(int value) {
   return out;
 }
 
-std::string num(long value) { return std::to_string(value); }
-
-// " <length> <bytes as hex>" for a data block.
-std::string block(int16_t length, const uint8_t* data) {
-  std::string out = " " + num(length);
-  if (length > 0 && !data) return out + " (null)";
-  for (int16_t k = 0; k < length; ++k) out += " " + hexbyte(data[k]);
+std::string hexdata(const uint8_t* data, size_t count) {
+  std::string out;
+  for (size_t k = 0; k < count; ++k) out += " " + hexbyte(data[k]);
   return out;
 }
 
-// Text data with the bytes outside printable ASCII escaped.
-std::string textblock(int16_t length, const uint8_t* data) {
-  if (length > 0 && !data) return "(null)";
+std::string textdata(const uint8_t* data, size_t count) {
   std::string out;
-  for (int16_t k = 0; k < length; ++k) {
+  for (size_t k = 0; k < count; ++k) {
     const uint8_t c = data[k];
     if (c == '\\') {
       out += "\\\\";
@@ -41,8 +52,6 @@ std::string textblock(int16_t length, const uint8_t* data) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string joinlines(const std::vector<std::string>& lines) {
   std::string out;

@@ -1,6 +1,7 @@
 // The callback logging that Recorder (recorder.h) and MergeRecorder
 // (mergerecorder.h) share: a reader of class Base that logs every callback
-// as one line of text, so that a test reads "these bytes give these calls".
+// as one line of text, so that a test reads "these bytes give these calls",
+// and opens the reader's state to tests.
 //
 // Line format: the callback's name, then its arguments separated by single
 // blanks. Numbers are decimal, with two exceptions written as two upper-case
@@ -36,6 +37,7 @@
 #ifndef TONVIA_TEST_RECORDING_H
 #define TONVIA_TEST_RECORDING_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -65,6 +67,31 @@ class Recording : public Base {
   void setoptions(uint16_t options) { this->options_ = options; }
   // The log as text, every line ended by '\n'.
   std::string text() const;
+
+  // The reader's state, for tests.
+  using Base::options_;
+  using Base::format_;
+  using Base::ntracks_;
+  using Base::unitsperbeat_;
+  using Base::track_;
+  using Base::channel_;
+  using Base::ticks_;
+  using Base::timems_;
+  using Base::timeremainder_;
+  using Base::timedivisor_;
+  using Base::tempo_;
+  using Base::percent_;
+  using Base::runningstatus_;
+  using Base::chunklength_;
+  using Base::trackend_;
+  using Base::abort_;
+  using Base::chunkstart_;
+  using Base::eventstart_;
+  using Base::pos_;
+  using Base::varlength_;
+  using Base::bufsize_;
+  using Base::buffill_;
+  using Base::bufstart_;
 
   void error(const char* message) override;
   void warning(const char* message) override;
@@ -143,6 +170,15 @@ extern template class Recording<tonvia::MidiMergeReader>;
 
 // Lines joined, each ended by '\n'.
 std::string joinlines(const std::vector<std::string>& lines);
+
+// Pieces of the log lines, for tests that build such lines themselves.
+// Two upper-case hex digits of the low byte of value ("7E").
+std::string hexbyte(int value);
+// Each byte as a blank and two hex digits (" 7E 7F"); "" for no bytes.
+std::string hexdata(const uint8_t* data, size_t count);
+// Bytes as textevent shows them: printable ASCII as it is, a backslash as
+// \\ and any other byte as \xNN.
+std::string textdata(const uint8_t* data, size_t count);
 
 }  // namespace testing_tonvia
 
