@@ -2,6 +2,8 @@
 #ifndef TONVIA_TEST_READER_CASES_H
 #define TONVIA_TEST_READER_CASES_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "recorder.h"
 
 namespace testing_tonvia {
+
+using Lines = std::vector<std::string>;
 
 // Format 0, one track, 96 ticks per quarter note, around the events.
 inline Bytes onetrack(const Bytes& events) { return cat({mthd(0, 1, 96), mtrk(events)}); }
@@ -33,6 +37,22 @@ inline Decoded decode(const Bytes& events, uint16_t options = 0,
     }
   }
   return out;
+}
+
+// A whole file and what reading it gives.
+struct ReadCase {
+  const char* name;
+  Bytes file;
+  int16_t result;  // read()'s result
+  Lines log;       // every line of the read
+};
+
+// Reads the case's file in window mode, progress logged or not, and
+// compares the result and the log.
+inline void checkread(const ReadCase& c, bool logprogress) {
+  Reading reading = readbytes(c.file, 0, tonvia::READWINDOW, logprogress);
+  EXPECT_EQ(reading.result, c.result) << c.name;
+  EXPECT_EQ(reading.log, c.log) << c.name;
 }
 
 }  // namespace testing_tonvia

@@ -10,7 +10,6 @@
 namespace testing_tonvia {
 namespace {
 
-using Lines = std::vector<std::string>;
 using namespace tonvia;
 
 struct Case {

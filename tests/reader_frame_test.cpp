@@ -9,16 +9,8 @@
 namespace testing_tonvia {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 TEST(ReaderFrame, WholeReadInOrder) {
-  struct Case {
-    const char* name;
-    Bytes file;
-    int16_t result;
-    Lines log;
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"no track declared", mthd(1, 0, 96), 1, {"header 1 0 96", "progress 100", "endoffile"}},
       {"two tracks",
        cat({mthd(1, 2, 96),
@@ -40,11 +32,7 @@ TEST(ReaderFrame, WholeReadInOrder) {
         "progress 100", "error: unexpected end of file", "error: unexpected end of file",
         "deltatime 0"}},
   };
-  for (const Case& c : cases) {
-    Reading reading = readbytes(c.file);
-    EXPECT_EQ(reading.result, c.result) << c.name;
-    EXPECT_EQ(reading.log, c.log) << c.name;
-  }
+  for (const ReadCase& c : cases) checkread(c, true);
 }
 
 TEST(ReaderFrame, FieldsAfterConstruction) {

@@ -9,18 +9,10 @@
 namespace testing_tonvia {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const Bytes ENDTRACK = mtrk(hex("00 FF 2F 00"));
 
 TEST(ReaderHeader, AcceptedAndRefusedHeaders) {
-  struct Case {
-    const char* name;
-    Bytes file;
-    int16_t result;
-    Lines log;
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"empty file", {}, 0, {"error: missing midi header MThd"}},
       {"three bytes", hex("'MTh'"), 0, {"error: missing midi header MThd"}},
       {"no tag at all", Bytes(200, 0x4D), 0, {"error: missing midi header MThd"}},
@@ -62,11 +54,7 @@ TEST(ReaderHeader, AcceptedAndRefusedHeaders) {
       {"division with the top bit set is stored as read", mthd(1, 0, 0xE728), 1,
        {"header 1 0 -6360", "endoffile"}},
   };
-  for (const Case& c : cases) {
-    Reading reading = readbytes(c.file, 0, tonvia::READWINDOW, false);
-    EXPECT_EQ(reading.result, c.result) << c.name;
-    EXPECT_EQ(reading.log, c.log) << c.name;
-  }
+  for (const ReadCase& c : cases) checkread(c, false);
 }
 
 TEST(ReaderHeader, FieldsSetByTheHeader) {

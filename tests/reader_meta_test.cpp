@@ -9,7 +9,6 @@
 namespace testing_tonvia {
 namespace {
 
-using Lines = std::vector<std::string>;
 using namespace tonvia;
 
 struct Case {

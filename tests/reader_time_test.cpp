@@ -8,8 +8,6 @@
 namespace testing_tonvia {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 // A reader positioned after a header with the given division.
 std::unique_ptr<Recorder> withdivision(uint16_t division) {
   auto reader = openbytes(mthd(1, 0, division));

@@ -9,8 +9,6 @@
 namespace testing_tonvia {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 const Bytes ENDTRACK = mtrk(hex("00 FF 2F 00"));
 
 // The channel reported for a track holding the events.
