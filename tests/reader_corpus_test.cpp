@@ -3,11 +3,10 @@
 // named Valid must read without error.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "recorder.h"
 
 namespace testing_tonvia {
@@ -25,15 +24,6 @@ class Silent : public MidiReader {
   int errors = 0;
   int warnings = 0;
 };
-
-std::vector<std::string> corpusfiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(TONVIA_CORPUS_DIR)) {
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 bool validfolder(const std::string& path) { return path.find("/Valid/") != std::string::npos; }
 

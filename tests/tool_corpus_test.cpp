@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "corpus.h"
 #include "mtrack.h"
 #include "run.h"
 
@@ -17,14 +18,13 @@ namespace {
 
 using namespace testing_tonvia;
 
-std::vector<std::string> corpusfiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(TONVIA_CORPUS_DIR)) {
-    if (entry.is_regular_file() && entry.path().filename() != "SOURCES.md") {
-      files.push_back(entry.path().string());
-    }
-  }
-  std::sort(files.begin(), files.end());
+// The corpus without its notes on where the files come from.
+std::vector<std::string> midifiles() {
+  std::vector<std::string> files = corpusfiles();
+  const auto notes = [](const std::string& path) {
+    return std::filesystem::path(path).filename() == "SOURCES.md";
+  };
+  files.erase(std::remove_if(files.begin(), files.end(), notes), files.end());
   return files;
 }
 
@@ -105,7 +105,7 @@ void checkrun(const std::string& path, bool verbose) {
 }
 
 TEST(ToolCorpus, EveryFileGivesOnlyReportLines) {
-  std::vector<std::string> files = corpusfiles();
+  std::vector<std::string> files = midifiles();
   ASSERT_GT(files.size(), 1000u);
   for (const std::string& path : files) {
     checkrun(path, true);
