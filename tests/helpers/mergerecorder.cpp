@@ -4,9 +4,6 @@
 
 namespace testing_tonvia {
 
-MergeRecorder::MergeRecorder(const char* filename, FILE* file, uint8_t mode)
-    : Recording(filename, file, mode) {}
-
 void MergeRecorder::event(std::string line) {
   add("t" + std::to_string(track_) + " " + line);
 }

@@ -23,8 +23,7 @@ namespace testing_tonvia {
 
 class MergeRecorder : public Recording<tonvia::MidiMergeReader> {
  public:
-  explicit MergeRecorder(const char* filename, FILE* file = nullptr,
-                         uint8_t mode = tonvia::READWINDOW);
+  using Recording::Recording;
 
   // The merged reader's tables, for tests.
   using MidiMergeReader::longest_;

@@ -6,9 +6,6 @@
 
 namespace testing_tonvia {
 
-Recorder::Recorder(const char* filename, FILE* file, uint8_t mode)
-    : Recording(filename, file, mode) {}
-
 void Recorder::trackstart(int16_t track, int32_t length, int16_t channel) {
   add("trackstart " + std::to_string(track) + " " + std::to_string(length) + " " +
       std::to_string(channel));

@@ -18,8 +18,7 @@ namespace testing_tonvia {
 
 class Recorder : public Recording<tonvia::MidiReader> {
  public:
-  explicit Recorder(const char* filename, FILE* file = nullptr,
-                    uint8_t mode = tonvia::READWINDOW);
+  using Recording::Recording;
 
   void trackstart(int16_t track, int32_t length, int16_t channel) override;
   void trackend(int16_t track) override;

@@ -52,7 +52,9 @@ namespace testing_tonvia {
 template <class Base>
 class Recording : public Base {
  public:
-  Recording(const char* filename, FILE* file, uint8_t mode) : Base(filename, file, mode) {}
+  explicit Recording(const char* filename, FILE* file = nullptr,
+                     uint8_t mode = tonvia::READWINDOW)
+      : Base(filename, file, mode) {}
 
   // Lines logged so far, in call order.
   std::vector<std::string> log;
