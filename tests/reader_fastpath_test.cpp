@@ -186,5 +186,79 @@ TEST(ReaderFastPath, EveryByteThroughPeek) {
   expectchannel5(second, file, "reader as second base");
 }
 
+// Passes every request to the reader's own peek(): the reader must then take
+// the slow path everywhere, and give exactly the same calls.
+class PassThrough : public Recorder {
+ public:
+  explicit PassThrough(const char* name) : Recorder(name) {}
+  uint8_t* peek(uint16_t count) override { return Recorder::peek(count); }
+};
+
+// Random tracks of every kind of event, now and then damaged or cut short.
+Bytes randomfile(uint32_t seed) {
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const int tracks = 1 + static_cast<int>(next(4));
+  Bytes file = mthd(static_cast<uint16_t>(next(3)), static_cast<uint16_t>(tracks), 96);
+  for (int t = 0; t < tracks; ++t) {
+    Bytes body;
+    const int events = static_cast<int>(next(2) ? next(40) : next(6000));
+    const uint8_t channels = static_cast<uint8_t>(next(3) ? 1 : 1 + next(16));
+    const uint8_t first = static_cast<uint8_t>(next(16));
+    for (int n = 0; n < events; ++n) {
+      const uint32_t kind = next(100);
+      Bytes delta = var(next(4) == 0 ? next(0x200000) : next(3) ? next(128) : 0);
+      body.insert(body.end(), delta.begin(), delta.end());
+      const uint8_t channel = static_cast<uint8_t>((first + next(channels)) & 0x0F);
+      if (kind < 70) {
+        const uint8_t statuses[] = {0x80, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0};
+        const uint8_t status = static_cast<uint8_t>(statuses[next(7)] | channel);
+        if (next(3)) body.push_back(status);  // else running status, or a stray data byte
+        body.push_back(static_cast<uint8_t>(next(128)));
+        body.push_back(static_cast<uint8_t>(next(10) ? next(128) : next(256)));
+      } else if (kind < 78) {
+        body.insert(body.end(), {0xFF, 0x51, 0x03, 0x07, static_cast<uint8_t>(next(256)), 0x20});
+      } else if (kind < 84) {
+        const uint32_t length = next(20) ? next(12) : 8000 + next(3000);
+        body.push_back(0xF0);
+        Bytes field = var(length + 1);
+        body.insert(body.end(), field.begin(), field.end());
+        for (uint32_t k = 0; k < length; ++k) body.push_back(static_cast<uint8_t>(next(128)));
+        body.push_back(0xF7);
+      } else if (kind < 88) {
+        const uint8_t system[] = {0xF8, 0xFA, 0xFC, 0xFE, 0xF6};
+        body.push_back(system[next(5)]);
+      } else if (kind < 92) {
+        body.insert(body.end(), {0xFF, 0x01, 0x03, 'a', 'b', 'c'});
+      } else if (kind < 94) {
+        body.insert(body.end(), {0xB0, 0x65, 0x00, 0x00, 0xB0, 0x64, 0x00, 0x00, 0xB0, 0x06, 0x02});
+      } else {
+        body.insert(body.end(), {0xF2, static_cast<uint8_t>(next(128)), 0x01});
+      }
+    }
+    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes track = mtrk(body);
+    file.insert(file.end(), track.begin(), track.end());
+  }
+  // Damage: a byte changed, or the file cut short.
+  if (next(4) == 0) file[14 + next(static_cast<uint32_t>(file.size() - 14))] = static_cast<uint8_t>(next(256));
+  if (next(4) == 0) file.resize(14 + next(static_cast<uint32_t>(file.size() - 14)));
+  return file;
+}
+
+TEST(ReaderFastPath, SameCallsAsThroughPeekOnRandomFiles) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const Bytes file = randomfile(seed);
+    const std::string path = tempfile(file);
+    Recorder fast(path.c_str());
+    PassThrough slow(path.c_str());
+    const int16_t fastresult = fast.read();
+    ASSERT_EQ(fastresult, slow.read()) << "seed " << seed;
+    ASSERT_EQ(fast.log, slow.log) << "seed " << seed;
+  }
+}
+
 }  // namespace
 }  // namespace testing_tonvia

@@ -106,6 +106,44 @@ int16_t MidiReader::scanchannel(uint32_t length) {
   // Every read is followed by a test of abort_: the scan ends at its first
   // failed read, so the end of the data is reported once.
   while (pos_ < end) {
+    if (const uint8_t* w = ownpeek() ? held(pos_, 0) : nullptr) {
+      // When the class keeps the reader's peek(), which would give the same
+      // bytes, the delta times and channel messages that the window holds
+      // are passed over in one go, up to the first other event.
+      const int64_t windowend = static_cast<int64_t>(bufstart_) + buffill_;
+      // Room for the longest such event (a 4-byte delta, status and 2 data
+      // bytes), and the scan's end, where no further event starts.
+      const int64_t last = (windowend < length_ ? windowend : length_) - pos_ - 7;
+      const int64_t stop = static_cast<int64_t>(end) - pos_;
+      int64_t i = 0;
+      bool multichannel = false;
+      while (i < last && i < stop) {
+        int64_t e = i;
+        while (e < i + 3 && (w[e] & 0x80)) ++e;  // the delta's last byte
+        ++e;
+        int16_t status;
+        if (w[e] >= 0x80 && w[e] < 0xF0) {
+          status = w[e++];
+        } else if (w[e] < 0x80 && running >= 0) {
+          status = running;
+        } else {
+          break;
+        }
+        const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
+        i = e + (kind == 0xC0 || kind == 0xD0 ? 1 : 2);
+        running = status;
+        const int16_t k = status & 0x0F;
+        if (channel == NOCHANNEL) {
+          channel = k;
+        } else if (channel != k) {
+          channel = MULTICHANNEL;
+          multichannel = true;
+          break;
+        }
+      }
+      pos_ = static_cast<int32_t>(pos_ + i);
+      if (multichannel || pos_ >= end) break;
+    }
     int16_t k = -1;
     readvar();
     if (abort_) break;
