@@ -61,23 +61,25 @@ done
 
 csv=$work/results
 mkdir -p "$csv"
-# Mean seconds of row $2 (1 = first command) of a hyperfine CSV file.
-mean() { awk -F, -v row="$2" 'NR == row + 1 { print $2 }' "$1"; }
+# Median seconds of row $2 (1 = first command) of a hyperfine CSV file; the
+# median rather than the mean, since other work on the machine only ever
+# adds to a run's time.
+median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 
 echo "== big file (40 MiB): quavlist -verbose against the bare read"
-hyperfine -N --warmup 2 --runs 15 --export-csv "$csv/big.csv" \
+hyperfine -N --warmup 2 --runs 20 --export-csv "$csv/big.csv" \
   "$quavlist -verbose $work/big40.mid" "$baseline $work/big40.mid"
 
 echo "== 2000 small files: one process per file, for both"
 smalldir=$work/small
-hyperfine --warmup 1 --runs 5 --export-csv "$csv/small.csv" \
+hyperfine --warmup 1 --runs 10 --export-csv "$csv/small.csv" \
   "for f in $smalldir/*.mid; do $quavlist -verbose \"\$f\"; done" \
   "for f in $smalldir/*.mid; do $baseline \"\$f\"; done"
 
 echo "== cost against size"
-hyperfine -N --warmup 1 --runs 5 --export-csv "$csv/size.csv" \
+hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
   "$quavlist -verbose $work/big4.mid" "$quavlist -verbose $work/big40.mid" \
   "$quavlist -verbose $work/big400.mid" "$baseline $work/big400.mid"
 
@@ -93,10 +95,10 @@ if [ "${TONVIA_BENCH_MICRO:-0}" = 1 ]; then
   "$build/bench/tonvia_microbench"
 fi
 
-bigq=$(mean "$csv/big.csv" 1); bigb=$(mean "$csv/big.csv" 2)
-smallq=$(mean "$csv/small.csv" 1); smallb=$(mean "$csv/small.csv" 2)
-s4=$(mean "$csv/size.csv" 1); s40=$(mean "$csv/size.csv" 2); s400=$(mean "$csv/size.csv" 3)
-b400=$(mean "$csv/size.csv" 4)
+bigq=$(median "$csv/big.csv" 1); bigb=$(median "$csv/big.csv" 2)
+smallq=$(median "$csv/small.csv" 1); smallb=$(median "$csv/small.csv" 2)
+s4=$(median "$csv/size.csv" 1); s40=$(median "$csv/size.csv" 2); s400=$(median "$csv/size.csv" 3)
+b400=$(median "$csv/size.csv" 4)
 mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.2f", b / 1048576 }'; }
 m4=$(mib "$work/big4.mid"); m40=$(mib "$work/big40.mid"); m400=$(mib "$work/big400.mid")
 permib() { awk -v s="$1" -v m="$2" 'BEGIN { printf "%.2f ms/MiB", s * 1000 / m }'; }
