@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "corpus.h"
+#include "counting.h"
 #include "recorder.h"
 
 namespace testing_tonvia {
 namespace {
 
 using namespace tonvia;
-
-// Counts the reports and keeps nothing else.
-class Silent : public MidiReader {
- public:
-  using MidiReader::MidiReader;
-  void setoptions(uint16_t options) { options_ = options; }
-  void error(const char*) override { ++errors; }
-  void warning(const char*) override { ++warnings; }
-  int errors = 0;
-  int warnings = 0;
-};
 
 bool validfolder(const std::string& path) { return path.find("/Valid/") != std::string::npos; }
 
@@ -44,7 +34,7 @@ TEST(ReaderCorpus, EveryFileReadsToAnEnd) {
     valid += mustread;
     for (uint16_t options : optionwords) {
       for (uint8_t mode : {READWINDOW, READWHOLE}) {
-        Silent reader(path.c_str(), nullptr, mode);
+        Counting<MidiReader> reader(path.c_str(), nullptr, mode);
         ASSERT_NE(reader.file(), nullptr) << path;
         reader.setoptions(options);
         int16_t result = reader.read();

@@ -11,6 +11,7 @@
 #include "bytes.h"
 #include "copycheck.h"
 #include "corpus.h"
+#include "counting.h"
 #include "mtrack.h"
 #include "run.h"
 #include "tonvia/mergereader.h"
@@ -23,17 +24,6 @@ namespace {
 std::vector<std::string> regressionfiles() {
   return filesbelow(std::string(TONVIA_SOURCE_DIR) + "/tests/regressions");
 }
-
-// Counts the reports instead of printing them.
-template <class Base>
-class Counting : public Base {
- public:
-  Counting(const char* filename, uint8_t mode) : Base(filename, nullptr, mode) {}
-  void setoptions(uint16_t options) { this->options_ = options; }
-  int errors = 0;
-  void error(const char*) override { ++errors; }
-  void warning(const char*) override {}
-};
 
 struct ReadSetup {
   uint16_t options;
@@ -56,7 +46,7 @@ TEST(Regressions, ReaderEndsAndSaysWhyItFailed) {
     for (const ReadSetup& setup : SETUPS) {
       SCOPED_TRACE(file + " options " + std::to_string(setup.options) + " mode " +
                    std::to_string(setup.mode));
-      Counting<tonvia::MidiReader> reader(file.c_str(), setup.mode);
+      Counting<tonvia::MidiReader> reader(file.c_str(), nullptr, setup.mode);
       ASSERT_NE(reader.file(), nullptr);
       reader.setoptions(setup.options);
       int16_t ok = reader.read();
@@ -73,7 +63,7 @@ TEST(Regressions, MergedReaderEnds) {
       SCOPED_TRACE(file + " options " + std::to_string(setup.options));
       testing::internal::CaptureStderr();  // the header's reports during construction
       {
-        Counting<tonvia::MidiMergeReader> reader(file.c_str(), setup.mode);
+        Counting<tonvia::MidiMergeReader> reader(file.c_str(), nullptr, setup.mode);
         reader.setoptions(setup.options);
         reader.read();
       }
