@@ -16,9 +16,8 @@ namespace {
 int16_t verify(const char* path, int16_t quiet) {
   const tonviabench::ReadCheck check = tonviabench::checkfile(path);
   if (check.result != 1 || check.errors != 0 || check.warnings != 0 || check.percent != 100) {
-    std::fprintf(stderr, "%s: read %d, %ld errors, %ld warnings, progress %d\n", path,
-                 check.result, static_cast<long>(check.errors), static_cast<long>(check.warnings),
-                 check.percent);
+    std::fprintf(stderr, "%s: read %d, %ld errors, %ld warnings, progress %d\n", path, check.result,
+                 static_cast<long>(check.errors), static_cast<long>(check.warnings), check.percent);
     return 0;
   }
   if (!quiet) std::printf("%s: %" PRId64 " events\n", path, check.events);

@@ -34,7 +34,8 @@ namespace {
 constexpr int16_t DRUMS = 9;
 
 void name(tonvia::MidiWriter& w, int16_t type, const char* text) {
-  w.textevent(type, static_cast<uint16_t>(std::strlen(text)), reinterpret_cast<const uint8_t*>(text));
+  w.textevent(type, static_cast<uint16_t>(std::strlen(text)),
+              reinterpret_cast<const uint8_t*>(text));
 }
 
 // A GS parameter message (data set, address 40 1x 15: part mode), with its
@@ -58,8 +59,8 @@ void longsysex(tonvia::MidiWriter& w, Random& rnd, int16_t length) {
 }
 
 struct TrackShape {
-  int16_t channel;      // 0..15
-  int16_t channels;     // 1: single channel; more: channel, channel + 1, ... in turn
+  int16_t channel;   // 0..15
+  int16_t channels;  // 1: single channel; more: channel, channel + 1, ... in turn
   int32_t bars;
   int16_t step;         // ticks between note starts
   int16_t steps;        // per bar
@@ -210,9 +211,12 @@ int16_t writesmallfile(const char* path, uint32_t seed) {
   const int16_t format = f < 40 ? 0 : f < 95 ? 1 : 2;
   const uint32_t size = rnd.below(100);
   // Tiny, ordinary and long songs; the long ones have few tracks.
-  const int32_t bars = size < 20 ? rnd.range(1, 4) : size < 85 ? rnd.range(8, 48) : rnd.range(64, 128);
+  const int32_t bars = size < 20   ? rnd.range(1, 4)
+                       : size < 85 ? rnd.range(8, 48)
+                                   : rnd.range(64, 128);
   int16_t tracks = 1;
-  if (format == 1) tracks = size < 20 ? rnd.range(2, 4) : size < 85 ? rnd.range(2, 12) : rnd.range(2, 5);
+  if (format == 1)
+    tracks = size < 20 ? rnd.range(2, 4) : size < 85 ? rnd.range(2, 12) : rnd.range(2, 5);
   if (format == 2) tracks = rnd.range(1, 4);
   const uint32_t reset = rnd.below(4);  // none, GM, GS, XG
   const bool longmessage = rnd.chance(2);

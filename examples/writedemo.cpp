@@ -35,10 +35,10 @@ void note(tonvia::MidiWriter& w, int16_t channel, int16_t key, int16_t velocity,
 void tempotrack(tonvia::MidiWriter& w) {
   w.trackstart();
   text(w, 1, "quavlist demo");
-  w.tempo(625000);                // microseconds per quarter note: 96 beats/min
-  w.timesignature(3, 4, 24, 8);   // 3/4, metronome every quarter note
+  w.tempo(625000);               // microseconds per quarter note: 96 beats/min
+  w.timesignature(3, 4, 24, 8);  // 3/4, metronome every quarter note
   w.gsreset();
-  w.deltatime(6 * QUARTER);       // the End of Track after the two bars
+  w.deltatime(6 * QUARTER);  // the End of Track after the two bars
   w.trackend();
 }
 

@@ -9,7 +9,8 @@
 
 namespace fuzzing {
 
-MemoryFile::MemoryFile(const uint8_t* data, size_t size) : copy_(data, data + size), file_(nullptr) {
+MemoryFile::MemoryFile(const uint8_t* data, size_t size)
+    : copy_(data, data + size), file_(nullptr) {
   if (size == 0)
     file_ = std::fopen("/dev/null", "rb");
   else
@@ -64,7 +65,8 @@ std::vector<uint8_t> readall(const char* path) {
   if (!f) return bytes;
   uint8_t block[4096];
   size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0)
+    bytes.insert(bytes.end(), block, block + n);
   std::fclose(f);
   return bytes;
 }

@@ -13,11 +13,11 @@ namespace fuzzing {
 
 // Stops the run with a message when an invariant of the library is broken;
 // libFuzzer keeps the input as a crash.
-#define FUZZ_CHECK(condition)                                                    \
-  ((condition) ? (void)0                                                         \
-               : (std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition, \
-                               __FILE__, __LINE__),                              \
-                  std::abort()))
+#define FUZZ_CHECK(condition)                                                                      \
+  ((condition)                                                                                     \
+       ? (void)0                                                                                   \
+       : (std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__), \
+          std::abort()))
 
 // A read-only FILE* over a private copy of the bytes, without touching the
 // disk; an empty input is served by /dev/null.

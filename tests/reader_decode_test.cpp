@@ -27,6 +27,7 @@ void check(const Case& c) {
 }
 
 TEST(ReaderDecode, ChannelMessages) {
+  // clang-format off
   const Case cases[] = {
       {"note on velocity 0 is a note off", "00 90 3C 00", 0, 1, {"deltatime 0", "noteoff 0 60 0"}},
       {"note off keeps its velocity", "00 80 3C 40", 0, 1, {"deltatime 0", "noteoff 0 60 64"}},
@@ -61,6 +62,7 @@ TEST(ReaderDecode, ChannelMessages) {
       {"controller numbers from 128 accepted", "00 B0 90 01", 0, 1,
        {"deltatime 0", "controlchange 0 144 1"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
 }
 
@@ -69,14 +71,13 @@ TEST(ReaderDecode, ControllerDispatch) {
     int controller;
     const char* name;
   };
-  const Named named[] = {{0, "bankselect"},      {1, "modulation"},     {2, "breath"},
-                         {4, "foot"},            {5, "portamentotime"}, {6, "dataentry"},
-                         {7, "volume"},          {10, "balance"},       {11, "expression"},
-                         {32, "bankselectlsb"},  {64, "sustain"},       {91, "reverb"},
-                         {93, "chorus"},         {96, "dataincrement"}, {97, "datadecrement"},
-                         {100, "rpnlsb"},        {101, "rpnmsb"},       {3, nullptr},
-                         {8, nullptr},           {33, nullptr},         {99, nullptr},
-                         {102, nullptr},         {127, nullptr}};
+  const Named named[] = {
+      {0, "bankselect"},     {1, "modulation"},     {2, "breath"},         {4, "foot"},
+      {5, "portamentotime"}, {6, "dataentry"},      {7, "volume"},         {10, "balance"},
+      {11, "expression"},    {32, "bankselectlsb"}, {64, "sustain"},       {91, "reverb"},
+      {93, "chorus"},        {96, "dataincrement"}, {97, "datadecrement"}, {100, "rpnlsb"},
+      {101, "rpnmsb"},       {3, nullptr},          {8, nullptr},          {33, nullptr},
+      {99, nullptr},         {102, nullptr},        {127, nullptr}};
   for (const Named& n : named) {
     Bytes events = cat({hex("00 B3"), Bytes{static_cast<uint8_t>(n.controller), 0x11}});
     std::string expected = n.name ? std::string(n.name) + " 3 17"
@@ -89,6 +90,7 @@ TEST(ReaderDecode, ControllerDispatch) {
 }
 
 TEST(ReaderDecode, PitchBendRangeLookahead) {
+  // clang-format off
   const Case cases[] = {
       {"whole sequence is one event", "00 B0 65 00  00 B0 64 00  00 B0 06 0C", 0, 1,
        {"deltatime 0", "pitchbendrange 0 12"}},
@@ -115,6 +117,7 @@ TEST(ReaderDecode, PitchBendRangeLookahead) {
        {"deltatime 0", "controlchange 0 101 0", "deltatime 0", "controlchange 0 100 0",
         "deltatime 0", "controlchange 0 6 12"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
 
   // The result is the length of the whole sequence.
@@ -124,6 +127,7 @@ TEST(ReaderDecode, PitchBendRangeLookahead) {
 }
 
 TEST(ReaderDecode, SystemMessages) {
+  // clang-format off
   const Case cases[] = {
       {"song position", "00 F2 01 02", 0, 1, {"deltatime 0", "songposition 257"}},
       {"song position from bytes of 0x80 and more", "00 F2 FF FF", 0, 1,
@@ -137,10 +141,12 @@ TEST(ReaderDecode, SystemMessages) {
        {"deltatime 0", "noteon 0 60 64", "deltatime 0", "timingclock", "deltatime 0",
         "noteoff 0 60 0"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
 }
 
 TEST(ReaderDecode, Failures) {
+  // clang-format off
   const Case cases[] = {
       {"data byte first", "00 3C 40", 0, 0, {"deltatime 0", "error: illegal midi command 3C"}},
       {"data byte after meta only", "00 FF 01 00  00 05", 0, 0,
@@ -152,6 +158,7 @@ TEST(ReaderDecode, Failures) {
       {"FD", "00 FD", 0, 0, {"deltatime 0", "error: unexpected command byte FD"}},
       {"FD raw", "00 FD", RAWSYSTEM, 0, {"deltatime 0", "error: unexpected command byte FD"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
 
   // Data ends inside a message: the pre-scan meets it first (whole track in
@@ -161,11 +168,13 @@ TEST(ReaderDecode, Failures) {
     const char* events;
     Lines log;
   };
+  // clang-format off
   const Cut cuts[] = {
       {"note", "00 90 3C", {"header 0 1 96", "error: unexpected end of file", "trackstart 1 9 -1"}},
       {"song position", "00 F2 01",
        {"header 0 1 96", "error: unexpected end of file", "trackstart 1 9 -1"}},
   };
+  // clang-format on
   for (const Cut& c : cuts) {
     Bytes file = cat({mthd(0, 1, 96), hex("'MTrk' 00 00 00 09"), hex(c.events)});
     Reading reading = readbytes(file, 0, READWINDOW, false);
@@ -177,6 +186,7 @@ TEST(ReaderDecode, Failures) {
     const char* bytes;
     Lines log;
   };
+  // clang-format off
   const Direct direct[] = {
       {"", {"error: unexpected end of file"}},
       {"90 3C", {"error: unexpected end of file"}},
@@ -184,6 +194,7 @@ TEST(ReaderDecode, Failures) {
       {"F2 01", {"error: unexpected end of file"}},
       {"F3", {"error: unexpected end of file"}},
   };
+  // clang-format on
   for (const Direct& d : direct) {
     auto reader = openbytes(hex(d.bytes));
     EXPECT_EQ(reader->readevent(100), 0) << d.bytes;
@@ -194,6 +205,7 @@ TEST(ReaderDecode, Failures) {
 }
 
 TEST(ReaderDecode, RawOptionBits) {
+  // clang-format off
   const Case cases[] = {
       {"notes", "00 90 3C 00  00 80 3C 40", RAWNOTES, 1,
        {"deltatime 0", "rawevent 90 2 3C 00", "deltatime 0", "rawevent 80 2 3C 40"}},
@@ -226,6 +238,7 @@ TEST(ReaderDecode, RawOptionBits) {
       {"GM on under RAWSYSEX and RAWSYSTEM", "00 F7 05 7E 7F 09 01 F7  00 F8", RAWSYSEX | RAWSYSTEM, 1,
        {"deltatime 0", "rawevent F0 5 7E 7F 09 01 F7", "deltatime 0", "rawevent F8 0"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
 }
 
@@ -236,9 +249,8 @@ TEST(ReaderDecode, ResultIsTheEventLength) {
     int16_t result;
   };
   const Direct direct[] = {
-      {"90 3C 40", -1, 3}, {"3C 40", 0x90, 2}, {"C0 05", -1, 2}, {"05", 0xC5, 1},
-      {"F8", -1, 1},       {"F8", 0x90, 1},    {"FF 01 03 'abc'", -1, 6},
-      {"F0 03 01 02 F7", -1, 5},
+      {"90 3C 40", -1, 3}, {"3C 40", 0x90, 2}, {"C0 05", -1, 2},          {"05", 0xC5, 1},
+      {"F8", -1, 1},       {"F8", 0x90, 1},    {"FF 01 03 'abc'", -1, 6}, {"F0 03 01 02 F7", -1, 5},
   };
   for (const Direct& d : direct) {
     auto reader = openbytes(hex(d.bytes));
@@ -250,24 +262,40 @@ TEST(ReaderDecode, ResultIsTheEventLength) {
 
 TEST(ReaderDecode, BaseImplementationsForwardAndReplay) {
   // With callbase the Recorder runs MidiReader's own callbacks after logging.
-  auto reader = openbytes(onetrack(hex("00 B0 07 64  00 B0 65 00  00 B0 64 00  00 B0 06 0C"
-                                       "  00 B1 65 05  00 C0 01")));
+  auto reader =
+      openbytes(onetrack(hex("00 B0 07 64  00 B0 65 00  00 B0 64 00  00 B0 06 0C"
+                             "  00 B1 65 05  00 C0 01")));
   reader->logprogress = false;
   reader->callbase = true;
   EXPECT_EQ(reader->read(), 1);
-  EXPECT_EQ(reader->log,
-            (Lines{"header 0 1 96", "trackstart 1 23 -2", "deltatime 0", "volume 0 100",
-                   "controlchange 0 7 100", "deltatime 0", "pitchbendrange 0 12", "rpnmsb 0 0",
-                   "controlchange 0 101 0", "deltatime 0", "rpnlsb 0 0",
-                   "controlchange 0 100 0", "deltatime 0", "dataentry 0 12",
-                   "controlchange 0 6 12", "deltatime 0", "rpnmsb 1 5",
-                   "controlchange 1 101 5", "deltatime 0", "programchange 0 1", "trackend 1",
-                   "endoffile"}));
+  EXPECT_EQ(reader->log, (Lines{"header 0 1 96",
+                                "trackstart 1 23 -2",
+                                "deltatime 0",
+                                "volume 0 100",
+                                "controlchange 0 7 100",
+                                "deltatime 0",
+                                "pitchbendrange 0 12",
+                                "rpnmsb 0 0",
+                                "controlchange 0 101 0",
+                                "deltatime 0",
+                                "rpnlsb 0 0",
+                                "controlchange 0 100 0",
+                                "deltatime 0",
+                                "dataentry 0 12",
+                                "controlchange 0 6 12",
+                                "deltatime 0",
+                                "rpnmsb 1 5",
+                                "controlchange 1 101 5",
+                                "deltatime 0",
+                                "programchange 0 1",
+                                "trackend 1",
+                                "endoffile"}));
 }
 
 TEST(ReaderDecode, PlainReaderIsSilentOnAValidFile) {
-  std::string path = tempfile(onetrack(hex("00 90 3C 40  00 B0 07 64  00 F0 05 7E 7F 09 01 F7"
-                                           "  00 FF 03 01 'A'  60 80 3C 40  00 FF 2F 00")));
+  std::string path =
+      tempfile(onetrack(hex("00 90 3C 40  00 B0 07 64  00 F0 05 7E 7F 09 01 F7"
+                            "  00 FF 03 01 'A'  60 80 3C 40  00 FF 2F 00")));
   MidiReader reader(path.c_str());
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();

@@ -67,14 +67,17 @@ class ProgressCheck : public tonvia::MidiReader {
 TEST(ReaderFastPath, ProgressAsComputedAtEveryEvent) {
   struct Case {
     const char* name;
-    int leading;   // bytes before "MThd"
+    int leading;  // bytes before "MThd"
     int tracks;
     int perTrack;  // events a track
   };
   const Case cases[] = {
-      {"one event", 0, 1, 1},          {"short track", 0, 1, 7},
-      {"fewer bytes than 100", 0, 2, 3}, {"about 100 bytes", 13, 1, 25},
-      {"thousands of events", 0, 3, 4000}, {"after other data", 37, 4, 333},
+      {"one event", 0, 1, 1},
+      {"short track", 0, 1, 7},
+      {"fewer bytes than 100", 0, 2, 3},
+      {"about 100 bytes", 13, 1, 25},
+      {"thousands of events", 0, 3, 4000},
+      {"after other data", 37, 4, 333},
       {"one long track", 5, 1, 30000},
   };
   for (const Case& c : cases) {
@@ -243,7 +246,8 @@ Bytes randomfile(uint32_t seed) {
     file.insert(file.end(), track.begin(), track.end());
   }
   // Damage: a byte changed, or the file cut short.
-  if (next(4) == 0) file[14 + next(static_cast<uint32_t>(file.size() - 14))] = static_cast<uint8_t>(next(256));
+  if (next(4) == 0)
+    file[14 + next(static_cast<uint32_t>(file.size() - 14))] = static_cast<uint8_t>(next(256));
   if (next(4) == 0) file.resize(14 + next(static_cast<uint32_t>(file.size() - 14)));
   return file;
 }

@@ -68,9 +68,9 @@ TEST(ReaderFrame, ProgressCountsDataPositions) {
   // length 60 + 14 + 8 + 7 = 89; events at 82 and 85
   Reading reading = readbytes(file);
   EXPECT_EQ(reading.result, 1);
-  EXPECT_EQ(reading.log, (Lines{"header 0 1 96", "trackstart 1 7 0", "progress 92",
-                                "deltatime 0", "programchange 0 5", "progress 95", "deltatime 0",
-                                "endoftrack", "trackend 1", "progress 100", "endoffile"}));
+  EXPECT_EQ(reading.log, (Lines{"header 0 1 96", "trackstart 1 7 0", "progress 92", "deltatime 0",
+                                "programchange 0 5", "progress 95", "deltatime 0", "endoftrack",
+                                "trackend 1", "progress 100", "endoffile"}));
 }
 
 TEST(ReaderInput, VariableLengthQuantities) {

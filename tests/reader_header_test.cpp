@@ -12,6 +12,7 @@ namespace {
 const Bytes ENDTRACK = mtrk(hex("00 FF 2F 00"));
 
 TEST(ReaderHeader, AcceptedAndRefusedHeaders) {
+  // clang-format off
   const ReadCase cases[] = {
       {"empty file", {}, 0, {"error: missing midi header MThd"}},
       {"three bytes", hex("'MTh'"), 0, {"error: missing midi header MThd"}},
@@ -54,6 +55,7 @@ TEST(ReaderHeader, AcceptedAndRefusedHeaders) {
       {"division with the top bit set is stored as read", mthd(1, 0, 0xE728), 1,
        {"header 1 0 -6360", "endoffile"}},
   };
+  // clang-format on
   for (const ReadCase& c : cases) checkread(c, false);
 }
 
@@ -105,15 +107,15 @@ TEST(ReaderHeader, HeaderAfterOtherDataGivesDataPositions) {
   Reading reading = readbytes(file);
   EXPECT_EQ(reading.result, 1);
   // Events at 150 and 162 of 166 bytes.
-  EXPECT_EQ(reading.log, (Lines{"header 1 2 96", "trackstart 1 4 -1", "progress 90",
-                                "deltatime 0", "endoftrack", "trackend 1", "trackstart 2 4 -1",
-                                "progress 97", "deltatime 0", "endoftrack", "trackend 2",
-                                "progress 100", "endoffile"}));
+  EXPECT_EQ(reading.log,
+            (Lines{"header 1 2 96", "trackstart 1 4 -1", "progress 90", "deltatime 0", "endoftrack",
+                   "trackend 1", "trackstart 2 4 -1", "progress 97", "deltatime 0", "endoftrack",
+                   "trackend 2", "progress 100", "endoffile"}));
 }
 
 TEST(ReaderHeader, SeekTrack) {
-  Bytes file = cat({Bytes(5, 0), mthd(1, 3, 120), mtrk(hex("00 90 3C 40 00 FF 2F 00")), ENDTRACK,
-                    ENDTRACK});
+  Bytes file =
+      cat({Bytes(5, 0), mthd(1, 3, 120), mtrk(hex("00 90 3C 40 00 FF 2F 00")), ENDTRACK, ENDTRACK});
   auto reader = openbytes(file);
   EXPECT_EQ(reader->seektrack(0), -1);
   EXPECT_EQ(reader->seektrack(4), -1);
@@ -125,8 +127,8 @@ TEST(ReaderHeader, SeekTrack) {
   EXPECT_TRUE(reader->log.empty());
   // A following readtrack() reads that track.
   EXPECT_EQ(reader->readtrack(3), 1);
-  EXPECT_EQ(reader->log, (Lines{"trackstart 3 4 -1", "progress 93", "deltatime 0",
-                                "endoftrack", "trackend 3"}));
+  EXPECT_EQ(reader->log,
+            (Lines{"trackstart 3 4 -1", "progress 93", "deltatime 0", "endoftrack", "trackend 3"}));
   // No header: -1.
   auto noheader = openbytes(Bytes(40, 1));
   EXPECT_EQ(noheader->seektrack(1), -1);

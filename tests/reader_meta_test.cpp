@@ -27,6 +27,7 @@ void check(const Case& c, uint16_t options = 0) {
 }
 
 TEST(ReaderMeta, KnownTypes) {
+  // clang-format off
   const Case cases[] = {
       {"sequence number", "00 FF 00 02 00 07", {"deltatime 0", "sequencenumber 7"}},
       {"sequence number of length 0", "00 FF 00 00", {"deltatime 0", "metaevent 00 0"}},
@@ -77,6 +78,7 @@ TEST(ReaderMeta, KnownTypes) {
        {"deltatime 0", "warning: 8 bytes garbage at end of track 1", "endoftrack",
         "deltatime 0", "programchange 0 5"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
 }
 
@@ -89,9 +91,9 @@ TEST(ReaderMeta, EndOfTrack) {
   EXPECT_EQ(decoded.lines, (Lines{"deltatime 0", "warning: 3 bytes garbage at end of track 1",
                                   "endoftrack", "deltatime 0", "programchange 0 5"}));
   // The track number is the current one.
-  Reading reading = readbytes(cat({mthd(1, 2, 96), mtrk(hex("00 FF 2F 00")),
-                                   mtrk(hex("00 FF 2F 00 00 F8"))}),
-                              0, READWINDOW, false);
+  Reading reading =
+      readbytes(cat({mthd(1, 2, 96), mtrk(hex("00 FF 2F 00")), mtrk(hex("00 FF 2F 00 00 F8"))}), 0,
+                READWINDOW, false);
   EXPECT_EQ(reading.log[7], "warning: 2 bytes garbage at end of track 2");
 }
 
@@ -102,8 +104,8 @@ TEST(ReaderMeta, TempoIsStoredBeforeTheCallback) {
       log.push_back("tempo " + std::to_string(microseconds) + " tempo_ " + std::to_string(tempo_));
     }
   };
-  std::string path = tempfile(cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 0F 42 40")),
-                                   mtrk(hex("00 FF 2F 00"))}));
+  std::string path =
+      tempfile(cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 0F 42 40")), mtrk(hex("00 FF 2F 00"))}));
   Probe reader(path.c_str());
   reader.logprogress = false;
   EXPECT_EQ(reader.read(), 1);
@@ -140,8 +142,8 @@ TEST(ReaderMeta, LongData) {
   // Data at 14 + 8 + 1 + 1 + 1 + 2 = 27, the type byte at 24.
   Decoded window = decode(events);
   EXPECT_EQ(window.result, 1);
-  EXPECT_EQ(window.lines, (Lines{"deltatime 0", "longmetaevent 01 27 9000", "deltatime 0",
-                                 "programchange 0 5"}));
+  EXPECT_EQ(window.lines,
+            (Lines{"deltatime 0", "longmetaevent 01 27 9000", "deltatime 0", "programchange 0 5"}));
   EXPECT_EQ(decode(events, RAWMETA).lines[1], "longmetaevent 01 27 9000");
   EXPECT_EQ(decode(events, RAWSYSTEM).lines[1], "rawlongevent FF 24 9003");
   // Whole file in one buffer: delivered in memory.
@@ -157,6 +159,7 @@ TEST(ReaderMeta, LongData) {
 }
 
 TEST(ReaderSysex, Messages) {
+  // clang-format off
   const Case cases[] = {
       {"GM on", "00 F0 05 7E 7F 09 01 F7", {"deltatime 0", "gmon"}},
       {"GM on as F7 event", "00 F7 05 7E 7F 09 01 F7", {"deltatime 0", "gmon"}},
@@ -177,6 +180,7 @@ TEST(ReaderSysex, Messages) {
        {"deltatime 0", "noteon 0 60 64", "deltatime 0", "sysex 6 03 01 02 03 00 F7",
         "deltatime 2", "warning: invalid note velocity used", "noteon 0 4 247"}},
   };
+  // clang-format on
   for (const Case& c : cases) check(c);
   for (const Case& c : cases) {
     Decoded raw = decode(cat({hex(c.events), hex("00 FF 2F 00")}), RAWSYSEX);
@@ -193,8 +197,8 @@ TEST(ReaderSysex, EndNotFound) {
   EXPECT_EQ(decoded.lines, (Lines{"deltatime 0", "programchange 0 5", "deltatime 0",
                                   "error: end of sysex not found"}));
   // An F7 after the chunk's end does not count.
-  Reading reading = readbytes(cat({mthd(1, 2, 96), mtrk(hex("00 F0 01 02")), mtrk(hex("F7"))}),
-                              0, READWINDOW, false);
+  Reading reading = readbytes(cat({mthd(1, 2, 96), mtrk(hex("00 F0 01 02")), mtrk(hex("F7"))}), 0,
+                              READWINDOW, false);
   EXPECT_EQ(reading.result, 0);
   EXPECT_EQ(reading.log, (Lines{"header 1 2 96", "trackstart 1 4 -1", "deltatime 0",
                                 "error: end of sysex not found"}));
@@ -209,11 +213,11 @@ TEST(ReaderSysex, LocateSysex) {
   };
   const Direct direct[] = {
       {"05 7E 7F 09 01 F7", 6, 5, 1},
-      {"05 7E 7F 09 01 F7", 5, 5, 1},     // maxcount counts the length field too
-      {"05 7E 7F 09 01 F7", 4, 0, 0},     // the stored length exceeds maxcount
-      {"04 7E 7F 09 01 F7", 6, 6, 0},     // scanned from the length byte
-      {"00 F7", 2, 2, 0},                 // length 0 never ends on F7
-      {"81 00", 2, 0, 0},                 // no F7 at all
+      {"05 7E 7F 09 01 F7", 5, 5, 1},  // maxcount counts the length field too
+      {"05 7E 7F 09 01 F7", 4, 0, 0},  // the stored length exceeds maxcount
+      {"04 7E 7F 09 01 F7", 6, 6, 0},  // scanned from the length byte
+      {"00 F7", 2, 2, 0},              // length 0 never ends on F7
+      {"81 00", 2, 0, 0},              // no F7 at all
       {"", 0, 0, 0},
       {"01 02 03", -5, 0, 0},
   };
@@ -253,8 +257,7 @@ TEST(ReaderSysex, LongMessages) {
   Decoded whole = decode(cat({message, hex("00 C0 05")}), 0, READWHOLE);
   EXPECT_EQ(whole.lines[1].substr(0, 18), "sysex 10000 01 01 ");
   // Data that end exactly at the end of the file take the long form.
-  EXPECT_EQ(decode(hex("00 F0 05 7E 7F 09 01 F7")).lines,
-            (Lines{"deltatime 0", "longsysex 25 5"}));
+  EXPECT_EQ(decode(hex("00 F0 05 7E 7F 09 01 F7")).lines, (Lines{"deltatime 0", "longsysex 25 5"}));
 }
 
 TEST(ReaderSysex, EventsLongerThan32767Bytes) {

@@ -45,6 +45,7 @@ TEST(ReaderTime, AdvanceTimeExamples) {
     int32_t remainder;
     bool pause;
   };
+  // clang-format off
   const Case cases[] = {
       {96, {96}, 500, 0, false},
       {96, {1}, 5, 20000, false},
@@ -58,9 +59,11 @@ TEST(ReaderTime, AdvanceTimeExamples) {
       {96, {0}, 0, 0, false},
       {0, {96}, 0, 0, false},                     // division 0: time stays 0
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto reader = withdivision(c.division);
-    for (uint32_t delta : c.deltas) reader->advancetime(delta, reader->timems_, reader->timeremainder_);
+    for (uint32_t delta : c.deltas)
+      reader->advancetime(delta, reader->timems_, reader->timeremainder_);
     EXPECT_EQ(reader->timems_, c.ms) << c.division << " " << c.deltas.back();
     EXPECT_EQ(reader->timeremainder_, c.remainder) << c.division << " " << c.deltas.back();
     EXPECT_EQ(reader->trackend_, c.pause) << c.division << " " << c.deltas.back();
@@ -124,20 +127,18 @@ TEST(ReaderTime, TimeFollowsTheTempoDuringARead) {
             (Lines{"header 1 2 96", "trackstart 1 15 0", "deltatime 96", "tempo 1000000",
                    "deltatime 96", "noteon 0 60 64", "at 192 1500 0", "deltatime 1",
                    "noteon 0 62 64", "at 193 1510 40000", "trackend 1", "trackstart 2 4 0",
-                   "deltatime 96", "noteon 0 60 64", "at 96 1000 0", "trackend 2",
-                   "endoffile"}));
+                   "deltatime 96", "noteon 0 60 64", "at 96 1000 0", "trackend 2", "endoffile"}));
 }
 
 TEST(ReaderTime, LargePauseEndsTheTrackAfterItsEvent) {
-  Bytes file = cat({mthd(1, 2, 96),
-                    mtrk(cat({var(720000), hex("90 3C 40  00 80 3C 40")})),
+  Bytes file = cat({mthd(1, 2, 96), mtrk(cat({var(720000), hex("90 3C 40  00 80 3C 40")})),
                     mtrk(hex("00 C1 07"))});
   Reading reading = readbytes(file, 0, tonvia::READWINDOW, false);
   EXPECT_EQ(reading.result, 1);
   EXPECT_EQ(reading.log,
-            (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000",
-                   "largepause 720000", "noteon 0 60 64", "trackend 1", "trackstart 2 3 1",
-                   "deltatime 0", "programchange 1 7", "trackend 2", "endoffile"}));
+            (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000", "largepause 720000",
+                   "noteon 0 60 64", "trackend 1", "trackstart 2 3 1", "deltatime 0",
+                   "programchange 1 7", "trackend 2", "endoffile"}));
 }
 
 TEST(ReaderTime, Conversions) {
@@ -147,10 +148,10 @@ TEST(ReaderTime, Conversions) {
   EXPECT_EQ(reader->tickstotime(0, 500000), 0u);
   EXPECT_EQ(reader->timetoticks(500000, 500000), 96u);
   EXPECT_EQ(reader->timetoticks(250000, 500000), 48u);
-  EXPECT_EQ(reader->timetoticks(1000, 500000), 0u);     // (1000 * 3) / 15625
-  EXPECT_EQ(reader->timetoticks(60000, 7), 822857u);    // 60000 * 96 / 7
+  EXPECT_EQ(reader->timetoticks(1000, 500000), 0u);   // (1000 * 3) / 15625
+  EXPECT_EQ(reader->timetoticks(60000, 7), 822857u);  // 60000 * 96 / 7
   auto odd = withdivision(25);
-  EXPECT_EQ(odd->timetoticks(500000, 500000), 25u);     // time halved with the tempo
+  EXPECT_EQ(odd->timetoticks(500000, 500000), 25u);  // time halved with the tempo
   EXPECT_EQ(odd->timetoticks(1000000, 500000), 50u);
 
   auto zero = withdivision(0);
@@ -165,6 +166,7 @@ TEST(ReaderTime, TicksAtTime) {
     int32_t atms, atremainder;     // the time asked for
     int32_t result;
   };
+  // clang-format off
   const Case cases[] = {
       {1000, 500, 0, 1000, 0, 1096},  {1000, 500, 0, 0, 0, 904},
       {1000, 500, 0, 505, 20000, 1001}, {1000, 500, 0, 500, 0, 1000},
@@ -172,6 +174,7 @@ TEST(ReaderTime, TicksAtTime) {
       {1, 5, 20000, 10, 40000, 2},    {1, 5, 20000, 0, 0, 0},
       {1, 5, 20000, 5, 0, 1},         // 20000 units back: less than a tick
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto reader = withdivision(96);
     reader->ticks_ = c.ticks;

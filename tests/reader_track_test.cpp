@@ -17,7 +17,8 @@ int16_t trackchannel(const Bytes& events, uint8_t mode = tonvia::READWINDOW) {
   reader->logprogress = false;
   reader->read();
   for (const std::string& line : reader->log) {
-    if (line.rfind("trackstart 1 ", 0) == 0) return static_cast<int16_t>(std::stoi(line.substr(line.rfind(' '))));
+    if (line.rfind("trackstart 1 ", 0) == 0)
+      return static_cast<int16_t>(std::stoi(line.substr(line.rfind(' '))));
   }
   ADD_FAILURE() << "no trackstart";
   return 99;
@@ -34,7 +35,8 @@ TEST(ReaderTrack, ChannelPreScan) {
       {"channels 0 and 9", "00 90 3C 40  00 99 24 40", -2},
       {"meta events only", "00 FF 03 01 41  00 FF 2F 00", -1},
       {"running status after meta", "00 C3 05  00 FF 01 00  00 33 05 64", 3},
-      {"sysex and system messages skipped", "00 F0 03 01 02 F7  00 F8  00 F2 01 02  00 F3 01  00 C4 01", 4},
+      {"sysex and system messages skipped",
+       "00 F0 03 01 02 F7  00 F8  00 F2 01 02  00 F3 01  00 C4 01", 4},
       {"sysex without F7 ends the scan", "00 F0 05 01 02  00 C4 01", -1},
       {"data byte without status ends the scan", "00 3C 40  00 C4 01", -1},
       {"F7 ends the scan", "00 F7 01 F7  00 C4 01", -1},
@@ -92,8 +94,8 @@ TEST(ReaderTrack, EventLoopUpToTheDeclaredEnd) {
        0,
        1,
        {"header 1 2 96", "trackstart 1 15 0", "deltatime 0", "noteon 0 60 64",
-        "largepause 16777216", "trackend 1", "trackstart 2 3 1", "deltatime 0",
-        "programchange 1 7", "trackend 2", "endoffile"}},
+        "largepause 16777216", "trackend 1", "trackstart 2 3 1", "deltatime 0", "programchange 1 7",
+        "trackend 2", "endoffile"}},
       {"skipped events",
        cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40  00 FF 2F 00")), mtrk(hex("00 3C"))}),
        tonvia::SKIPEVENTS,
@@ -105,8 +107,8 @@ TEST(ReaderTrack, EventLoopUpToTheDeclaredEnd) {
        cat({mthd(0, 1, 96), hex("'MTrk' FF FF FF FF  00 C0 05  00 FF 2F 00")}),
        0,
        0,
-       {"header 0 1 96", "trackstart 1 -1 0", "deltatime 0", "programchange 0 5",
-        "deltatime 0", "warning: 2147483618 bytes garbage at end of track 1", "endoftrack",
+       {"header 0 1 96", "trackstart 1 -1 0", "deltatime 0", "programchange 0 5", "deltatime 0",
+        "warning: 2147483618 bytes garbage at end of track 1", "endoftrack",
         "error: unexpected end of file", "error: unexpected end of file", "deltatime 0"}},
       {"decoder failure: no trackend",
        onetrack(hex("00 3C 40")),
@@ -167,17 +169,16 @@ TEST(ReaderTrack, StateAtTrackStartAndEnd) {
       log.push_back("at " + std::to_string(pos_) + " ticks " + std::to_string(ticks_));
     }
   };
-  std::string path =
-      tempfile(cat({mthd(1, 2, 96), mtrk(hex("00 95 3C 40  60 3C 00")), mtrk(hex("83 00 FF 2F 00"))}));
+  std::string path = tempfile(
+      cat({mthd(1, 2, 96), mtrk(hex("00 95 3C 40  60 3C 00")), mtrk(hex("83 00 FF 2F 00"))}));
   Probe reader(path.c_str());
   reader.logprogress = false;
   EXPECT_EQ(reader.read(), 1);
   EXPECT_EQ(reader.log,
             (Lines{"header 1 2 96", "trackstart 1 7 5", "at 22 channel_ 5 running -1",
-                   "deltatime 0", "noteon 5 60 64", "deltatime 96", "noteoff 5 60 0",
-                   "trackend 1", "at 29 ticks 96", "trackstart 2 5 -1",
-                   "at 37 channel_ -1 running -1", "deltatime 384", "endoftrack", "trackend 2",
-                   "at 42 ticks 384", "endoffile"}));
+                   "deltatime 0", "noteon 5 60 64", "deltatime 96", "noteoff 5 60 0", "trackend 1",
+                   "at 29 ticks 96", "trackstart 2 5 -1", "at 37 channel_ -1 running -1",
+                   "deltatime 384", "endoftrack", "trackend 2", "at 42 ticks 384", "endoffile"}));
 }
 
 }  // namespace

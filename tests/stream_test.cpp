@@ -259,8 +259,8 @@ TEST(StreamRead, Available) {
     int32_t pos;
     uint16_t expected;
   };
-  const Case cases[] = {{-1, 0}, {0, 8192}, {808, 8192}, {809, 8191}, {8999, 1}, {9000, 0},
-                        {INT32_MAX, 0}, {INT32_MIN, 0}};
+  const Case cases[] = {{-1, 0},   {0, 8192}, {808, 8192},    {809, 8191},
+                        {8999, 1}, {9000, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}};
   for (const Case& c : cases) EXPECT_EQ(s.available(c.pos), c.expected) << c.pos;
 }
 

@@ -49,10 +49,11 @@ TEST(StreamWindow, ManyRequestsGiveTheFileAndTheRefillRule) {
     switch (next(8)) {
       case 0: pos = static_cast<int32_t>(next(52000)); break;
       case 1: pos = -static_cast<int32_t>(next(3)) - 1; break;
-      default: pos = start - 50 + static_cast<int32_t>(next(static_cast<uint32_t>(fill) + 100)); break;
+      default:
+        pos = start - 50 + static_cast<int32_t>(next(static_cast<uint32_t>(fill) + 100));
+        break;
     }
-    const uint16_t count =
-        static_cast<uint16_t>(next(16) == 0 ? next(9000) : next(20));
+    const uint16_t count = static_cast<uint16_t>(next(16) == 0 ? next(9000) : next(20));
     const int64_t end = static_cast<int64_t>(pos) + count;
     const bool inside = pos >= start && end <= static_cast<int64_t>(start) + fill;
     const bool refused = pos < 0 || count > s.bufsize() || end > length;

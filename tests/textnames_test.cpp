@@ -18,13 +18,26 @@ TEST(DrumName, Cases) {
     const char* name;
   };
   const Case cases[] = {
-      {35, "Acoustic Bass Drum"}, {36, "Bass Drum 1"},    {37, "Side Stick"},
-      {42, "Closed High-Hat"},    {44, "Pedal High Hat"}, {46, "Open High Hat"},
-      {47, "Low-Mid Tom"},        {69, "Cabasa"},         {82, "Cabasa"},
-      {83, "JingleBell"},         {86, "Side Stick"},     {87, "Taiko Low"},
-      {34, "drum 34"},            {88, "drum 88"},        {0, "drum 0"},
-      {255, "drum 255"},          {291, "Acoustic Bass Drum"},  // 291 & 0xFF = 35
-      {256, "drum 0"},            {-1, "drum 255"},       {-221, "Acoustic Bass Drum"},
+      {35, "Acoustic Bass Drum"},
+      {36, "Bass Drum 1"},
+      {37, "Side Stick"},
+      {42, "Closed High-Hat"},
+      {44, "Pedal High Hat"},
+      {46, "Open High Hat"},
+      {47, "Low-Mid Tom"},
+      {69, "Cabasa"},
+      {82, "Cabasa"},
+      {83, "JingleBell"},
+      {86, "Side Stick"},
+      {87, "Taiko Low"},
+      {34, "drum 34"},
+      {88, "drum 88"},
+      {0, "drum 0"},
+      {255, "drum 255"},
+      {291, "Acoustic Bass Drum"},  // 291 & 0xFF = 35
+      {256, "drum 0"},
+      {-1, "drum 255"},
+      {-221, "Acoustic Bass Drum"},
       {INT16_MIN, "drum 0"},
   };
   for (const Case& c : cases) EXPECT_STREQ(drumname(c.note), c.name) << c.note;
@@ -45,6 +58,7 @@ TEST(NoteName, Cases) {
     int16_t note;
     const char* name;
   };
+  // clang-format off
   const Case cases[] = {
       {60, "c4"},   {61, "c#4"},   {62, "d4"},
       {63, "d#4"},  {64, "e4"},    {65, "f4"},
@@ -54,6 +68,7 @@ TEST(NoteName, Cases) {
       {127, "g9"},  {255, "d#20"}, {256, "c-1"},
       {-1, "d#20"}, {316, "c4"},   {INT16_MIN, "c-1"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_STREQ(notename(c.note), c.name) << c.note;
 }
 

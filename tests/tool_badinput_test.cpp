@@ -43,12 +43,12 @@ Bytes garbage(size_t size) {
 // name, program, volume, a system-exclusive message and a text event each
 // larger than the 8192-byte window, and notes under running status.
 Bytes bigfile() {
-  Bytes events = hex(
-      "00 FF 51 03 09 27 C0"  // tempo 600000
-      "00 FF 58 04 03 02 18 08"  // 3/4
-      "00 FF 03 03 'Big'"  // track name
-      "00 C0 00"  // program 0 on the first channel
-      "00 B0 07 64");  // volume 100
+  Bytes events =
+      hex("00 FF 51 03 09 27 C0"     // tempo 600000
+          "00 FF 58 04 03 02 18 08"  // 3/4
+          "00 FF 03 03 'Big'"        // track name
+          "00 C0 00"                 // program 0 on the first channel
+          "00 B0 07 64");            // volume 100
   Bytes sysex(10000, 0x11);
   sysex.back() = 0xF7;
   events = cat({events, hex("00 F0"), var(static_cast<uint32_t>(sysex.size())), sysex});
@@ -86,14 +86,14 @@ TEST(ToolBadInput, FileNamesThatCannotBeRead) {
   ASSERT_EQ(std::system(("mkdir " + folder).c_str()), 0);
   const Case missing = {"missing file", {"@"}, "", "@: No such file or directory\n", 1};
   check(missing, temppath(".missing"));
-  const Case verbosemissing = {"missing file, full form", {"-verbose", "@"}, "",
-                               "@: No such file or directory\n", 1};
+  const Case verbosemissing = {
+      "missing file, full form", {"-verbose", "@"}, "", "@: No such file or directory\n", 1};
   check(verbosemissing, temppath(".missing"));
   // The stream treats a directory as a file it cannot open.
   const Case directory = {"directory", {"@"}, "", "@: Is a directory\n", 1};
   check(directory, folder);
-  const Case verbosedirectory = {"directory, full form", {"-verbose", "@"}, "",
-                                 "@: Is a directory\n", 1};
+  const Case verbosedirectory = {
+      "directory, full form", {"-verbose", "@"}, "", "@: Is a directory\n", 1};
   check(verbosedirectory, folder);
 }
 
@@ -139,24 +139,26 @@ TEST(ToolBadInput, DeclaredLengthsBeyondTheData) {
       "Resolution: 1/384\n";
   // The header chunk claims 0xFFFFFFFF bytes: the track expected after it
   // lies beyond the data.
-  Bytes longheader = hex(
-      "'MThd' FF FF FF FF"
-      "00 01  00 01  00 60"  // format 1, 1 track, 96 ticks per quarter note
-      "'MTrk' 00 00 00 04  00 FF 2F 00");
+  Bytes longheader =
+      hex("'MThd' FF FF FF FF"
+          "00 01  00 01  00 60"  // format 1, 1 track, 96 ticks per quarter note
+          "'MTrk' 00 00 00 04  00 FF 2F 00");
   const std::string afterheader =
       "error: unexpected end of file\nerror: missing midi track MTrk\nFile @:\n";
   // The track chunk claims 0xFFFFFFFF bytes: its events are read until the
   // data end inside the next delta time.
-  Bytes longtrack = hex(
-      "'MThd' 00 00 00 06  00 00  00 01  00 60"
-      "'MTrk' FF FF FF FF"
-      "00 FF 03 04 'Lead'"  // track name
-      "00 C0 00"            // program 0
-      "00 90 3C 40");       // a note, then the data end
-  const std::string intrack = "error: unexpected end of file\nerror: unexpected end of file\n"
-                              "File @:\n";
+  Bytes longtrack =
+      hex("'MThd' 00 00 00 06  00 00  00 01  00 60"
+          "'MTrk' FF FF FF FF"
+          "00 FF 03 04 'Lead'"  // track name
+          "00 C0 00"            // program 0
+          "00 90 3C 40");       // a note, then the data end
+  const std::string intrack =
+      "error: unexpected end of file\nerror: unexpected end of file\n"
+      "File @:\n";
   Bytes both = longheader;
   both[18] = both[19] = both[20] = both[21] = 0xFF;  // the track's length as well
+  // clang-format off
   struct Lengths {
     const char* name;
     Bytes file;
@@ -185,6 +187,7 @@ TEST(ToolBadInput, DeclaredLengthsBeyondTheData) {
             "  program: GrandPno\n",
         "", 0}},
   };
+  // clang-format on
   for (const Lengths& c : cases) {
     std::string file = tempfile(c.file);
     check(c.shortform, file);
@@ -195,10 +198,11 @@ TEST(ToolBadInput, DeclaredLengthsBeyondTheData) {
 TEST(ToolBadInput, TrackCountThatReadsAsNegative) {
   // 65535 tracks read as -1: no track is read, and nothing is reported about
   // tracks; the full form still prints the file lines.
-  std::string file = tempfile(hex(
-      "'MThd' 00 00 00 06  00 01  FF FF  00 60"
-      "'MTrk' 00 00 00 04  00 FF 2F 00"));
+  std::string file =
+      tempfile(hex("'MThd' 00 00 00 06  00 01  FF FF  00 60"
+                   "'MTrk' 00 00 00 04  00 FF 2F 00"));
   check({"65535 tracks", {"@"}, "File @:\n", "", 0}, file);
+  // clang-format off
   check({"65535 tracks, full form",
          {"-verbose", "@"},
          "File @:\n"
@@ -208,6 +212,7 @@ TEST(ToolBadInput, TrackCountThatReadsAsNegative) {
          "Resolution: 1/384\n",
          "", 0},
         file);
+  // clang-format on
 }
 
 TEST(ToolBadInput, FilesFarLargerThanTheWindow) {
@@ -216,6 +221,7 @@ TEST(ToolBadInput, FilesFarLargerThanTheWindow) {
   std::string file = tempfile(big);
   auto start = std::chrono::steady_clock::now();
   check({"valid 1 MB file", {"@"}, "File @:\nTrack 1 [1]: \"Big\" (GrandPno)\n", "", 0}, file);
+  // clang-format off
   check({"valid 1 MB file, full form",
          {"-verbose", "@"},
          "File @:\n"
@@ -230,6 +236,7 @@ TEST(ToolBadInput, FilesFarLargerThanTheWindow) {
          "  volume: 100  (0=mute,127=full)\n",
          "", 0},
         file);
+  // clang-format on
 
   // A megabyte of garbage where the first track chunk should be.
   std::string junk = tempfile(cat({mthd(1, 1, 96), garbage(1 << 20)}));
@@ -239,17 +246,15 @@ TEST(ToolBadInput, FilesFarLargerThanTheWindow) {
   // A megabyte of garbage inside a track chunk of that length: whatever the
   // reader makes of it, it says what is wrong and the tool ends normally.
   Bytes inside = garbage(1 << 20);
-  std::string damaged =
-      tempfile(cat({mthd(0, 1, 96), hex("'MTrk'"), be32(static_cast<uint32_t>(inside.size())),
-                    inside}));
+  std::string damaged = tempfile(
+      cat({mthd(0, 1, 96), hex("'MTrk'"), be32(static_cast<uint32_t>(inside.size())), inside}));
   RunResult r = runquavlist({"-verbose", damaged});
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(looksliketrouble(r.err)) << r.err.substr(0, 2000);
   EXPECT_EQ(r.out.rfind("error: ", 0), 0u) << r.out.substr(0, 500);
   EXPECT_NE(r.out.find("File " + damaged + ":\n"), std::string::npos);
 
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 30.0) << "four runs of the tool on megabyte files";
 }
 

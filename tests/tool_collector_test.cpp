@@ -62,6 +62,7 @@ TEST(ToolCollector, TempoAndTimeSignature) {
 
 // Tempo and time signature count across tracks in file order.
 TEST(ToolCollector, TempoAndTimeSignatureAcrossTracks) {
+  // clang-format off
   std::string path = tempfile(cat({mthd(1, 2, 96),
                                    track("00 FF 58 04 03 02 18 08  // 3/4\n" + std::string(END)),
                                    track("00 FF 51 03 09 27 C0     // 600000\n"
@@ -73,6 +74,7 @@ TEST(ToolCollector, TempoAndTimeSignatureAcrossTracks) {
                    "Tempo: 100.00 beats/min\nTact: 5/4\nResolution: 1/384\n"
                    "Track 1:\n  channel: NOCHANNEL\n  tempo track\n"
                    "Track 2:\n  channel: NOCHANNEL\n");
+  // clang-format on
 }
 
 // Per-track values, names and the sound-set mode, seen in the short report.
@@ -82,6 +84,7 @@ TEST(ToolCollector, TrackRules) {
     Bytes file;
     const char* out;  // after the heading line
   };
+  // clang-format off
   const Case cases[] = {
       {"a program after the first note does not count",
        cat({mthd(0, 1, 96), track("00 C0 05  00 90 3C 40  00 C0 07  60 80 3C 40 " +
@@ -149,6 +152,7 @@ TEST(ToolCollector, TrackRules) {
        "Track 1 [NOCHANNEL]: tempo track \nTrack 2 [1]: \"\" (ElPiano2)\nTrack 3 [1]: \"\" "
        "(GrandPno)\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = tempfile(c.file);
@@ -167,11 +171,13 @@ TEST(ToolCollector, SettingsFreezeAfterFirstNote) {
                                                          "00 B0 0A 20  // pan, too late\n" +
                                                          std::string(END))}));
   RunResult r = runquavlist({"-verbose", path});
+  // clang-format off
   EXPECT_EQ(r.out, "File " + path + ":\n"
                    "Midi format 0 (single multichannel track)\n"
                    "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
                    "Track 1:\n  channel: 1\n  program: GrandPno\n"
                    "  volume: 80  (0=mute,127=full)\n");
+  // clang-format on
   EXPECT_EQ(r.err, "");
 }
 
@@ -185,6 +191,7 @@ TEST(ToolCollector, DamagedFiles) {
     const char* report;  // after the heading
     const char* err;
   };
+  // clang-format off
   const Case cases[] = {
       {"fewer track chunks than declared",
        cat({mthd(1, 3, 96), track("00 FF 03 03 'One' " + std::string(END))}),
@@ -208,6 +215,7 @@ TEST(ToolCollector, DamagedFiles) {
        "", "Track 1 [1]: \"\" (ElPiano2)\nTrack 2 [NOCHANNEL]: \"\" \n",
        "warning: wrong midi type\nwarning: invalid note value used\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = tempfile(c.file);

@@ -28,6 +28,7 @@ std::string shortreport(const std::string& path) {
 }
 
 std::string fullreport(const std::string& path) {
+  // clang-format off
   return "File " + path + ":\n"
          "Midi format 0 (single multichannel track)\n"
          "Tempo: 120.00 beats/min\n"
@@ -37,6 +38,7 @@ std::string fullreport(const std::string& path) {
          "  channel: 1\n"
          "  name: \"Solo\"\n"
          "  program: Violin\n";
+  // clang-format on
 }
 
 TEST(ToolCommandLine, Cases) {
@@ -52,6 +54,7 @@ TEST(ToolCommandLine, Cases) {
     std::string err;
     int status;
   };
+  // clang-format off
   const Case cases[] = {
       {"no arguments", {}, USAGE, "", 1},
       {"-version alone", {"-version"}, BANNER, "", 0},
@@ -91,6 +94,7 @@ TEST(ToolCommandLine, Cases) {
        "",
        0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult r = runquavlist(c.args);

@@ -27,6 +27,7 @@ namespace {
 
 // Small files of different kinds: lyrics and text, a multi-channel track,
 // system exclusive of several forms, a GS message, and a real song.
+// clang-format off
 const char* const FILES[] = {
     "jazzsoft/test-karaoke-kar.mid",
     "jazzsoft/test-multichannel-chords-0.mid",
@@ -34,6 +35,7 @@ const char* const FILES[] = {
     "jazzsoft/test-sysex-gs-40-1x-15-drum-part-change.mid",
     "nfroidure/Avgvst/Lullaby.mid",
 };
+// clang-format on
 
 // Values each byte is xor-ed with: the low bit, the status bit, all bits.
 const uint8_t FLIPS[] = {0x01, 0x80, 0xFF};
@@ -68,7 +70,8 @@ class Quiet {
     out_ = dup(1);
     err_ = dup(2);
     realstderr = err_;
-    if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(err_)));
+    if (__sanitizer_set_report_fd)
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(err_)));
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 1);
     close(devnull);
@@ -84,7 +87,8 @@ class Quiet {
     close(out_);
     close(err_);
     realstderr = 2;
-    if (__sanitizer_set_report_fd) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(2)));
+    if (__sanitizer_set_report_fd)
+      __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(2)));
   }
   Quiet(const Quiet&) = delete;
   Quiet& operator=(const Quiet&) = delete;
@@ -153,8 +157,8 @@ TEST_P(DamageSweep, EveryDamagedInputEndsQuickly) {
         Bytes bytes = original;
         bytes[at] = static_cast<uint8_t>(bytes[at] ^ flip);
         readdamaged(path, bytes,
-                    name + " byte " + std::to_string(at) + " xor " + std::to_string(flip),
-                    devnull, sweep);
+                    name + " byte " + std::to_string(at) + " xor " + std::to_string(flip), devnull,
+                    sweep);
       }
     }
   }

@@ -13,6 +13,7 @@ const std::string DEMO = TONVIA_SOURCE_DIR "/examples/demo.mid";
 
 TEST(ToolDemo, FullForm) {
   testing_tonvia::RunResult r = runquavlist({"-verbose", DEMO});
+  // clang-format off
   EXPECT_EQ(r.out, "File " + DEMO + ":\n"
                    "Midi format 1 (tempo track and channel separated tracks)\n"
                    "Tempo: 96.00 beats/min\n"
@@ -40,17 +41,20 @@ TEST(ToolDemo, FullForm) {
                    "  name: \"Drums\"\n"
                    "  program: Power\n"
                    "  volume: 120  (0=mute,127=full)\n");
+  // clang-format on
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 
 TEST(ToolDemo, ShortForm) {
   testing_tonvia::RunResult r = runquavlist({DEMO});
+  // clang-format off
   EXPECT_EQ(r.out, "File " + DEMO + ":\n"
                    "Track 1 [NOCHANNEL]: tempo track \n"
                    "Track 2 [1]: \"Keys\" (Chor.EP1)\n"
                    "Track 3 [2]: \"Bass\" (FngrBass)\n"
                    "Track 4 [10]: \"Drums\" (Power)\n");
+  // clang-format on
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }

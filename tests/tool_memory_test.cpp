@@ -79,8 +79,7 @@ const char* const FILELINES =
 TEST(ToolMemory, TrackTableFails) {
   // 77 tracks: a table size that nothing else allocates.
   failallocations(77 * sizeof(TrackInfo*));
-  std::string out =
-      analyse(cat({mthd(1, 77, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00"))}));
+  std::string out = analyse(cat({mthd(1, 77, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00"))}));
   // No track is read, and with the track count gone the report is empty.
   EXPECT_EQ(out, "error: out of memory\n");
 }

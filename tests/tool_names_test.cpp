@@ -72,6 +72,7 @@ TEST(NameTables, RowsPerBank) {
     int bank;
     int rows;
   };
+  // clang-format off
   const Case cases[] = {
       // gsvoices
       {gsvoices, 1, 49}, {gsvoices, 2, 22}, {gsvoices, 3, 15}, {gsvoices, 4, 11},
@@ -95,6 +96,7 @@ TEST(NameTables, RowsPerBank) {
       // xgdrumkits
       {xgdrumkits, 64, 49}, {xgdrumkits, 126, 2}, {xgdrumkits, 127, 9},
   };
+  // clang-format on
   int total[3] = {0, 0, 0};
   for (const Case& c : cases) {
     EXPECT_EQ(rowsinbank(c.table, c.bank), c.rows) << "bank " << c.bank;
@@ -124,6 +126,7 @@ TEST(NameTables, SampleRowsOfEveryBank) {
     int16_t program;
     const char* name;
   };
+  // clang-format off
   const Case cases[] = {
       {gsvoices, 1, 2, "ElGrPno1"}, {gsvoices, 1, 87, "Big&Low"}, {gsvoices, 1, 127, "MchinGun"},
       {gsvoices, 2, 2, "ElGrPno2"}, {gsvoices, 2, 99, "NylnHarp"}, {gsvoices, 2, 127, "LaserGun"},
@@ -195,6 +198,7 @@ TEST(NameTables, SampleRowsOfEveryBank) {
       {xgdrumkits, 126, 0, "SFX1"}, {xgdrumkits, 126, 1, "SFX2"},
       {xgdrumkits, 127, 0, "Standard"}, {xgdrumkits, 127, 48, "Classic"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const char* name = findvoice(c.table, countof(c.table), c.bank, c.program);
     ASSERT_NE(name, nullptr) << "bank " << c.bank << " program " << c.program;
@@ -208,9 +212,9 @@ TEST(NameTables, GmNamesAndDrumKits) {
     const char* name;
   };
   const Case gm[] = {
-      {0, "GrandPno"},  {7, "Clavi."},    {15, "Dulcimer"},  {16, "DrawOrgn"},  {31, "Harmnics"},
-      {32, "WoodBass"}, {47, "Timpani"},  {48, "Ensmble1"},  {63, "SynBras2"},  {64, "SprnoSax"},
-      {79, "Ocarina"},  {80, "SquareLd"}, {87, "Bass&Ld"},   {95, "SweepPd"},   {96, "Rain"},
+      {0, "GrandPno"},  {7, "Clavi."},     {15, "Dulcimer"}, {16, "DrawOrgn"}, {31, "Harmnics"},
+      {32, "WoodBass"}, {47, "Timpani"},   {48, "Ensmble1"}, {63, "SynBras2"}, {64, "SprnoSax"},
+      {79, "Ocarina"},  {80, "SquareLd"},  {87, "Bass&Ld"},  {95, "SweepPd"},  {96, "Rain"},
       {111, "Shanai"},  {112, "TnklBell"}, {127, "Gunshot"},
   };
   for (const Case& c : gm) EXPECT_STREQ(gmnames[c.program], c.name) << c.program;
@@ -273,10 +277,9 @@ TEST(ValidVoice, Ranges) {
     int16_t valid;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 1},      {15, 127, 127, 127, 1}, {9, 127, 0, 56, 1},
-      {-1, 0, 0, 0, 0},     {16, 0, 0, 0, 0},       {0, -1, 0, 0, 0},
-      {0, 128, 0, 0, 0},    {0, 0, -1, 0, 0},       {0, 0, 128, 0, 0},
-      {0, 0, 0, -1, 0},     {0, 0, 0, 128, 0},      {0, 0, 0, INT16_MAX, 0},
+      {0, 0, 0, 0, 1},         {15, 127, 127, 127, 1}, {9, 127, 0, 56, 1}, {-1, 0, 0, 0, 0},
+      {16, 0, 0, 0, 0},        {0, -1, 0, 0, 0},       {0, 128, 0, 0, 0},  {0, 0, -1, 0, 0},
+      {0, 0, 128, 0, 0},       {0, 0, 0, -1, 0},       {0, 0, 0, 128, 0},  {0, 0, 0, INT16_MAX, 0},
       {INT16_MIN, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {

@@ -44,6 +44,7 @@ Bytes fourtracks() {
 TEST(ToolReport, FourTracksFullForm) {
   std::string path = tempfile(fourtracks());
   RunResult r = runquavlist({"-verbose", path});
+  // clang-format off
   EXPECT_EQ(r.out, "File " + path + ":\n"
                    "Midi format 1 (tempo track and channel separated tracks)\n"
                    "Tempo: 120.00 beats/min\n"
@@ -69,6 +70,7 @@ TEST(ToolReport, FourTracksFullForm) {
                    "channel 3\n"
                    "  program: Ensmble1\n"
                    "  volume: 90  (0=mute,127=full)\n");
+  // clang-format on
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
@@ -76,6 +78,7 @@ TEST(ToolReport, FourTracksFullForm) {
 TEST(ToolReport, FourTracksShortForm) {
   std::string path = tempfile(fourtracks());
   RunResult r = runquavlist({path});
+  // clang-format off
   EXPECT_EQ(r.out, "File " + path + ":\n"
                    "Track 1 [NOCHANNEL]: tempo track \n"
                    "Track 2 [1]: \"Piano\" (GrandPno)\n"
@@ -83,6 +86,7 @@ TEST(ToolReport, FourTracksShortForm) {
                    "Track 4: [MULTICHANNEL] \"\"\n"
                    " [2]: (FngrBass)\n"
                    " [3]: (Ensmble1)\n");
+  // clang-format on
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
@@ -133,6 +137,7 @@ TEST(ToolReport, Entries) {
     const char* out;  // after the heading line
     const char* err;
   };
+  // clang-format off
   const Case cases[] = {
       {"format 0 has no tempo track", cat({mthd(0, 1, 96), mtrk(hex("00 FF 2F 00"))}), true,
        "Midi format 0 (single multichannel track)\n"
@@ -223,6 +228,7 @@ TEST(ToolReport, Entries) {
        cat({mthd(0, 1, 96), mtrk(hex("00 FF 03 06 C3 A9 'ab' 00 'c'  00 FF 2F 00"))}), false,
        "Track 1 [NOCHANNEL]: \"\xC3\xA9" "ab\" \n", ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string path = tempfile(c.file);

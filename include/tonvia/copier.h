@@ -31,8 +31,8 @@ class MidiCopier : public MidiReader {
   void channelprefix(int16_t channel) override;
   void portprefix(int16_t port) override;
   void sequencenumber(int16_t number) override;
-  void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
-                   int16_t frames, int16_t subframes) override;
+  void smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds, int16_t frames,
+                   int16_t subframes) override;
   void timesignature(int16_t numerator, int16_t denom, int16_t clocks,
                      int16_t thirtyseconds) override;
   void tempo(int32_t microseconds) override;
@@ -81,8 +81,8 @@ class MidiCopier : public MidiReader {
   void dropchannel(int16_t channel);
 
  protected:
-  MidiWriter* writer_;        // not owned; null: nothing is written
-  int16_t channelmap_[16];    // output channel per input channel, -1 dropped
+  MidiWriter* writer_;      // not owned; null: nothing is written
+  int16_t channelmap_[16];  // output channel per input channel, -1 dropped
 };
 
 }  // namespace tonvia

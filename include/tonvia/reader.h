@@ -185,26 +185,26 @@ class MidiReader : public MidiStream {
   int32_t ticksattime(int32_t ms, int32_t remainder);
 
  protected:
-  uint16_t options_;         // option bits; 0 after construction
-  int16_t format_;           // header: 0, 1 or 2
-  int16_t ntracks_;          // header: declared track count
-  int16_t unitsperbeat_;     // header: [ticks per quarter note]
-  int16_t track_;            // current track, from 1
-  int16_t channel_;          // current track's channel, NOCHANNEL or MULTICHANNEL
-  int32_t ticks_;            // current event [ticks since track start]
-  int32_t timems_;           // current event [ms since track start]
-  int32_t timeremainder_;    // fraction of a ms [1/timedivisor_ ms]
-  int32_t timedivisor_;      // unitsperbeat_ * 1000
-  int32_t tempo_;            // [microseconds per quarter note]
-  int16_t percent_;          // last progress reported [0..100]
-  int16_t runningstatus_;    // -1 when none
-  uint32_t chunklength_;     // length field of the current chunk
-  uint8_t trackend_;         // ends the current track's event loop
-  uint8_t abort_;            // ends the whole read with failure
-  int32_t chunkstart_;       // header: tag position; track: first event byte
-  int32_t eventstart_;       // where the current item began
-  int32_t pos_;              // read position
-  uint8_t varlength_;        // bytes of the last variable-length quantity [1..4]
+  uint16_t options_;       // option bits; 0 after construction
+  int16_t format_;         // header: 0, 1 or 2
+  int16_t ntracks_;        // header: declared track count
+  int16_t unitsperbeat_;   // header: [ticks per quarter note]
+  int16_t track_;          // current track, from 1
+  int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
+  int32_t ticks_;          // current event [ticks since track start]
+  int32_t timems_;         // current event [ms since track start]
+  int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
+  int32_t timedivisor_;    // unitsperbeat_ * 1000
+  int32_t tempo_;          // [microseconds per quarter note]
+  int16_t percent_;        // last progress reported [0..100]
+  int16_t runningstatus_;  // -1 when none
+  uint32_t chunklength_;   // length field of the current chunk
+  uint8_t trackend_;       // ends the current track's event loop
+  uint8_t abort_;          // ends the whole read with failure
+  int32_t chunkstart_;     // header: tag position; track: first event byte
+  int32_t eventstart_;     // where the current item began
+  int32_t pos_;            // read position
+  uint8_t varlength_;      // bytes of the last variable-length quantity [1..4]
 
  private:
   // True when peek() is MidiReader's own: then a step may take bytes that

@@ -25,16 +25,16 @@ class TrackInfo {
   // a negative length takes the text's own length.
   void setname(const char* text, int16_t length);
 
-  int16_t channel_;       // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
-  int16_t program_[16];   // per channel, -1 while unset
-  int16_t volume_[16];    // controller 7
-  int16_t balance_[16];   // controller 10
-  int16_t chorus_[16];    // controller 93
-  int16_t reverb_[16];    // controller 91
-  int16_t bankmsb_[16];   // controller 0
-  int16_t banklsb_[16];   // controller 32
-  int16_t used_[16];      // 1 once the channel occurs in the track
-  char* name_;            // owned copy, or null
+  int16_t channel_;      // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
+  int16_t program_[16];  // per channel, -1 while unset
+  int16_t volume_[16];   // controller 7
+  int16_t balance_[16];  // controller 10
+  int16_t chorus_[16];   // controller 93
+  int16_t reverb_[16];   // controller 91
+  int16_t bankmsb_[16];  // controller 0
+  int16_t banklsb_[16];  // controller 32
+  int16_t used_[16];     // 1 once the channel occurs in the track
+  char* name_;           // owned copy, or null
 };
 
 class TrackInfoReader : public tonvia::MidiReader {
@@ -77,13 +77,13 @@ class TrackInfoReader : public tonvia::MidiReader {
   TrackInfo* trackinfo(int16_t track) const;
   static const char* channeltext(int16_t channel);
 
-  int32_t firsttempo_;     // [microseconds per quarter note]
-  int16_t tactnum_;        // last time signature's numerator
-  int16_t tactdenom_;      // its denominator (1, 2, 4, 8, ...)
-  int16_t mode_;           // GM, GS or XG
-  TrackInfo** trackinfos_; // owned, ntrackinfos_ entries (the declared count)
-  int16_t ntrackinfos_;    // entries of trackinfos_
-  int16_t frozen_;         // the single-channel track has played its first note
+  int32_t firsttempo_;      // [microseconds per quarter note]
+  int16_t tactnum_;         // last time signature's numerator
+  int16_t tactdenom_;       // its denominator (1, 2, 4, 8, ...)
+  int16_t mode_;            // GM, GS or XG
+  TrackInfo** trackinfos_;  // owned, ntrackinfos_ entries (the declared count)
+  int16_t ntrackinfos_;     // entries of trackinfos_
+  int16_t frozen_;          // the single-channel track has played its first note
 
  protected:
   void freetracks();

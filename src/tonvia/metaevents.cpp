@@ -10,7 +10,7 @@ namespace tonvia {
 namespace {
 
 // Names of the text types 1 to 7; types 8 to 15 have none.
-const char* const TEXTKINDS[8] = {nullptr,  "text",   "copyright", "trackname",
+const char* const TEXTKINDS[8] = {nullptr,      "text",  "copyright", "trackname",
                                   "instrument", "lyric", "marker",    "cuepoint"};
 
 // 2 to the power dd as a 16-bit value: 1 << 15 reads as -32768, and powers

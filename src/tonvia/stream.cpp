@@ -15,7 +15,7 @@ namespace tonvia {
 
 namespace {
 
-constexpr uint16_t WINDOWSIZE = 8192;     // read and write window [bytes]
+constexpr uint16_t WINDOWSIZE = 8192;      // read and write window [bytes]
 constexpr int32_t WHOLEFILELIMIT = 32767;  // largest file mode 1 holds whole [bytes]
 
 // Length of a file opened for reading, or -1 when it cannot be measured
@@ -178,8 +178,8 @@ uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
 
   // Writing never leaves a gap, and the data length must stay 32-bit.
   if (pos > length_ || end > INT32_MAX) return nullptr;
-  bool joins = pos >= bufstart_ && pos <= windowend &&
-               end <= static_cast<int64_t>(bufstart_) + bufsize_;
+  bool joins =
+      pos >= bufstart_ && pos <= windowend && end <= static_cast<int64_t>(bufstart_) + bufsize_;
   if (joins) {
     if (end - bufstart_ > buffill_) buffill_ = static_cast<uint16_t>(end - bufstart_);
   } else {
@@ -229,9 +229,7 @@ void MidiStream::close() {
 
 void MidiStream::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }
 
-void MidiStream::warning(const char* message) {
-  std::fprintf(stderr, "warning: %s\n", message);
-}
+void MidiStream::warning(const char* message) { std::fprintf(stderr, "warning: %s\n", message); }
 
 const char* MidiStream::version() { return "tonvia v1.15 Standard MIDI File library"; }
 

@@ -69,10 +69,9 @@ uint32_t MidiReader::timetoticks(uint32_t time, uint32_t msperbeat) {
 
 int32_t MidiReader::ticksattime(int32_t ms, int32_t remainder) {
   TONVIA_CHECK(tempo_ > 0);
-  const bool forward =
-      timems_ < ms || (timems_ == ms && timeremainder_ <= remainder);
-  int64_t distancems = forward ? static_cast<int64_t>(ms) - timems_
-                               : static_cast<int64_t>(timems_) - ms;
+  const bool forward = timems_ < ms || (timems_ == ms && timeremainder_ <= remainder);
+  int64_t distancems =
+      forward ? static_cast<int64_t>(ms) - timems_ : static_cast<int64_t>(timems_) - ms;
   int64_t distanceunits = forward ? static_cast<int64_t>(remainder) - timeremainder_
                                   : static_cast<int64_t>(timeremainder_) - remainder;
   if (distanceunits < 0) {

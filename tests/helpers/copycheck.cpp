@@ -18,8 +18,7 @@ class ErrorLog : public tonvia::MidiReader {
 
 }  // namespace
 
-CopyCheck copyandreadback(const std::string& input, const std::string& output,
-                          uint16_t options) {
+CopyCheck copyandreadback(const std::string& input, const std::string& output, uint16_t options) {
   CopyCheck check{false, 0, {}};
   {
     tonvia::MidiWriter writer(output.c_str());

@@ -21,8 +21,8 @@ std::vector<std::string> corpusfiles() { return filesbelow(TONVIA_CORPUS_DIR); }
 
 bool looksliketrouble(const std::string& text) {
   static const char* const marks[] = {
-      "AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "MemorySanitizer",
-      "runtime error:",   "Assertion failed", "Segmentation fault", "Aborted",
+      "AddressSanitizer", "LeakSanitizer",    "UndefinedBehaviorSanitizer", "MemorySanitizer",
+      "runtime error:",   "Assertion failed", "Segmentation fault",         "Aborted",
   };
   for (const char* mark : marks)
     if (text.find(mark) != std::string::npos) return true;

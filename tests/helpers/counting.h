@@ -13,8 +13,7 @@ namespace testing_tonvia {
 template <class Base>
 class Counting : public Base {
  public:
-  explicit Counting(const char* filename, FILE* file = nullptr,
-                    uint8_t mode = tonvia::READWINDOW)
+  explicit Counting(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : Base(filename, file, mode) {}
 
   void setoptions(uint16_t options) { this->options_ = options; }

@@ -32,9 +32,9 @@ std::unique_ptr<Recorder> openwhole(const Bytes& bytes);
 
 // What one read() gave.
 struct Reading {
-  int16_t result;                 // read()'s result
-  std::vector<std::string> log;   // the Recorder's lines
-  std::string text() const;       // the lines, each ended by '\n'
+  int16_t result;                // read()'s result
+  std::vector<std::string> log;  // the Recorder's lines
+  std::string text() const;      // the lines, each ended by '\n'
 };
 
 // Writes bytes to a temporary file, reads it with a Recorder set up with the
@@ -42,8 +42,8 @@ struct Reading {
 Reading readbytes(const Bytes& bytes, uint16_t options = 0, uint8_t mode = tonvia::READWINDOW,
                   bool logprogress = true);
 // The same for an existing file.
-Reading readpath(const std::string& path, uint16_t options = 0,
-                 uint8_t mode = tonvia::READWINDOW, bool logprogress = true);
+Reading readpath(const std::string& path, uint16_t options = 0, uint8_t mode = tonvia::READWINDOW,
+                 bool logprogress = true);
 
 }  // namespace testing_tonvia
 

@@ -82,7 +82,9 @@ void Recording<Base>::warning(const char* message) {
   } while (0)
 
 // The start of a member's definition.
-#define MEMBER template <class Base> void Recording<Base>
+#define MEMBER          \
+  template <class Base> \
+  void Recording<Base>
 
 MEMBER::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   RECORD(add, "header " + num(format) + " " + num(ntracks) + " " + num(unitsperbeat),
@@ -98,8 +100,7 @@ MEMBER::rawlongevent(int16_t status, FILE* file, int32_t position, int32_t lengt
          rawlongevent(status, file, position, length));
 }
 MEMBER::metaevent(int16_t type, int16_t length, const uint8_t* data) {
-  RECORD(event, "metaevent " + hexbyte(type) + block(length, data),
-         metaevent(type, length, data));
+  RECORD(event, "metaevent " + hexbyte(type) + block(length, data), metaevent(type, length, data));
 }
 MEMBER::longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) {
   RECORD(event, "longmetaevent " + hexbyte(type) + " " + num(position) + " " + num(length),
@@ -119,11 +120,11 @@ MEMBER::portprefix(int16_t port) { RECORD(event, "portprefix " + num(port), port
 MEMBER::sequencenumber(int16_t number) {
   RECORD(event, "sequencenumber " + num(number), sequencenumber(number));
 }
-MEMBER::smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds,
-                    int16_t frames, int16_t subframes) {
+MEMBER::smpteoffset(int16_t rate, int16_t hours, int16_t minutes, int16_t seconds, int16_t frames,
+                    int16_t subframes) {
   RECORD(event,
-         "smpteoffset " + num(rate) + " " + num(hours) + " " + num(minutes) + " " +
-             num(seconds) + " " + num(frames) + " " + num(subframes),
+         "smpteoffset " + num(rate) + " " + num(hours) + " " + num(minutes) + " " + num(seconds) +
+             " " + num(frames) + " " + num(subframes),
          smpteoffset(rate, hours, minutes, seconds, frames, subframes));
 }
 MEMBER::timesignature(int16_t numerator, int16_t denom, int16_t clocks, int16_t thirtyseconds) {
@@ -147,8 +148,8 @@ MEMBER::controlchange(int16_t channel, int16_t controller, int16_t value) {
          controlchange(channel, controller, value));
 }
 
-#define CONTROLLER(name)                                                         \
-  MEMBER::name(int16_t channel, int16_t value) {                                 \
+#define CONTROLLER(name)                                                              \
+  MEMBER::name(int16_t channel, int16_t value) {                                      \
     RECORD(event, #name " " + num(channel) + " " + num(value), name(channel, value)); \
   }
 CONTROLLER(bankselect)

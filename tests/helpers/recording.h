@@ -52,8 +52,7 @@ namespace testing_tonvia {
 template <class Base>
 class Recording : public Base {
  public:
-  explicit Recording(const char* filename, FILE* file = nullptr,
-                     uint8_t mode = tonvia::READWINDOW)
+  explicit Recording(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : Base(filename, file, mode) {}
 
   // Lines logged so far, in call order.
