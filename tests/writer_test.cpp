@@ -342,6 +342,15 @@ TEST(WriterEncoding, RunningStatusAndNoteOff) {
          w.noteoff(1, 60, 0);
        },
        "00 90 3C 64  00 91 3C 00  00 FF 2F 00"},
+      {"a note whose first data byte has bit 7 set keeps its status",
+       [](MidiWriter& w) {
+         w.noteon(0, 60, 100);
+         w.noteon(0, 128, 64);
+         w.noteon(0, 62, 64);
+         const uint8_t raw[] = {0x80, 0x40};
+         w.rawevent(0x90, 2, raw);
+       },
+       "00 90 3C 64  00 90 80 40  00 3E 40  00 90 80 40  00 FF 2F 00"},
       {"note-off of velocity 0 with no note-on before stays a note-off",
        [](MidiWriter& w) { w.noteoff(2, 60, 0); }, "00 82 3C 00  00 FF 2F 00"},
       {"control changes always carry their status",

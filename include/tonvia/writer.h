@@ -82,7 +82,8 @@ class MidiWriter : public MidiStream {
   // rest goes in front of the event. Time stays exact and the file valid;
   // the next note message then carries its status byte.
   void writedelta();
-  // code >= 0x80; left out only when running status allows it.
+  // code >= 0x80; left out only when running status allows it, never in
+  // front of a data byte with bit 7 set (it would be read as a status).
   void writestatus(int16_t code);
   // The pending delta and FF 2F 00, once per track.
   void endoftrack();
@@ -171,6 +172,14 @@ class MidiWriter : public MidiStream {
                            // track has been started since init()
   uint32_t delta_;         // pending [ticks]
   int16_t unitsperbeat_;   // division passed to header()
+
+ private:
+  // A channel message after its delta time: the status of kind (0x80 to
+  // 0xE0) on channel, then count (1 or 2) data bytes, written as one block.
+  void channelmessage(int16_t kind, int16_t channel, uint16_t count, int16_t first, int16_t second);
+  // Makes the next writestatus() write its byte when the message's first
+  // data byte has bit 7 set (left out, the status would change the meaning).
+  void keepstatusbefore(int16_t first);
 };
 
 }  // namespace tonvia

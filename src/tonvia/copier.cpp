@@ -18,23 +18,6 @@ int16_t powerofdenom(int16_t denom) {
   return -1;
 }
 
-// A note-on or note-off whose first data byte has bit 7 set must carry its
-// status byte: left out by running status, that byte would be read back as
-// the status of another message. Running status is switched off for the
-// one message and restored afterwards.
-class StatusKept {
- public:
-  explicit StatusKept(int16_t firstbyte) : saved_(userunningstatus) {
-    if ((firstbyte & 0x80) != 0) userunningstatus = 0;
-  }
-  ~StatusKept() { userunningstatus = saved_; }
-  StatusKept(const StatusKept&) = delete;
-  StatusKept& operator=(const StatusKept&) = delete;
-
- private:
-  int16_t saved_;
-};
-
 // Output channel of a channel message, or -1 when nothing is to be written.
 // The reader delivers channels 0 to 15 only; any other value is handed to
 // the writer unchanged, whose own check then refuses it.
@@ -120,8 +103,6 @@ void MidiCopier::deltatime(int32_t ticks) {
 
 void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
   if (!writer_) return;
-  const bool notestatus = status >= 0x80 && status <= 0x9F;
-  StatusKept kept(notestatus && length > 0 && data ? data[0] : 0);
   writer_->rawevent(status, static_cast<uint16_t>(length), data);
 }
 
@@ -266,14 +247,12 @@ TONVIA_COPY_CONTROLLER(datadecrement)
 void MidiCopier::noteon(int16_t channel, int16_t note, int16_t velocity) {
   const int16_t out = mappedchannel(writer_, channelmap_, channel);
   if (out < 0) return;
-  StatusKept kept(note);
   writer_->noteon(out, note, velocity);
 }
 
 void MidiCopier::noteoff(int16_t channel, int16_t note, int16_t velocity) {
   const int16_t out = mappedchannel(writer_, channelmap_, channel);
   if (out < 0) return;
-  StatusKept kept(note);
   writer_->noteoff(out, note, velocity);
 }
 

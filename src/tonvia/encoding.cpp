@@ -60,6 +60,12 @@ void MidiWriter::writedelta() {
   delta_ = 0;
 }
 
+// A first data byte with bit 7 set would be read back as a status byte if
+// running status left the real one out, so the next status is written.
+void MidiWriter::keepstatusbefore(int16_t first) {
+  if ((first & 0x80) != 0) runningstatus_ = -1;
+}
+
 void MidiWriter::writestatus(int16_t code) {
   TONVIA_CHECK(code >= 0x80);
   if (userunningstatus == 0 || code != runningstatus_ || code > 0x9F) writebyte(code);
@@ -77,62 +83,60 @@ void MidiWriter::endoftrack() {
 
 // Channel messages.
 
+void MidiWriter::channelmessage(int16_t kind, int16_t channel, uint16_t count, int16_t first,
+                                int16_t second) {
+  keepstatusbefore(first);
+  writestatus(static_cast<int16_t>(kind + channel));
+  const uint8_t data[2] = {static_cast<uint8_t>(first), static_cast<uint8_t>(second)};
+  writebytes(count, data);
+}
+
 void MidiWriter::noteoff(int16_t channel, int16_t note, int16_t velocity) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
   // Velocity 0 after a note-on is sent as a note-on, which running status
-  // can then shorten.
+  // can then shorten. Decided after the delta, whose filler events (for
+  // very long pauses) change the last status.
   const bool afternoteon = runningstatus_ >= 0 && (runningstatus_ >> 4) == 0x9;
-  writestatus(static_cast<int16_t>((velocity == 0 && afternoteon ? 0x90 : 0x80) + channel));
-  writebyte(note);
-  writebyte(velocity);
+  channelmessage(velocity == 0 && afternoteon ? 0x90 : 0x80, channel, 2, note, velocity);
 }
 
 void MidiWriter::noteon(int16_t channel, int16_t note, int16_t velocity) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
-  writestatus(static_cast<int16_t>(0x90 + channel));
-  writebyte(note);
-  writebyte(velocity);
+  channelmessage(0x90, channel, 2, note, velocity);
 }
 
 void MidiWriter::keypressure(int16_t channel, int16_t note, int16_t pressure) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
-  writestatus(static_cast<int16_t>(0xA0 + channel));
-  writebyte(note);
-  writebyte(pressure);
+  channelmessage(0xA0, channel, 2, note, pressure);
 }
 
 void MidiWriter::controlchange(int16_t channel, int16_t controller, int16_t value) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
-  writestatus(static_cast<int16_t>(0xB0 + channel));
-  writebyte(controller);
-  writebyte(value);
+  channelmessage(0xB0, channel, 2, controller, value);
 }
 
 void MidiWriter::programchange(int16_t channel, int16_t program) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
-  writestatus(static_cast<int16_t>(0xC0 + channel));
-  writebyte(program);
+  channelmessage(0xC0, channel, 1, program, 0);
 }
 
 void MidiWriter::channelpressure(int16_t channel, int16_t pressure) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
-  writestatus(static_cast<int16_t>(0xD0 + channel));
-  writebyte(pressure);
+  channelmessage(0xD0, channel, 1, pressure, 0);
 }
 
 void MidiWriter::pitchbend(int16_t channel, int16_t value) {
   TONVIA_CHECK(channel >= 0 && channel < 16);
   writedelta();
-  writestatus(static_cast<int16_t>(0xE0 + channel));
   const uint16_t bits = static_cast<uint16_t>(value);
-  writebyte(static_cast<int16_t>(bits & 0x7F));
-  writebyte(static_cast<int16_t>((bits >> 7) & 0x7F));
+  channelmessage(0xE0, channel, 2, static_cast<int16_t>(bits & 0x7F),
+                 static_cast<int16_t>((bits >> 7) & 0x7F));
 }
 
 // Named controllers.

@@ -191,6 +191,7 @@ void MidiWriter::rawevent(int16_t status, uint16_t length, const uint8_t* data) 
     return;
   }
   writedelta();
+  if (length > 0 && data != nullptr) keepstatusbefore(data[0]);
   writestatus(status);
   writebytes(length, data);
 }
