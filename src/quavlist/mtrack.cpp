@@ -55,6 +55,11 @@ void TrackInfo::setname(const char* text, int16_t length) {
 // TrackInfoReader: collection
 
 TrackInfoReader::TrackInfoReader(const char* filename)
+    : TrackInfoReader(filename, Deferred()) {
+  collect();
+}
+
+TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
     : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW),
       firsttempo_(0),
       tactnum_(0),
@@ -62,7 +67,9 @@ TrackInfoReader::TrackInfoReader(const char* filename)
       mode_(GM),
       trackinfos_(nullptr),
       ntrackinfos_(0),
-      frozen_(0) {
+      frozen_(0) {}
+
+void TrackInfoReader::collect() {
   if (!file()) return;
   read();  // what was collected before a failure is kept and reported
   if (tactnum_ == 0 || tactdenom_ == 0) {

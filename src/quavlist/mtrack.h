@@ -86,6 +86,13 @@ class TrackInfoReader : public tonvia::MidiReader {
   int16_t frozen_;          // the single-channel track has played its first note
 
  protected:
+  // Opens the file without reading it, for a derived class whose own
+  // callbacks are to take part in the read: its constructor calls collect().
+  struct Deferred {};
+  TrackInfoReader(const char* filename, Deferred);
+  // Reads the whole file, when it is open, and fills in the defaults.
+  void collect();
+
   void freetracks();
   // Record of the track being read, or null.
   TrackInfo* current() const;

@@ -1,0 +1,30 @@
+#include "durationreader.h"
+
+DurationReader::DurationReader(const char* filename)
+    : tonvia::MidiMergeReader(nullptr, nullptr, tonvia::READWINDOW), complete_(false) {
+  // Opened here rather than by the base, so that the header's messages reach
+  // this class's error() and warning() and are dropped.
+  init(filename, nullptr, tonvia::READWINDOW);
+  if (file()) complete_ = read() == 1;
+}
+
+void DurationReader::error(const char*) {}
+
+void DurationReader::warning(const char*) {}
+
+int64_t DurationReader::lastms() const {
+  if (unitsperbeat_ == 0) return -1;
+  if (unitsperbeat_ < 0) {
+    // SMPTE division: frames per second (negative, in the high byte) and
+    // ticks per frame; the tempo does not count. 29 stands for 30 frames
+    // with drop frame, 29.97 a second.
+    const int32_t fps = -static_cast<int8_t>(static_cast<uint16_t>(unitsperbeat_) >> 8);
+    const int32_t perframe = static_cast<uint16_t>(unitsperbeat_) & 0xFF;
+    if (fps <= 0 || perframe == 0) return -1;
+    const int64_t ticks = static_cast<uint32_t>(ticks_);
+    const int64_t persecond100 = (fps == 29 ? 2997 : fps * 100) * static_cast<int64_t>(perframe);
+    return (ticks * 100000 + persecond100 / 2) / persecond100;
+  }
+  const int64_t ms = static_cast<uint32_t>(timems_);
+  return ms + (2 * static_cast<int64_t>(timeremainder_) >= timedivisor_ ? 1 : 0);
+}

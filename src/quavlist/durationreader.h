@@ -1,0 +1,31 @@
+// The length of a file in time: the merged reader takes every event of all
+// tracks in time order through the tempo map, and the time and tick of the
+// last event it delivers are the file's length. Prints nothing.
+#ifndef QUAVLIST_DURATIONREADER_H
+#define QUAVLIST_DURATIONREADER_H
+
+#include <cstdint>
+
+#include "tonvia/mergereader.h"
+
+class DurationReader : public tonvia::MidiMergeReader {
+ public:
+  // Opens and reads the whole file; a read that fails half way keeps the
+  // time of the last event delivered.
+  explicit DurationReader(const char* filename);
+
+  void error(const char* message) override;
+  void warning(const char* message) override;
+
+  bool complete() const { return complete_; }
+  // Of the last event delivered, 0 when there was none.
+  int32_t lastticks() const { return ticks_; }
+  // Its time in whole milliseconds, rounded; -1 when the division gives no
+  // time (0 ticks per quarter note).
+  int64_t lastms() const;
+
+ private:
+  bool complete_;  // read() ended with success
+};
+
+#endif
