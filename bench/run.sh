@@ -7,7 +7,9 @@
 # WORKDIR (default $TONVIA_BENCH_DIR, else /tmp/tonvia-bench) receives the
 # generated workloads and must lie outside the repository. The build goes to
 # $TONVIA_BENCH_BUILD (default build-bench in the repository), in Release.
-# TONVIA_BENCH_MICRO=1 also runs the micro-benchmarks.
+# TONVIA_BENCH_MICRO=1 also runs the micro-benchmarks. The corpus of real
+# files is taken from $TONVIA_BENCH_CORPUS (default ../shared/corpus beside
+# the repository) when it is there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,11 +37,13 @@ fi
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONVIA_BENCH=ON \
   -DTONVIA_BUILD_TESTS=OFF -DTONVIA_BUILD_EXAMPLES=OFF >/dev/null
-targets=(quavlist tonvia_benchgen tonvia_baseline)
+targets=(quavlist tonvia_benchgen tonvia_baseline tonvia_bareread)
 [ "${TONVIA_BENCH_MICRO:-0}" = 1 ] && targets+=(tonvia_microbench)
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
 quavlist=$build/quavlist
 baseline=$build/bench/tonvia_baseline
+bareread=$build/bench/tonvia_bareread
+corpus=${TONVIA_BENCH_CORPUS:-$root/../shared/corpus}
 
 echo "== workloads in $work"
 for size in 4 40 400; do
@@ -83,6 +87,34 @@ hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
   "$quavlist -verbose $work/big4.mid" "$quavlist -verbose $work/big40.mid" \
   "$quavlist -verbose $work/big400.mid" "$baseline $work/big400.mid"
 
+# Collections: --json reads every file in one process. The bare read of the
+# same files in one process: the bytes (fread and checksum, as the baseline)
+# and the library's reader with empty callbacks.
+echo "== 2000 small files in one process: quavlist --json against the bare read"
+hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/jsonsmall.csv" \
+  "$quavlist --json $smalldir" "$bareread --bytes $smalldir" "$bareread --reader $smalldir"
+
+echo "== 2000 small files: --json in one process against one quavlist --json per file"
+hyperfine --warmup 1 --runs 5 --export-csv "$csv/jsonloop.csv" \
+  "$quavlist --json $smalldir >/dev/null" \
+  "for f in $smalldir/*.mid; do $quavlist --json \"\$f\"; done >/dev/null"
+
+havecorpus=0
+if [ -d "$corpus" ]; then
+  havecorpus=1
+  corpus=$(cd "$corpus" && pwd)
+  # The corpus holds damaged files: --json then ends with status 2.
+  echo "== corpus in one process: quavlist --json against the bare read"
+  hyperfine -N -i --warmup 2 --runs 10 --export-csv "$csv/jsoncorpus.csv" \
+    "$quavlist --json $corpus" "$bareread --bytes $corpus" "$bareread --reader $corpus"
+  echo "== corpus: --json in one process against one quavlist --json per file"
+  hyperfine -i --warmup 1 --runs 3 --export-csv "$csv/jsoncorpusloop.csv" \
+    "$quavlist --json $corpus >/dev/null" \
+    "find $corpus -type f \\( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o -iname '*.rmi' -o -iname '*.smf' \\) -print0 | xargs -0 -n1 $quavlist --json >/dev/null"
+else
+  echo "== no corpus at $corpus: its timings are left out"
+fi
+
 echo "== peak resident memory [KiB]"
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 rssq40=$(rss "$quavlist" -verbose "$work/big40.mid")
@@ -109,4 +141,14 @@ echo "big file, $m40 MiB:      quavlist $(ms "$bigq"), baseline $(ms "$bigb"): r
 echo "2000 small files:       quavlist $(ms "$smallq"), baseline $(ms "$smallb"): ratio $(ratio "$smallq" "$smallb") (target 1.2)"
 echo "cost: $m4 MiB $(permib "$s4" "$m4"), $m40 MiB $(permib "$s40" "$m40"), $m400 MiB $(permib "$s400" "$m400")"
 echo "      400 to 40 MiB: $(ratio "$s400" "$s40") for $(ratio "$m400" "$m40") times the bytes; baseline at 400 MiB: ratio $(ratio "$s400" "$b400")"
+js=$(median "$csv/jsonsmall.csv" 1); jsb=$(median "$csv/jsonsmall.csv" 2); jsr=$(median "$csv/jsonsmall.csv" 3)
+jl1=$(median "$csv/jsonloop.csv" 1); jl2=$(median "$csv/jsonloop.csv" 2)
+echo "--json, 2000 small files: $(ms "$js"); bare read $(ms "$jsb"): ratio $(ratio "$js" "$jsb") (target 2); library reader $(ms "$jsr"): ratio $(ratio "$js" "$jsr")"
+echo "      one quavlist --json per file: $(ms "$jl2"), $(ratio "$jl2" "$jl1") times the one process"
+if [ "$havecorpus" = 1 ]; then
+  jc=$(median "$csv/jsoncorpus.csv" 1); jcb=$(median "$csv/jsoncorpus.csv" 2); jcr=$(median "$csv/jsoncorpus.csv" 3)
+  jcl1=$(median "$csv/jsoncorpusloop.csv" 1); jcl2=$(median "$csv/jsoncorpusloop.csv" 2)
+  echo "--json, corpus: $(ms "$jc"); bare read $(ms "$jcb"): ratio $(ratio "$jc" "$jcb") (target 2); library reader $(ms "$jcr"): ratio $(ratio "$jc" "$jcr")"
+  echo "      one quavlist --json per file: $(ms "$jcl2"), $(ratio "$jcl2" "$jcl1") times the one process"
+fi
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"

@@ -30,9 +30,11 @@ if(TONVIA_INSTALL)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tonvia
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.h")
-  install(TARGETS quavlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/quavlist.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET quavlist)
+    install(TARGETS quavlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/doc/quavlist.1
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 
   # CMake package: the exported target, the config file and its version.
   install(EXPORT tonviaTargets

@@ -391,4 +391,27 @@ TEST(ToolJson, WriteErrors) {
   EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
 }
 
+// The example object of the README and of the manual page is what the tool
+// prints for the example file.
+TEST(ToolJson, DocumentedExample) {
+  const std::string demo = TONVIA_SOURCE_DIR "/examples/demo.mid";
+  json printed = onefile(demo);
+  EXPECT_EQ(printed["file"], demo);
+  printed["file"] = "examples/demo.mid";
+
+  const Bytes readme = readfile(TONVIA_SOURCE_DIR "/README.md");
+  const std::string text(readme.begin(), readme.end());
+  const size_t start = text.find("```json\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = text.find("```", start + 8);
+  EXPECT_EQ(json::parse(text.substr(start + 8, end - start - 8)), printed);
+
+  const Bytes manual = readfile(TONVIA_SOURCE_DIR "/doc/quavlist.1");
+  const std::string page(manual.begin(), manual.end());
+  const size_t from = page.find("{\"file\":\"examples/demo.mid\"");
+  ASSERT_NE(from, std::string::npos);
+  const size_t to = page.find("\n.RE", from);
+  EXPECT_EQ(json::parse(page.substr(from, to - from)), printed);
+}
+
 }  // namespace

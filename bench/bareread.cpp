@@ -1,0 +1,65 @@
+// tonvia_bareread: the bare read of a collection in one process, the
+// yardstick of quavlist --json. Takes files and folders as the tool does
+// (below a folder every .mid .midi .kar .rmi .smf file, sorted) and reads
+// each file
+//   --bytes   in 8192-byte blocks with fread, every byte folded into an
+//             FNV-1a checksum, as tonvia_baseline does;
+//   --reader  with the library's reader and its empty callbacks.
+// Prints one checksum or event count per file.
+//
+//   tonvia_bareread --bytes|--reader FILE-OR-FOLDER...
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "collection.h"
+#include "tonvia/reader.h"
+
+namespace {
+
+class QuietReader : public tonvia::MidiReader {
+ public:
+  explicit QuietReader(const char* filename) : tonvia::MidiReader(filename) {}
+  void error(const char*) override {}
+  void warning(const char*) override {}
+};
+
+int readbytes(const std::string& name) {
+  static unsigned char block[8192];
+  FILE* file = std::fopen(name.c_str(), "rb");
+  if (!file) return 1;
+  uint32_t sum = 2166136261u;
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    for (size_t k = 0; k < got; ++k) sum = (sum ^ block[k]) * 16777619u;
+  }
+  std::fclose(file);
+  std::printf("%08lx %s\n", static_cast<unsigned long>(sum), name.c_str());
+  return 0;
+}
+
+int readmidi(const std::string& name) {
+  QuietReader reader(name.c_str());
+  if (!reader.file()) return 1;
+  const int16_t result = reader.read();
+  std::printf("%d %s\n", result, name.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || (std::strcmp(argv[1], "--bytes") != 0 && std::strcmp(argv[1], "--reader") != 0)) {
+    std::fprintf(stderr, "usage: tonvia_bareread --bytes|--reader FILE-OR-FOLDER...\n");
+    return 2;
+  }
+  const bool bytes = std::strcmp(argv[1], "--bytes") == 0;
+  int status = 0;
+  for (int n = 2; n < argc; ++n) {
+    walkcollection(argv[n], [&](const std::string& name, int) {
+      status |= bytes ? readbytes(name) : readmidi(name);
+    });
+  }
+  return status;
+}
