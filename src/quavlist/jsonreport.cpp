@@ -1,6 +1,7 @@
 #include "jsonreport.h"
 
 #include <cstring>
+#include <utility>
 
 #include "names.h"
 #include "utf8text.h"
@@ -113,14 +114,14 @@ Json fileobject(const std::string& name, const FactsReader& facts,
   tempo["us_per_quarter"] = t;
   tempo["bpm"] = static_cast<double>(hundredths) / 100.0;
   tempo["count"] = facts.ntempos_;
-  out["tempo"] = tempo;
+  out["tempo"] = std::move(tempo);
 
   Json time = Json::object();
   const bool anytime = facts.ntimesigs_ > 0;
   time["numerator"] = anytime ? facts.firstnum_ : 4;
   time["denominator"] = anytime ? facts.firstdenom_ : 4;
   time["count"] = facts.ntimesigs_;
-  out["time_signature"] = time;
+  out["time_signature"] = std::move(time);
 
   Json key = Json::object();
   if (facts.nkeysigs_ > 0) {
@@ -134,7 +135,7 @@ Json fileobject(const std::string& name, const FactsReader& facts,
     key["name"] = nullptr;
   }
   key["count"] = facts.nkeysigs_;
-  out["key_signature"] = key;
+  out["key_signature"] = std::move(key);
 
   int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
   for (const TrackFacts& track : facts.trackfacts_) {
@@ -173,10 +174,10 @@ Json fileobject(const std::string& name, const FactsReader& facts,
       if (!info->used_[k] && counted->notes[k] == 0) continue;
       channels.push_back(channelobject(*info, k, facts.mode_, counted->notes[k]));
     }
-    track["channels"] = channels;
-    tracks.push_back(track);
+    track["channels"] = std::move(channels);
+    tracks.push_back(std::move(track));
   }
-  out["track_list"] = tracks;
+  out["track_list"] = std::move(tracks);
   out["errors"] = messages(facts.errors_);
   out["warnings"] = messages(facts.warnings_);
   return out;
