@@ -363,6 +363,55 @@ TEST(ToolJson, HelpAndVersion) {
   EXPECT_EQ(v.status, 0);
 }
 
+// "-" reads standard input whole, here from a pipe, in the report and in
+// --json; the report of the piped bytes is that of the same bytes in a file.
+TEST(ToolJson, StandardInputFromAPipe) {
+  // Long enough to need several reads of the pipe and several windows.
+  Bytes events;
+  for (int n = 0; n < 30000; ++n) {
+    const Bytes note = hex("00 90 3C 40  01 80 3C 40");
+    events.insert(events.end(), note.begin(), note.end());
+  }
+  const Bytes tail = hex("00 FF 2F 00");
+  events.insert(events.end(), tail.begin(), tail.end());
+  const Bytes big = cat({mthd(1, 2, 96), mtrk(hex("00 FF 03 03 'Big' 00 FF 2F 00")), mtrk(events)});
+  for (const Bytes& bytes : {song(), big, hex("'just some text' 0A"), Bytes()}) {
+    const std::string path = tempfile(bytes);
+    SCOPED_TRACE(bytes.size());
+    RunStreams piped;
+    piped.pipeinput = true;
+    piped.input.assign(bytes.begin(), bytes.end());
+    for (const std::vector<std::string>& form :
+         std::vector<std::vector<std::string>>{{}, {"-verbose"}}) {
+      std::vector<std::string> args = form, fileargs = form;
+      args.push_back("-");
+      fileargs.push_back(path);
+      RunResult fromfile = runquavlist(fileargs);
+      RunResult frompipe = runquavlist(args, piped);
+      std::string expected = fromfile.out;
+      const size_t heading = expected.find("File " + path + ":\n");
+      ASSERT_NE(heading, std::string::npos);
+      expected.replace(heading, path.size() + 7, "File -:\n");
+      EXPECT_EQ(frompipe.out, expected);
+      EXPECT_EQ(frompipe.err, fromfile.err);
+      EXPECT_EQ(frompipe.status, 0);
+    }
+    json fromfile = onefile(path);
+    fromfile["file"] = "-";
+    RunResult r = runquavlist({"--json", path, "-", path}, piped);
+    std::vector<json> list = objects(r.out);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[1], fromfile);
+    EXPECT_EQ(list[0]["file"], path);
+    EXPECT_EQ(list[2]["file"], path);
+  }
+  // Before another argument "-" is still an invalid option of the report.
+  const std::string path = tempfile(song());
+  RunResult r = runquavlist({"-", path});
+  EXPECT_EQ(r.err, "invalid option -\n");
+  EXPECT_EQ(r.out.rfind("File " + path + ":\n", 0), 0u);
+}
+
 // A failed write of the output, in every mode: the message and status 1.
 TEST(ToolJson, WriteErrors) {
   const std::string good = tempfile(song());
