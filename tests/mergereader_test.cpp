@@ -147,7 +147,9 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
        "t1 noteon 0 60 64\n"
        "error: unexpected end of file\n"
        "error: unexpected end of file\n"},
-      {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0, ""},
+      // Reported by the read, through the class's own error().
+      {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0,
+       "error: missing midi header MThd\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +201,7 @@ TEST(MergeReader, TimeFollowsTheMergedTicks) {
   EXPECT_EQ(reader.timeremainder_, 0);
 }
 
-TEST(MergeReader, TablesAreBuiltAtConstruction) {
+TEST(MergeReader, TablesAreBuiltByTheIndexingPass) {
   const std::string path = tempfile(cat({
       mthd(1, 3, 96),
       mtrk(hex("00 FF 2F 00")),
@@ -207,15 +209,18 @@ TEST(MergeReader, TablesAreBuiltAtConstruction) {
       mtrk(hex("05 90 3C 40  00 FF 2F 00")),
   }));
   MergeRecorder reader(path.c_str());
+  // Construction only opens the file: nothing is read, nothing reported.
+  EXPECT_EQ(reader.trackpos_, nullptr);
+  EXPECT_TRUE(reader.log.empty());
+
+  ASSERT_EQ(reader.index(), 1);
+  EXPECT_EQ(reader.log, std::vector<std::string>{"header 1 3 96"});
   ASSERT_NE(reader.trackpos_, nullptr);
   ASSERT_NE(reader.trackends_, nullptr);
   ASSERT_NE(reader.tracktime_, nullptr);
   ASSERT_NE(reader.trackdone_, nullptr);
   ASSERT_NE(reader.trackstatus_, nullptr);
   EXPECT_EQ(reader.ntracks_, 3);
-  EXPECT_TRUE(reader.log.empty());  // the header read during construction is not delivered
-
-  ASSERT_EQ(reader.index(), 1);
   // Data positions: header 14 bytes, then chunks of 8 + 4, 8 + 12, 8 + 8.
   EXPECT_EQ(reader.trackpos_[0], 14 + 8 + 1);
   EXPECT_EQ(reader.trackends_[0], 14 + 8 + 4);
@@ -232,7 +237,20 @@ TEST(MergeReader, TablesAreBuiltAtConstruction) {
   EXPECT_EQ(reader.trackpos_, nullptr);
   EXPECT_EQ(reader.trackstatus_, nullptr);
   EXPECT_EQ(reader.ntracks_, 0);
-  EXPECT_EQ(reader.index(), 0);  // no tables
+  EXPECT_EQ(reader.index(), 1);  // built again
+  EXPECT_NE(reader.trackstatus_, nullptr);
+
+  // init() reads the header and builds the tables at once, reporting through
+  // the class's own error() and warning().
+  reader.log.clear();
+  EXPECT_EQ(reader.init(path.c_str(), nullptr, tonvia::READWINDOW), 1);
+  EXPECT_NE(reader.trackpos_, nullptr);
+  EXPECT_EQ(reader.ntracks_, 3);
+  EXPECT_EQ(reader.log, std::vector<std::string>{"header 1 3 96"});
+  const std::string bad = tempfile(hex("'MTrk' 00 00 00 00"));
+  EXPECT_EQ(reader.init(bad.c_str(), nullptr, tonvia::READWINDOW), 0);
+  EXPECT_EQ(reader.trackpos_, nullptr);
+  EXPECT_EQ(reader.log.back(), "error: missing midi header MThd");
 }
 
 TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {

@@ -35,6 +35,11 @@ MidiCopier::MidiCopier(const char* filename, FILE* file, uint8_t mode)
   init(filename, file, mode);
 }
 
+MidiCopier::MidiCopier(const uint8_t* data, int32_t length) : MidiCopier(nullptr, nullptr, 0) {
+  MidiStream::close();  // the empty stream's local buffer
+  openmemory(data, length, 0);
+}
+
 MidiCopier::~MidiCopier() = default;
 
 int16_t MidiCopier::init(const char* filename, FILE* file, uint8_t mode) {
