@@ -1,11 +1,9 @@
 #include "durationreader.h"
 
-DurationReader::DurationReader(const char* filename)
-    : tonvia::MidiMergeReader(nullptr, nullptr, tonvia::READWINDOW), complete_(false) {
-  // Opened here rather than by the base, so that the header's messages reach
-  // this class's error() and warning() and are dropped.
-  init(filename, nullptr, tonvia::READWINDOW);
-  if (file()) complete_ = read() == 1;
+DurationReader::DurationReader(const uint8_t* data, int32_t length)
+    : tonvia::MidiMergeReader(data, length), complete_(false) {
+  // Read here, where the messages reach this class's error() and warning().
+  complete_ = read() == 1;
 }
 
 void DurationReader::error(const char*) {}

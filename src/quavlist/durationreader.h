@@ -10,9 +10,9 @@
 
 class DurationReader : public tonvia::MidiMergeReader {
  public:
-  // Opens and reads the whole file; a read that fails half way keeps the
+  // Reads a whole file held in memory; a read that fails half way keeps the
   // time of the last event delivered.
-  explicit DurationReader(const char* filename);
+  DurationReader(const uint8_t* data, int32_t length);
 
   void error(const char* message) override;
   void warning(const char* message) override;

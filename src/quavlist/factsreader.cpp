@@ -1,10 +1,7 @@
 #include "factsreader.h"
 
-#include <cerrno>
-
-FactsReader::FactsReader(const char* filename)
-    : TrackInfoReader(filename, Deferred()),
-      openerrno_(file() ? 0 : errno),
+FactsReader::FactsReader(const uint8_t* data, int32_t length)
+    : TrackInfoReader(data, length, Deferred()),
       headerseen_(false),
       ntracksdeclared_(0),
       ntempos_(0),

@@ -20,9 +20,9 @@ struct TrackFacts {
 
 class FactsReader : public TrackInfoReader {
  public:
-  // Opens and reads the whole file, as TrackInfoReader does, but prints
+  // Reads a whole file held in memory, as TrackInfoReader does, but prints
   // nothing: errors and warnings are kept in errors_ and warnings_.
-  explicit FactsReader(const char* filename);
+  FactsReader(const uint8_t* data, int32_t length);
 
   void error(const char* message) override;
   void warning(const char* message) override;
@@ -40,7 +40,6 @@ class FactsReader : public TrackInfoReader {
   int16_t format() const { return format_; }
   int16_t unitsperbeat() const { return unitsperbeat_; }
 
-  int openerrno_;         // errno of the failed open, else 0
   bool headerseen_;       // the header chunk was read
   int16_t ntracksdeclared_;
   int32_t ntempos_;       // Set Tempo events

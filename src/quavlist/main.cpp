@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "collection.h"
 #include "durationreader.h"
 #include "factsreader.h"
 #include "jsonreport.h"
 #include "mtrack.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -92,18 +94,35 @@ int listfile(const char* filename, int16_t verbose) {
   return 0;
 }
 
+// The same for standard input, read whole first.
+int liststdin(int16_t verbose) {
+  std::vector<uint8_t> data;
+  if (const int failed = readwholefile("-", data)) {
+    errno = failed;
+    std::perror("-");
+    return 1;
+  }
+  TrackInfoReader info(data.data(), static_cast<int32_t>(data.size()));
+  std::printf("File -:\n");
+  info.printinfo(stdout, verbose);
+  return 0;
+}
+
 // Writes the JSON line of one file; the bits of the exit status it adds.
 int jsonfile(const std::string& name, int listerror) {
   if (listerror) {
     writeline(jsonline(unopenedfile(name, listerror)));
     return UNOPENED;
   }
-  FactsReader facts(name.c_str());
-  if (!facts.file()) {
-    writeline(jsonline(unopenedfile(name, facts.openerrno_)));
+  // Held in memory for the two reads: track by track, then merged.
+  std::vector<uint8_t> data;
+  if (const int failed = readwholefile(name, data)) {
+    writeline(jsonline(unopenedfile(name, failed)));
     return UNOPENED;
   }
-  DurationReader duration(name.c_str());
+  const int32_t length = static_cast<int32_t>(data.size());
+  FactsReader facts(data.data(), length);
+  DurationReader duration(data.data(), length);
   writeline(jsonline(fileobject(name, facts, duration)));
   return facts.errors_.empty() ? 0 : FILEERROR;
 }
@@ -156,5 +175,6 @@ int main(int argc, char** argv) {
   }
   if (json) return finish(listjson(argc, argv, next));
   // Whatever follows the file name is not looked at.
+  if (std::strcmp(argv[next], "-") == 0) return finish(liststdin(verbose));
   return finish(listfile(argv[next], verbose));
 }
