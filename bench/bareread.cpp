@@ -4,23 +4,36 @@
 // each file
 //   --bytes   in 8192-byte blocks with fread, every byte folded into an
 //             FNV-1a checksum, as tonvia_baseline does;
-//   --reader  with the library's reader and its empty callbacks.
-// Prints one checksum or event count per file.
+//   --reader  with the library's reader and its empty callbacks;
+//   --twice   into memory, then with the reader and with the merged reader,
+//             both with empty callbacks: the reads that --json makes.
+// Prints one checksum or read result per file.
 //
-//   tonvia_bareread --bytes|--reader FILE-OR-FOLDER...
+//   tonvia_bareread --bytes|--reader|--twice FILE-OR-FOLDER...
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "collection.h"
+#include "tonvia/mergereader.h"
 #include "tonvia/reader.h"
+#include "wholefile.h"
 
 namespace {
 
 class QuietReader : public tonvia::MidiReader {
  public:
   explicit QuietReader(const char* filename) : tonvia::MidiReader(filename) {}
+  QuietReader(const uint8_t* data, int32_t length) : tonvia::MidiReader(data, length) {}
+  void error(const char*) override {}
+  void warning(const char*) override {}
+};
+
+class QuietMergeReader : public tonvia::MidiMergeReader {
+ public:
+  QuietMergeReader(const uint8_t* data, int32_t length) : tonvia::MidiMergeReader(data, length) {}
   void error(const char*) override {}
   void warning(const char*) override {}
 };
@@ -47,19 +60,32 @@ int readmidi(const std::string& name) {
   return 0;
 }
 
+int readtwice(const std::string& name) {
+  std::vector<uint8_t> data;
+  if (readwholefile(name, data) != 0) return 1;
+  const int32_t length = static_cast<int32_t>(data.size());
+  QuietReader reader(data.data(), length);
+  QuietMergeReader merged(data.data(), length);
+  const int16_t first = reader.read();
+  const int16_t second = merged.read();
+  std::printf("%d %d %s\n", first, second, name.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || (std::strcmp(argv[1], "--bytes") != 0 && std::strcmp(argv[1], "--reader") != 0)) {
-    std::fprintf(stderr, "usage: tonvia_bareread --bytes|--reader FILE-OR-FOLDER...\n");
+  int (*readone)(const std::string&) = nullptr;
+  if (argc >= 3 && std::strcmp(argv[1], "--bytes") == 0) readone = readbytes;
+  if (argc >= 3 && std::strcmp(argv[1], "--reader") == 0) readone = readmidi;
+  if (argc >= 3 && std::strcmp(argv[1], "--twice") == 0) readone = readtwice;
+  if (!readone) {
+    std::fprintf(stderr, "usage: tonvia_bareread --bytes|--reader|--twice FILE-OR-FOLDER...\n");
     return 2;
   }
-  const bool bytes = std::strcmp(argv[1], "--bytes") == 0;
   int status = 0;
   for (int n = 2; n < argc; ++n) {
-    walkcollection(argv[n], [&](const std::string& name, int) {
-      status |= bytes ? readbytes(name) : readmidi(name);
-    });
+    walkcollection(argv[n], [&](const std::string& name, int) { status |= readone(name); });
   }
   return status;
 }

@@ -88,11 +88,15 @@ hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
   "$quavlist -verbose $work/big400.mid" "$baseline $work/big400.mid"
 
 # Collections: --json reads every file in one process. The bare read of the
-# same files in one process: the bytes (fread and checksum, as the baseline)
-# and the library's reader with empty callbacks.
+# same files in one process: the library's reader with empty callbacks (the
+# yardstick), the bytes alone (fread and checksum, as the baseline), and the
+# two reads that --json makes of each file (track by track and merged in
+# time order) with empty callbacks, which leaves the cost of the analysis
+# and the output.
 echo "== 2000 small files in one process: quavlist --json against the bare read"
 hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/jsonsmall.csv" \
-  "$quavlist --json $smalldir" "$bareread --bytes $smalldir" "$bareread --reader $smalldir"
+  "$quavlist --json $smalldir" "$bareread --reader $smalldir" "$bareread --bytes $smalldir" \
+  "$bareread --twice $smalldir"
 
 echo "== 2000 small files: --json in one process against one quavlist --json per file"
 hyperfine --warmup 1 --runs 5 --export-csv "$csv/jsonloop.csv" \
@@ -106,7 +110,8 @@ if [ -d "$corpus" ]; then
   # The corpus holds damaged files: --json then ends with status 2.
   echo "== corpus in one process: quavlist --json against the bare read"
   hyperfine -N -i --warmup 2 --runs 10 --export-csv "$csv/jsoncorpus.csv" \
-    "$quavlist --json $corpus" "$bareread --bytes $corpus" "$bareread --reader $corpus"
+    "$quavlist --json $corpus" "$bareread --reader $corpus" "$bareread --bytes $corpus" \
+    "$bareread --twice $corpus"
   echo "== corpus: --json in one process against one quavlist --json per file"
   hyperfine -i --warmup 1 --runs 3 --export-csv "$csv/jsoncorpusloop.csv" \
     "$quavlist --json $corpus >/dev/null" \
@@ -141,14 +146,17 @@ echo "big file, $m40 MiB:      quavlist $(ms "$bigq"), baseline $(ms "$bigb"): r
 echo "2000 small files:       quavlist $(ms "$smallq"), baseline $(ms "$smallb"): ratio $(ratio "$smallq" "$smallb") (target 1.2)"
 echo "cost: $m4 MiB $(permib "$s4" "$m4"), $m40 MiB $(permib "$s40" "$m40"), $m400 MiB $(permib "$s400" "$m400")"
 echo "      400 to 40 MiB: $(ratio "$s400" "$s40") for $(ratio "$m400" "$m40") times the bytes; baseline at 400 MiB: ratio $(ratio "$s400" "$b400")"
-js=$(median "$csv/jsonsmall.csv" 1); jsb=$(median "$csv/jsonsmall.csv" 2); jsr=$(median "$csv/jsonsmall.csv" 3)
-jl1=$(median "$csv/jsonloop.csv" 1); jl2=$(median "$csv/jsonloop.csv" 2)
-echo "--json, 2000 small files: $(ms "$js"); bare read $(ms "$jsb"): ratio $(ratio "$js" "$jsb") (target 2); library reader $(ms "$jsr"): ratio $(ratio "$js" "$jsr")"
-echo "      one quavlist --json per file: $(ms "$jl2"), $(ratio "$jl2" "$jl1") times the one process"
-if [ "$havecorpus" = 1 ]; then
-  jc=$(median "$csv/jsoncorpus.csv" 1); jcb=$(median "$csv/jsoncorpus.csv" 2); jcr=$(median "$csv/jsoncorpus.csv" 3)
-  jcl1=$(median "$csv/jsoncorpusloop.csv" 1); jcl2=$(median "$csv/jsoncorpusloop.csv" 2)
-  echo "--json, corpus: $(ms "$jc"); bare read $(ms "$jcb"): ratio $(ratio "$jc" "$jcb") (target 2); library reader $(ms "$jcr"): ratio $(ratio "$jc" "$jcr")"
-  echo "      one quavlist --json per file: $(ms "$jcl2"), $(ratio "$jcl2" "$jcl1") times the one process"
-fi
+# One line per collection: --json against the bare read, the bytes and the
+# two bare reads, and against one process per file.
+jsonsummary() {
+  local what=$1 one=$2 loop=$3
+  local j r b t l1 l2
+  j=$(median "$one" 1); r=$(median "$one" 2); b=$(median "$one" 3); t=$(median "$one" 4)
+  l1=$(median "$loop" 1); l2=$(median "$loop" 2)
+  echo "--json, $what: $(ms "$j"); bare read $(ms "$r"): ratio $(ratio "$j" "$r") (target 2)"
+  echo "      bytes alone $(ms "$b"): ratio $(ratio "$j" "$b"); its two bare reads $(ms "$t"): ratio $(ratio "$j" "$t")"
+  echo "      one quavlist --json per file: $(ms "$l2"), $(ratio "$l2" "$l1") times the one process"
+}
+jsonsummary "2000 small files" "$csv/jsonsmall.csv" "$csv/jsonloop.csv"
+[ "$havecorpus" = 1 ] && jsonsummary "corpus" "$csv/jsoncorpus.csv" "$csv/jsoncorpusloop.csv"
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"
