@@ -363,6 +363,29 @@ TEST(ToolJson, HelpAndVersion) {
   EXPECT_EQ(v.status, 0);
 }
 
+// Every prefix of the example file in one run: each gives its line, the
+// whole file reads without an error, and every shorter one with the errors
+// of its read.
+TEST(ToolJson, EveryTruncationOfTheDemo) {
+  const Bytes demo = readfile(TONVIA_SOURCE_DIR "/examples/demo.mid");
+  ASSERT_GT(demo.size(), 100u);
+  std::vector<std::string> args = {"--json"};
+  for (size_t length = 0; length <= demo.size(); ++length) {
+    args.push_back(tempfile(Bytes(demo.begin(), demo.begin() + static_cast<long>(length))));
+  }
+  RunResult r = runquavlist(args);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "");
+  std::vector<json> list = objects(r.out);
+  ASSERT_EQ(list.size(), demo.size() + 1);
+  for (size_t length = 0; length <= demo.size(); ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(list[length]["file"], args[length + 1]);
+    EXPECT_EQ(list[length]["bytes"], length);
+    EXPECT_EQ(list[length]["errors"].empty(), length == demo.size());
+  }
+}
+
 // "-" reads standard input whole, here from a pipe, in the report and in
 // --json; the report of the piped bytes is that of the same bytes in a file.
 TEST(ToolJson, StandardInputFromAPipe) {
