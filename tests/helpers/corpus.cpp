@@ -25,8 +25,10 @@ bool havecorpus() {
 }
 
 std::string nocorpusreason() {
-  return "no corpus of real files at \"" + corpusdir() +
-         "\"; configure with -DTONVIA_CORPUS_DIR=<folder> to run this test";
+  const std::string where =
+      corpusdir().empty() ? "TONVIA_CORPUS_DIR is not set" : "nothing at \"" + corpusdir() + "\"";
+  return "no corpus of real files (" + where +
+         "); configure with -DTONVIA_CORPUS_DIR=<folder> to run this test";
 }
 
 std::vector<std::string> corpusfiles() {
