@@ -122,7 +122,8 @@ std::string withouttact(const std::string& report) {
 }
 
 TEST(ToolJsonCorpus, EveryFileAgreesWithTheReport) {
-  RunResult r = run(QUAVLIST_EXE, {"--json", TONVIA_CORPUS_DIR}, RunStreams(), 600);
+  TONVIA_NEED_CORPUS();
+  RunResult r = run(QUAVLIST_EXE, {"--json", corpusdir()}, RunStreams(), 600);
   EXPECT_EQ(r.err, "");
   // The corpus has damaged files: errors, and every file opens.
   EXPECT_EQ(r.status, 2);

@@ -2,6 +2,7 @@
 // statuses, standard input, the options --help and --version, and failed
 // writes of the output.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -437,6 +438,7 @@ TEST(ToolJson, StandardInputFromAPipe) {
 
 // A failed write of the output, in every mode: the message and status 1.
 TEST(ToolJson, WriteErrors) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   const std::string good = tempfile(song());
   const std::string text = tempfile(hex("'just some text' 0A"));
   RunStreams full;
