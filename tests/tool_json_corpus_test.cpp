@@ -81,8 +81,8 @@ std::string fullreport(const json& o, bool* tactknown) {
     units = division["ticks_per_quarter"].get<long>();
   } else {
     // The high byte holds minus the frames per second, the low byte the ticks.
-    units = -division["frames_per_second"].get<long>() * 256 +
-            division["ticks_per_frame"].get<long>();
+    units =
+        -division["frames_per_second"].get<long>() * 256 + division["ticks_per_frame"].get<long>();
   }
   if (units != 0) out += "Resolution: 1/" + std::to_string(units * 4) + "\n";
 

@@ -53,9 +53,7 @@ Bytes song() {
 }
 
 // A complete file with a warning only: a note velocity of 128.
-Bytes warned() {
-  return cat({mthd(0, 1, 96), mtrk(hex("00 90 3C 80  60 80 3C 40  00 FF 2F 00"))});
-}
+Bytes warned() { return cat({mthd(0, 1, 96), mtrk(hex("00 90 3C 80  60 80 3C 40  00 FF 2F 00"))}); }
 
 // A track that declares more bytes than the file holds.
 Bytes truncated() {
@@ -186,12 +184,12 @@ TEST(ToolJson, Utf8Replacement) {
       {"plain", true, "plain"},
       {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5"},
       {"a\xE9z", false, "a" + R + "z"},
-      {"\xE2\x82", false, R},            // cut short at the end: one replacement
-      {"\xE2\x82x", false, R + "x"},     // cut short before a character
-      {"\xC0\xAF", false, R + R},        // overlong
-      {"\xED\xA0\x80", false, R + R + R},  // surrogate
+      {"\xE2\x82", false, R},                      // cut short at the end: one replacement
+      {"\xE2\x82x", false, R + "x"},               // cut short before a character
+      {"\xC0\xAF", false, R + R},                  // overlong
+      {"\xED\xA0\x80", false, R + R + R},          // surrogate
       {"\xF4\x90\x80\x80", false, R + R + R + R},  // beyond U+10FFFF
-      {"\x80\xBF", false, R + R},        // continuation bytes alone
+      {"\x80\xBF", false, R + R},                  // continuation bytes alone
       {std::string("nul\0in", 6), true, std::string("nul\0in", 6)},
   };
   for (const Case& c : cases) {
@@ -283,16 +281,15 @@ TEST(ToolJson, FilesAndFolders) {
   EXPECT_EQ(r.status, 4);
   std::vector<std::string> names;
   for (const json& o : objects(r.out)) names.push_back(o["file"]);
-  const std::vector<std::string> expected = {
-      good,
-      missing,
-      folder + "/A.rmi",
-      folder + "/a.kar",
-      folder + "/b.MID",
-      folder + "/sub/deeper/y.Smf",
-      folder + "/sub/x.midi",
-      folder + "/z.mid",
-      good};
+  const std::vector<std::string> expected = {good,
+                                             missing,
+                                             folder + "/A.rmi",
+                                             folder + "/a.kar",
+                                             folder + "/b.MID",
+                                             folder + "/sub/deeper/y.Smf",
+                                             folder + "/sub/x.midi",
+                                             folder + "/z.mid",
+                                             good};
   EXPECT_EQ(names, expected);
 
   // The unopened file says why; the others are read in full.
@@ -444,9 +441,9 @@ TEST(ToolJson, WriteErrors) {
   RunStreams full;
   full.outpath = "/dev/full";
   const std::vector<std::vector<std::string>> cases = {
-      {good},       {"-verbose", good}, {text},     {"--json", good}, {"--json", text},
-      {"--help"},   {"-h"},             {"--version"}, {"-version"}, {"-version", good},
-      {},           {"--json"}};
+      {good},           {"-verbose", good}, {text}, {"--json", good},
+      {"--json", text}, {"--help"},         {"-h"}, {"--version"},
+      {"-version"},     {"-version", good}, {},     {"--json"}};
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0]);
     RunResult r = runquavlist(args, full);

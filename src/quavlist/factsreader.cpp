@@ -31,8 +31,7 @@ const TrackFacts* FactsReader::trackfacts(int16_t track) const {
   return &trackfacts_[static_cast<size_t>(track - 1)];
 }
 
-void FactsReader::textevent(int16_t type, int16_t length, const char* kind,
-                            const uint8_t* data) {
+void FactsReader::textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) {
   if (track_ >= 1 && static_cast<size_t>(track_) <= trackfacts_.size()) {
     TrackFacts& facts = trackfacts_[static_cast<size_t>(track_ - 1)];
     if (type == 1) ++facts.texts;

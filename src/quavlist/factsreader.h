@@ -40,14 +40,14 @@ class FactsReader : public TrackInfoReader {
   int16_t format() const { return format_; }
   int16_t unitsperbeat() const { return unitsperbeat_; }
 
-  bool headerseen_;       // the header chunk was read
+  bool headerseen_;  // the header chunk was read
   int16_t ntracksdeclared_;
-  int32_t ntempos_;       // Set Tempo events
-  int32_t ntimesigs_;     // time signatures
-  int16_t firstnum_;      // first time signature, when ntimesigs_ > 0
+  int32_t ntempos_;    // Set Tempo events
+  int32_t ntimesigs_;  // time signatures
+  int16_t firstnum_;   // first time signature, when ntimesigs_ > 0
   int16_t firstdenom_;
-  int32_t nkeysigs_;      // key signatures
-  int16_t firstsharps_;   // first key signature, when nkeysigs_ > 0
+  int32_t nkeysigs_;     // key signatures
+  int16_t firstsharps_;  // first key signature, when nkeysigs_ > 0
   int16_t firstminor_;
   std::vector<TrackFacts> trackfacts_;  // one per declared track
   std::vector<std::string> errors_;

@@ -51,8 +51,7 @@ Json messages(const std::vector<std::string>& list) {
 }
 
 Json channelobject(const TrackInfo& info, int16_t k, int16_t mode, int32_t notes) {
-  const char* name =
-      instrumentname(k, info.bankmsb_[k], info.banklsb_[k], info.program_[k], mode);
+  const char* name = instrumentname(k, info.bankmsb_[k], info.banklsb_[k], info.program_[k], mode);
   Json out = Json::object();
   out["channel"] = k + 1;
   out["instrument"] = name ? name : "???";
@@ -86,8 +85,7 @@ Json unopenedfile(const std::string& name, int errorcode) {
   return out;
 }
 
-Json fileobject(const std::string& name, const FactsReader& facts,
-                const DurationReader& duration) {
+Json fileobject(const std::string& name, const FactsReader& facts, const DurationReader& duration) {
   Json out = Json::object();
   settext(out, "file", name);
   out["opened"] = true;

@@ -19,8 +19,7 @@ void settext(Json& object, const std::string& key, const std::string& text);
 Json unopenedfile(const std::string& name, int errorcode);
 
 // A file that opened: what the analyser and the merged reader found.
-Json fileobject(const std::string& name, const FactsReader& facts,
-                const DurationReader& duration);
+Json fileobject(const std::string& name, const FactsReader& facts, const DurationReader& duration);
 
 // The object as one line of text, without the line end.
 std::string jsonline(const Json& object);

@@ -54,8 +54,7 @@ void TrackInfo::setname(const char* text, int16_t length) {
 // ---------------------------------------------------------------------------
 // TrackInfoReader: collection
 
-TrackInfoReader::TrackInfoReader(const char* filename)
-    : TrackInfoReader(filename, Deferred()) {
+TrackInfoReader::TrackInfoReader(const char* filename) : TrackInfoReader(filename, Deferred()) {
   collect();
 }
 
