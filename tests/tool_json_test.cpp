@@ -223,6 +223,14 @@ TEST(ToolJson, DamagedFilesGiveTheReportsMessages) {
   EXPECT_EQ(c["format"], 0);
   EXPECT_EQ(c["track_list"].size(), 1u);
 
+  // A track chunk missing: the merged reader cannot index the file, so the
+  // length is unknown; the tracks before the gap are reported.
+  const json gap = onefile(tempfile(cat({mthd(1, 2, 96), mtrk(hex("60 FF 2F 00"))})));
+  EXPECT_FALSE(gap["errors"].empty());
+  EXPECT_EQ(gap["duration_seconds"], nullptr);
+  EXPECT_EQ(gap["ticks"], nullptr);
+  EXPECT_EQ(gap["track_list"].size(), 1u);
+
   // What was read before the error is kept.
   const json b = onefile(bad);
   EXPECT_EQ(b["errors"], json::parse(R"(["unexpected command byte F4"])"));

@@ -1,7 +1,7 @@
 #include "durationreader.h"
 
 DurationReader::DurationReader(const uint8_t* data, int32_t length)
-    : tonvia::MidiMergeReader(data, length), complete_(false) {
+    : tonvia::MidiMergeReader(data, length), complete_(false), indexed_(false) {
   // Read here, where the messages reach this class's error() and warning().
   complete_ = read() == 1;
 }
@@ -9,6 +9,12 @@ DurationReader::DurationReader(const uint8_t* data, int32_t length)
 void DurationReader::error(const char*) {}
 
 void DurationReader::warning(const char*) {}
+
+int16_t DurationReader::index() {
+  const int16_t result = tonvia::MidiMergeReader::index();
+  indexed_ = result == 1;
+  return result;
+}
 
 int64_t DurationReader::lastms() const {
   if (unitsperbeat_ == 0) return -1;

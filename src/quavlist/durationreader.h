@@ -16,8 +16,11 @@ class DurationReader : public tonvia::MidiMergeReader {
 
   void error(const char* message) override;
   void warning(const char* message) override;
+  int16_t index() override;
 
   bool complete() const { return complete_; }
+  // The track chunks were indexed, so that events could be delivered.
+  bool indexed() const { return indexed_; }
   // Of the last event delivered, 0 when there was none.
   int32_t lastticks() const { return ticks_; }
   // Its time in whole milliseconds, rounded; -1 when the division gives no
@@ -26,6 +29,7 @@ class DurationReader : public tonvia::MidiMergeReader {
 
  private:
   bool complete_;  // read() ended with success
+  bool indexed_;   // index() succeeded
 };
 
 #endif

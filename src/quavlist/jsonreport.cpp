@@ -96,13 +96,16 @@ Json fileobject(const std::string& name, const FactsReader& facts, const Duratio
   out["division"] = header ? division(facts.unitsperbeat()) : Json(nullptr);
   out["mode"] = modename(facts.mode_);
 
+  // Unknown when the merged reader could not index the track chunks (then
+  // it delivers no event at all).
+  const bool timed = header && duration.indexed();
   const int64_t ms = duration.lastms();
-  if (header && ms >= 0) {
+  if (timed && ms >= 0) {
     out["duration_seconds"] = static_cast<double>(ms) / 1000.0;
   } else {
     out["duration_seconds"] = nullptr;
   }
-  out["ticks"] = header ? Json(static_cast<uint32_t>(duration.lastticks())) : Json(nullptr);
+  out["ticks"] = timed ? Json(static_cast<uint32_t>(duration.lastticks())) : Json(nullptr);
 
   // The first tempo as the report gives it: the first that is not 0, else
   // 120 beats a minute; beats per minute truncated to hundredths.
