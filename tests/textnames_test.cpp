@@ -109,6 +109,25 @@ TEST(ProgramName, Cases) {
   }
 }
 
+// The GM abbreviations as constants: null outside 0..127, and the very texts
+// that programname() gives off the drum channel, so there is one table.
+TEST(GmProgramName, RangeAndSameTableAsProgramName) {
+  for (int16_t program : {-1, 128, INT16_MIN, INT16_MAX}) {
+    EXPECT_EQ(tonvia::gmprogramname(program), nullptr) << program;
+  }
+  EXPECT_STREQ(tonvia::gmprogramname(0), "GrandPno");
+  EXPECT_STREQ(tonvia::gmprogramname(87), "Bass&Ld");
+  EXPECT_STREQ(tonvia::gmprogramname(127), "Gunshot");
+  for (int16_t program = 0; program < 128; ++program) {
+    const char* name = tonvia::gmprogramname(program);
+    ASSERT_NE(name, nullptr) << program;
+    EXPECT_GE(std::strlen(name), 1u) << program;
+    EXPECT_LE(std::strlen(name), 8u) << program;
+    EXPECT_EQ(programname(program, 0), name) << program;
+    EXPECT_EQ(programname(program, 15), name) << program;
+  }
+}
+
 // A formatted result lives in the function's own buffer: the next call of the
 // same function overwrites it, a call of another function does not, and
 // constant names are not affected.

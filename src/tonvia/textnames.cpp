@@ -68,7 +68,8 @@ const char* const drumnames[LASTDRUMKEY - FIRSTDRUMKEY + 1] = {
     "Taiko Low",           // 87
 };
 
-// General MIDI program abbreviations, indexed by program number.
+// General MIDI program abbreviations, indexed by program number, for
+// programname() and, as they stand, gmprogramname().
 const char* const programnames[128] = {
     // programs 0 to 15
     "GrandPno",  // 0
@@ -249,6 +250,10 @@ const char* programname(int16_t program, int16_t channel) {
   }
   std::snprintf(buffer, sizeof buffer, "%d", program);
   return buffer;
+}
+
+const char* gmprogramname(int16_t program) {
+  return program >= 0 && program <= 127 ? programnames[program] : nullptr;
 }
 
 }  // namespace tonvia
