@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,35 @@ TEST(MergeReader, ProgressFollowsTheLongestTrack) {
                                       "progress 42", "progress 52", "progress 62", "progress 72",
                                       "progress 82", "progress 92", "progress 100"}));
   EXPECT_EQ(reading.log.back(), "endoffile");
+}
+
+TEST(MergeReader, ProgressOnATrackOfFiftyMegabytes) {
+  // One track of 51 MB, almost all of it one text event whose data are a
+  // hole in a sparse file: a note, the text, the note's end, End of Track.
+  const uint32_t textlength = 51000000;
+  const Bytes head = hex("00 90 3C 40  00 FF 01");
+  const Bytes tail = hex("00 80 3C 40  00 FF 2F 00");
+  const uint32_t tracklength =
+      static_cast<uint32_t>(head.size() + var(textlength).size() + textlength + tail.size());
+  const Bytes start =
+      cat({mthd(0, 1, 96), hex("'MTrk'"), be32(tracklength), head, var(textlength)});
+  const std::string path = tempfile(start);
+  {
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, static_cast<off_t>(start.size()) + textlength, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  MergeRecorder reader(path.c_str());
+  ASSERT_EQ(reader.read(), 1);
+  std::vector<std::string> progress;
+  for (const std::string& line : reader.log) {
+    if (line.rfind("progress ", 0) == 0) progress.push_back(line);
+  }
+  // The note's end stands 8 bytes before the end of the chunk: 99 %.
+  EXPECT_EQ(progress, (std::vector<std::string>{"progress 99", "progress 100"}));
+  std::remove(path.c_str());
 }
 
 TEST(MergeReader, TimeFollowsTheMergedTicks) {
