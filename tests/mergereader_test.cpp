@@ -231,6 +231,21 @@ TEST(MergeReader, TimeFollowsTheMergedTicks) {
   EXPECT_EQ(reader.timeremainder_, 0);
 }
 
+TEST(MergeReader, HeaderMessagesReachTheClass) {
+  // Nothing goes past the class to standard error, from the file or from
+  // memory: the header is read by read(), not by the constructor.
+  const Bytes file = hex("'MTrk' 00 00 00 04  00 FF 2F 00");
+  const std::string path = tempfile(file);
+  testing::internal::CaptureStderr();
+  MergeRecorder fromfile(path.c_str());
+  MergeRecorder frommemory(file.data(), static_cast<int32_t>(file.size()));
+  EXPECT_EQ(fromfile.read(), 0);
+  EXPECT_EQ(frommemory.read(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(fromfile.log, std::vector<std::string>{"error: missing midi header MThd"});
+  EXPECT_EQ(frommemory.log, fromfile.log);
+}
+
 TEST(MergeReader, TablesAreBuiltByTheIndexingPass) {
   const std::string path = tempfile(cat({
       mthd(1, 3, 96),
