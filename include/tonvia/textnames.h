@@ -1,7 +1,9 @@
-// Readable names for percussion keys, notes and programs. Functions that
-// format a number return a static buffer of their own, valid until their
-// next call; gmprogramname() formats nothing and returns a constant name or
-// null.
+// Readable names for percussion keys, notes and programs. A name from a
+// table is returned as the table's own constant text. A function that
+// formats a number returns a buffer of its own, one per thread, valid until
+// its next call in the same thread: two calls in one printf() show the
+// second text twice, while threads never see each other's texts.
+// gmprogramname() formats nothing and returns a constant name or null.
 #ifndef TONVIA_TEXTNAMES_H
 #define TONVIA_TEXTNAMES_H
 
