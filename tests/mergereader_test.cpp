@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,35 @@ TEST(MergeReader, ProgressFollowsTheLongestTrack) {
   EXPECT_EQ(reading.log.back(), "endoffile");
 }
 
+TEST(MergeReader, ProgressOnATrackOfFiftyMegabytes) {
+  // One track of 51 MB, almost all of it one text event whose data are a
+  // hole in a sparse file: a note, the text, the note's end, End of Track.
+  const uint32_t textlength = 51000000;
+  const Bytes head = hex("00 90 3C 40  00 FF 01");
+  const Bytes tail = hex("00 80 3C 40  00 FF 2F 00");
+  const uint32_t tracklength =
+      static_cast<uint32_t>(head.size() + var(textlength).size() + textlength + tail.size());
+  const Bytes start =
+      cat({mthd(0, 1, 96), hex("'MTrk'"), be32(tracklength), head, var(textlength)});
+  const std::string path = tempfile(start);
+  {
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, static_cast<off_t>(start.size()) + textlength, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  MergeRecorder reader(path.c_str());
+  ASSERT_EQ(reader.read(), 1);
+  std::vector<std::string> progress;
+  for (const std::string& line : reader.log) {
+    if (line.rfind("progress ", 0) == 0) progress.push_back(line);
+  }
+  // The note's end stands 8 bytes before the end of the chunk: 99 %.
+  EXPECT_EQ(progress, (std::vector<std::string>{"progress 99", "progress 100"}));
+  std::remove(path.c_str());
+}
+
 TEST(MergeReader, TimeFollowsTheMergedTicks) {
   // 96 ticks per quarter note at 500000 microseconds: 96 ticks are 500 ms.
   const std::string path = tempfile(cat({
@@ -199,6 +229,21 @@ TEST(MergeReader, TimeFollowsTheMergedTicks) {
   EXPECT_EQ(reader.ticks_, 96);
   EXPECT_EQ(reader.timems_, 500);
   EXPECT_EQ(reader.timeremainder_, 0);
+}
+
+TEST(MergeReader, HeaderMessagesReachTheClass) {
+  // Nothing goes past the class to standard error, from the file or from
+  // memory: the header is read by read(), not by the constructor.
+  const Bytes file = hex("'MTrk' 00 00 00 04  00 FF 2F 00");
+  const std::string path = tempfile(file);
+  testing::internal::CaptureStderr();
+  MergeRecorder fromfile(path.c_str());
+  MergeRecorder frommemory(file.data(), static_cast<int32_t>(file.size()));
+  EXPECT_EQ(fromfile.read(), 0);
+  EXPECT_EQ(frommemory.read(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(fromfile.log, std::vector<std::string>{"error: missing midi header MThd"});
+  EXPECT_EQ(frommemory.log, fromfile.log);
 }
 
 TEST(MergeReader, TablesAreBuiltByTheIndexingPass) {

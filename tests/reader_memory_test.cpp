@@ -204,6 +204,7 @@ TEST(ReaderMemory, NoBlock) {
 }
 
 TEST(ReaderMemory, CorpusReadsAsFromTheFile) {
+  TONVIA_NEED_CORPUS();
   size_t compared = 0;
   size_t large = 0;
   for (const std::string& path : corpusfiles()) {
@@ -224,6 +225,7 @@ TEST(ReaderMemory, CorpusReadsAsFromTheFile) {
 }
 
 TEST(ReaderMemory, MergedReaderReadsAsFromTheFile) {
+  TONVIA_NEED_CORPUS();
   size_t compared = 0;
   for (const std::string& path : corpusfiles()) {
     const Bytes bytes = readfile(path);
@@ -249,6 +251,7 @@ class SilentCopier : public tonvia::MidiCopier {
 };
 
 TEST(ReaderMemory, CopierCopiesAsFromTheFile) {
+  TONVIA_NEED_CORPUS();
   size_t compared = 0;
   const std::vector<std::string> files = corpusfiles();
   for (size_t k = 0; k < files.size(); k += 7) {  // a sample: copies write files

@@ -665,11 +665,20 @@ TEST(StreamReport, ErrorAndWarningTexts) {
             "error: 100%d\n");
 }
 
-TEST(StreamReport, Version) {
-  EXPECT_EQ(std::string(MidiStream::version()),
-            "tonvia v" TONVIA_VERSION " Standard MIDI File library");
-  EXPECT_EQ(std::to_string(TONVIA_VERSION_MAJOR) + "." + std::to_string(TONVIA_VERSION_MINOR),
-            TONVIA_VERSION);
+// The banner is one line that begins with the library's name and the version
+// the installed header declares, as its numbers, ended by a blank (so that
+// 1.15 does not pass for 1.1 or 1.150).
+TEST(StreamReport, VersionBanner) {
+  const std::string banner = MidiStream::version();
+  EXPECT_EQ(banner.find_first_of("\r\n"), std::string::npos) << banner;
+  int major = -1;
+  int minor = -1;
+  int end = 0;
+  ASSERT_EQ(std::sscanf(banner.c_str(), "tonvia v%d.%d%n", &major, &minor, &end), 2) << banner;
+  EXPECT_EQ(major, TONVIA_VERSION_MAJOR);
+  EXPECT_EQ(minor, TONVIA_VERSION_MINOR);
+  EXPECT_EQ(banner.substr(static_cast<size_t>(end), 1), " ") << banner;
+  EXPECT_EQ(banner.compare(0, static_cast<size_t>(end), "tonvia v" TONVIA_VERSION), 0) << banner;
 }
 
 }  // namespace

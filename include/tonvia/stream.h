@@ -22,7 +22,8 @@ class MidiStream {
   // Opens as open() does. A file that cannot be measured (a pipe, standard
   // input, a character device) is read whole into memory at open and then
   // served like a memory block; file() still tells that it opened. Beyond
-  // INT32_MAX bytes it is refused: file() is null and errno is EFBIG.
+  // INT32_MAX bytes it is refused: file() is null and errno is EFBIG (ENOMEM
+  // when no memory could be had for the data).
   MidiStream(const char* filename, FILE* file, uint8_t mode);
   // A read-only stream over a block that holds a whole file, of any length up
   // to INT32_MAX: the whole block is the window and nothing is ever read from
@@ -33,6 +34,8 @@ class MidiStream {
   MidiStream& operator=(const MidiStream&) = delete;
 
   // Virtual operations, in table order.
+  // close(); a write error found there can reach only MidiStream's own
+  // error(), so a stream written to is closed by its owner first.
   virtual ~MidiStream();
   // Slot 1: close(), then open(). Derived classes replace it with their own
   // initialisation under the same name, and close what they hold first too.

@@ -59,7 +59,7 @@ void MidiCopier::dropchannel(int16_t channel) {
 }
 
 void MidiCopier::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
-  (void)ntracks;  // the writer's destructor patches the count of tracks written
+  (void)ntracks;  // finishing the writer patches the count of tracks written
   if (!writer_) return;
   writer_->header(format, 0, unitsperbeat);
   if (chunklength_ <= 6) return;

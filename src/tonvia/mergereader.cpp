@@ -185,10 +185,12 @@ int16_t MidiMergeReader::nextevent() {
   for (int16_t i = 0; i < ntracks_; ++i) {
     while (!trackdone_[i] && tracktime_[i] == best) {
       if (i == longest_ && longestlength_ > 0) {
-        // Offset of the event in the longest chunk, as a rising percentage.
+        // Offset of the event in the longest chunk, as a rising percentage;
+        // offset * 100 is formed in 64 bits, as it passes 32 bits on a track
+        // of about 43 MB.
         const uint32_t offset = static_cast<uint32_t>(trackpos_[i]) -
                                 (static_cast<uint32_t>(trackends_[i]) - longestlength_);
-        uint32_t percent = offset * 100u / longestlength_;
+        uint64_t percent = static_cast<uint64_t>(offset) * 100u / longestlength_;
         if (percent > 100) percent = 100;  // a delta that ran past the chunk end
         if (static_cast<int32_t>(percent) > percent_) {
           percent_ = static_cast<int16_t>(percent);
