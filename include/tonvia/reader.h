@@ -178,8 +178,14 @@ class MidiReader : public MidiStream {
   // when no end is found within maxcount bytes; pos_ is left at the data.
   int32_t locatesysex(int32_t maxcount);
 
-  // Time conversion.
+  // Time conversion. advancetime() reports a delta of 2^24 ticks or more, or
+  // of an estimated hour or more at the tempo in force (whole milliseconds
+  // per tick times the ticks), once through largepause(), then advances the
+  // time by the whole delta, as steptime() does without any report.
   void advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder);
+  void steptime(uint32_t ticks, int32_t& ms, int32_t& remainder);
+  // True when a delta of ticks is reported as a large pause.
+  bool largedelta(uint32_t ticks) const;
   uint32_t tickstotime(uint32_t ticks, uint32_t msperbeat);
   uint32_t timetoticks(uint32_t time, uint32_t msperbeat);
   int32_t ticksattime(int32_t ms, int32_t remainder);
@@ -192,6 +198,10 @@ class MidiReader : public MidiStream {
   int16_t track_;          // current track, from 1
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
   int32_t ticks_;          // current event [ticks since track start]
+  // Times follow the tempo in force: in a format 0 file the tempo events
+  // as read; in format 1 the first track's tempo map, which later tracks
+  // follow together with their own tempo events; in format 2 each track
+  // starts at 500000 microseconds per quarter note.
   int32_t timems_;         // current event [ms since track start]
   int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
   int32_t timedivisor_;    // unitsperbeat_ * 1000
@@ -205,6 +215,13 @@ class MidiReader : public MidiStream {
   int32_t eventstart_;     // where the current item began
   int32_t pos_;            // read position
   uint8_t varlength_;      // bytes of the last variable-length quantity [1..4]
+  // During a system exclusive callback (sysex, the reset messages, longsysex
+  // and their raw forms): the event's status byte, 0xF0 or 0xF7, and 1 when
+  // its data are exactly the bytes its length field declares (a packet of a
+  // divided message or an escape may lack the closing F7), 0 when the
+  // length field was missing or wrong and the data run up to the first F7.
+  int16_t sysexstatus_;
+  uint8_t sysexframed_;
 
  private:
   // True when peek() is MidiReader's own: then a step may take bytes that
@@ -232,6 +249,30 @@ class MidiReader : public MidiStream {
   }
   const void* peekentry_;  // peek()'s entry in MidiReader's table, or null
 
+  // The tempo map of the first track of a format 1 file: pairs of tick and
+  // tempo, one per change of the tempo, in rising ticks (8 bytes a change,
+  // grown by doubling; allocated only for a file with tempo changes).
+  uint32_t* tempomap_;
+  uint32_t tempocount_;     // pairs held
+  uint32_t tempocapacity_;  // pairs allocated
+  uint32_t tempoindex_;     // later track: the next pair not yet in force
+  // Later track of a format 1 file: the tick of that pair, at which the
+  // time is stepped piece by piece through followtempo(); UINT32_MAX when no
+  // pair is left, and in every other track.
+  uint32_t nexttempotick_;
+  uint8_t temporecord_;  // first track of a format 1 file: tempo events recorded
+  // Passes over chunks of other types in front of pos_: a tag of four
+  // printable ASCII characters (0x20 to 0x7E) other than "MTrk" and a length
+  // that fits the file. Anything else stays for the caller's tag test.
+  void skipotherchunks();
+  // Sets the tempo and the map for the start of a track's events.
+  void starttempo(int16_t track);
+  // Records a tempo event of the first track at ticks_.
+  void recordtempo(int32_t microseconds);
+  // Advances the time of a later track by the delta that brought ticks_ to
+  // or past nexttempotick_, changing the tempo at each pair on the way.
+  void followtempo(uint32_t ticks);
+
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);
   // The report of a variable-length quantity cut short by the end of the
@@ -246,7 +287,14 @@ class MidiReader : public MidiStream {
   void readcontroller(int16_t status, int16_t controller, int16_t value);
   int16_t readsystemevent(int16_t status);
   int16_t readmetaevent(int32_t chunkend);
-  int16_t readsysexevent(int32_t chunkend);
+  int16_t readsysexevent(int16_t status, int32_t chunkend);
+  // Length of the data of a system exclusive event of status F0 or F7, with
+  // pos_ just after the status byte; -1 when no end is found. A length field
+  // that is complete and whose data fit within chunkcount bytes frames an F7
+  // packet, and an F0 packet whose next event is an F7 packet; otherwise
+  // locatesysex() with searchcount decides. pos_ is left at the data;
+  // sysexstatus_ and sysexframed_ are set.
+  int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);
 };
 
 }  // namespace tonvia

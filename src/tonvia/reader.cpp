@@ -2,6 +2,8 @@
 // channel setter.
 #include "tonvia/reader.h"
 
+#include <cstdlib>
+
 #include "tonvia/check.h"
 
 namespace tonvia {
@@ -11,14 +13,22 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       options_(0),
       runningstatus_(-1),
       varlength_(0),
-      peekentry_(nullptr) {
+      sysexstatus_(0),
+      sysexframed_(0),
+      peekentry_(nullptr),
+      tempomap_(nullptr),
+      tempocount_(0),
+      tempocapacity_(0),
+      tempoindex_(0),
+      nexttempotick_(UINT32_MAX),
+      temporecord_(0) {
   // Here the object's table is MidiReader's own.
   peekentry_ = peekentry();
   // The reader's own initialisation, also when a derived class overrides it.
   MidiReader::init(filename, file, mode);
 }
 
-MidiReader::~MidiReader() {}
+MidiReader::~MidiReader() { std::free(tempomap_); }
 
 int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   pos_ = 0;
@@ -38,6 +48,11 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   percent_ = 0;
   trackend_ = false;
   abort_ = false;
+  // The map's memory is kept for the next file.
+  tempocount_ = 0;
+  tempoindex_ = 0;
+  nexttempotick_ = UINT32_MAX;
+  temporecord_ = false;
   return open(filename, file, mode);
 }
 
