@@ -81,15 +81,15 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
       {"no track at all", mthd(1, 0, 96), 1,
        "header 1 0 96\n"
        "endoffile\n"},
-      {"a first delta of 2^24 in any track is reported, and its events follow it",
+      {"a first delta of 2^24 in any track is reported after the events at tick 0",
        cat({mthd(1, 2, 96), mtrk(hex("88 80 80 00 90 3C 40  00 FF 2F 00")),
             mtrk(hex("00 91 3C 40  00 FF 2F 00"))}),
        1,
        "header 1 2 96\n"
-       "largepause 16777216\n"
        "deltatime 0\n"
        "t2 noteon 1 60 64\n"
        "t2 endoftrack\n"
+       "largepause 16777216\n"
        "deltatime 16777216\n"
        "t1 noteon 0 60 64\n"
        "t1 endoftrack\n"

@@ -9,6 +9,11 @@ namespace tonvia {
 
 namespace {
 
+// trackstatus_ of a track whose first delta time is still to be judged as
+// a large pause: judged once every event at tick 0 has been delivered, when
+// the tempo in force at its start is known.
+constexpr int16_t FIRSTPAUSE = -2;
+
 // A table of count entries of T; at least one entry, so that a file without
 // tracks still has tables and reads as an empty merge.
 template <typename T>
@@ -121,8 +126,7 @@ int16_t MidiMergeReader::index() {
     seek(trackpos_[i]);
     const uint32_t first = static_cast<uint32_t>(readvar());
     tracktime_[i] = first;
-    // A large pause is reported; the track's events follow it as usual.
-    if (largedelta(first)) largepause(static_cast<int32_t>(first));
+    if (first > 0) trackstatus_[i] = FIRSTPAUSE;
     trackpos_[i] = pos_;
     seek(trackends_[i]);
   }
@@ -148,9 +152,20 @@ int16_t MidiMergeReader::nextevent() {
   }
   if (track_ == 0) return 0;
 
-  // One delta time per distinct time, not per event. Large pauses are
-  // judged per track, on the delta times of the file (below); the merged
-  // time just advances.
+  // Large pauses are judged per track, on the delta times of the file: a
+  // track's first delta once every event at tick 0 is delivered, here,
+  // and every later one as it is read, below. A large pause is reported
+  // and the track's events follow it as usual.
+  if (last == 0 && best > 0) {
+    for (int16_t i = 0; i < ntracks_; ++i) {
+      if (trackstatus_[i] != FIRSTPAUSE) continue;
+      trackstatus_[i] = -1;
+      if (largedelta(tracktime_[i])) largepause(static_cast<int32_t>(tracktime_[i]));
+    }
+  }
+
+  // One delta time per distinct time, not per event; the merged time just
+  // advances.
   const uint32_t delta = best - last;
   deltatime(static_cast<int32_t>(delta));
   steptime(delta, timems_, timeremainder_);
