@@ -358,6 +358,43 @@ TEST(Copier, LargePauseKeepsEveryEventAtItsTick) {
   EXPECT_EQ(tohex(copy.output), tohex(input));
 }
 
+TEST(Copier, DividedMessagesAndEscapesAreCopiedAsTheyStand) {
+  // Packets in memory and, larger than the window, left in the file; each
+  // copied with its status, length and bytes at its tick, decoded or raw.
+  const Bytes big(9000, 0x22);
+  const Bytes input = cat({
+      mthd(1, 2, 96),
+      mtrk(cat({hex("00 F0 03 43 10 4C"  // a message in three packets
+                    "10 F7 02 00 00"
+                    "10 F7 01 F7"
+                    "00 F7 03 90 3C 40"  // an escape
+                    "05 F7 00"           // an empty one
+                    "00 F0"),
+                var(9000), big, hex("07 F7"), var(9000), big,
+                hex("00 F7 02 01 F7  00 90 3C 40  00 FF 2F 00")})),
+      mtrk(hex("00 F7 02 F8 FA  00 FF 2F 00")),
+  });
+  for (int options : {0, int{tonvia::RAWSYSEX}, tonvia::RAWSYSEX | tonvia::RAWSYSTEM}) {
+    SCOPED_TRACE(options);
+    const Copy copy =
+        copybytes(input, [&](TestCopier& c) { c.setoptions(static_cast<uint16_t>(options)); });
+    EXPECT_EQ(copy.result, 1);
+    EXPECT_TRUE(copy.reports.empty());
+    EXPECT_EQ(tohex(copy.output), tohex(input));
+  }
+}
+
+TEST(Copier, ChunksOfOtherTypesAreLeftOut) {
+  const Bytes track1 = mtrk(hex("00 90 3C 40  00 FF 2F 00"));
+  const Bytes track2 = mtrk(hex("00 91 3C 40  00 FF 2F 00"));
+  const Copy copy = copybytes(
+      cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"), track1, hex("'cue ' 00 00 00 00"),
+           track2}));
+  EXPECT_EQ(copy.result, 1);
+  EXPECT_TRUE(copy.reports.empty());
+  EXPECT_EQ(tohex(copy.output), tohex(cat({mthd(1, 2, 96), track1, track2})));
+}
+
 TEST(Copier, ReadErrorKeepsWhatWasForwarded) {
   // F4 is no event: the read stops there; the copy holds the note before it
   // and the writer ends the track.

@@ -170,6 +170,42 @@ TEST(ReaderValidFile, LaterTracksFollowTheFirstTracksTempoMap) {
   EXPECT_EQ(format0.events.at(2)[1], "144 noteoff 0 60 64 @1500.0");
 }
 
+TEST(ReaderValidFile, TempoMapsOfAnySize) {
+  // The first track with up to 5000 changes of the tempo among other events
+  // (running status, system exclusive, text, repeated and same-tick tempo
+  // events); the later tracks must be timed exactly as the merged reader
+  // times them, which follows every tempo event as it comes.
+  for (int changes : {3, 1024, 1025, 5000}) {
+    SCOPED_TRACE(changes);
+    Bytes first = hex("00 90 3C 40");
+    for (int i = 0; i < changes; ++i) {
+      const uint32_t tempo = 300000 + static_cast<uint32_t>((i * 7919) % 400000);
+      const Bytes settempo = cat({hex("FF 51 03"), Bytes{static_cast<uint8_t>(tempo >> 16),
+                                                         static_cast<uint8_t>(tempo >> 8),
+                                                         static_cast<uint8_t>(tempo)}});
+      first = cat({first, var(static_cast<uint32_t>(i % 5 == 0 ? 0 : 3 + i % 11)), settempo});
+      if (i % 3 == 0) first = cat({first, hex("00 3C 00  02 F0 03 01 02 F7  00 FF 01 02 'ab'")});
+      if (i % 4 == 0) first = cat({first, hex("00"), settempo});  // no change
+    }
+    first = cat({first, hex("00 FF 2F 00")});
+    Bytes second;
+    Bytes third;
+    for (int i = 0; i < 2000; ++i) {
+      second = cat({second, hex("07 91 3C 40")});
+      third = cat({third, hex("83 01 92 3C 40")});  // 385 ticks
+    }
+    const Bytes file = cat({mthd(1, 3, 96), mtrk(first), mtrk(second), mtrk(third)});
+    const Tracks merged = mergedread(file);
+    ASSERT_EQ(merged.result, 1);
+    for (uint8_t mode : {READWINDOW, READWHOLE}) {
+      const Tracks plain = plainread(file, mode);
+      EXPECT_EQ(plain.result, 1);
+      EXPECT_EQ(plain.events.at(2), merged.events.at(2)) << int(mode);
+      EXPECT_EQ(plain.events.at(3), merged.events.at(3)) << int(mode);
+    }
+  }
+}
+
 TEST(ReaderValidFile, HourEstimateAtTheTempoInForce) {
   // 720000 ticks at division 96: an hour at 500000, half that at 250000.
   const Bytes track1 = mtrk(hex("00 FF 51 03 03 D0 90  00 FF 2F 00"));

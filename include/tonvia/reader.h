@@ -249,18 +249,38 @@ class MidiReader : public MidiStream {
   }
   const void* peekentry_;  // peek()'s entry in MidiReader's table, or null
 
-  // The tempo map of the first track of a format 1 file: pairs of tick and
-  // tempo, one per change of the tempo, in rising ticks (8 bytes a change,
-  // grown by doubling; allocated only for a file with tempo changes).
+  // The tempo map of the first track of a format 1 file, in fixed memory:
+  // pairs of tick and tempo, one per change of the tempo, in rising ticks.
+  // The first TEMPOBLOCK changes are recorded while the first track is read;
+  // a later track that gets past them finds the following ones by scanning
+  // the first track again from where the recorded ones end, a block at a
+  // time (tempomore_). The table holds two blocks: the recorded one, then
+  // the one scanned; it is allocated at the first change.
+  static constexpr uint32_t TEMPOBLOCK = 1024;
   uint32_t* tempomap_;
-  uint32_t tempocount_;     // pairs held
-  uint32_t tempocapacity_;  // pairs allocated
-  uint32_t tempoindex_;     // later track: the next pair not yet in force
-  // Later track of a format 1 file: the tick of that pair, at which the
+  uint32_t tempocount_;    // pairs of the recorded block
+  uint32_t scancount_;     // pairs of the scanned block
+  uint32_t tempoindex_;    // later track: the next pair not yet in force
+  uint8_t inscan_;         // later track: tempoindex_ counts in the scanned block
+  uint8_t temporecord_;    // first track of a format 1 file: changes recorded
+  uint8_t tempomore_;      // the first track holds changes beyond the recorded block
+  uint8_t scanmore_;       // ... beyond the scanned block
+  int32_t firsttrackend_;  // the first track's declared end
+  // Where the first change beyond the recorded block stands (its status
+  // byte, its tick, the running status there), and where the first change
+  // beyond the scanned block does; the tempo before each.
+  int32_t resumepos_;
+  uint32_t resumetick_;
+  int16_t resumestatus_;
+  uint32_t resumetempo_;
+  int32_t scanpos_;
+  uint32_t scantick_;
+  int16_t scanstatus_;
+  uint32_t scantempo_;
+  // Later track of a format 1 file: the tick of the next pair, at which the
   // time is stepped piece by piece through followtempo(); UINT32_MAX when no
   // pair is left, and in every other track.
   uint32_t nexttempotick_;
-  uint8_t temporecord_;  // first track of a format 1 file: tempo events recorded
   // Passes over chunks of other types in front of pos_: a tag of four
   // printable ASCII characters (0x20 to 0x7E) other than "MTrk" and a length
   // that fits the file. Anything else stays for the caller's tag test.
@@ -272,6 +292,11 @@ class MidiReader : public MidiStream {
   // Advances the time of a later track by the delta that brought ticks_ to
   // or past nexttempotick_, changing the tempo at each pair on the way.
   void followtempo(uint32_t ticks);
+  // The pair tempoindex_ names, or null when none is left (scanning the
+  // first track for the next block when the recorded one is used up).
+  const uint32_t* nexttempo();
+  // Fills the scanned block from the scan position on.
+  void scantempo();
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);

@@ -18,10 +18,22 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       peekentry_(nullptr),
       tempomap_(nullptr),
       tempocount_(0),
-      tempocapacity_(0),
+      scancount_(0),
       tempoindex_(0),
-      nexttempotick_(UINT32_MAX),
-      temporecord_(0) {
+      inscan_(0),
+      temporecord_(0),
+      tempomore_(0),
+      scanmore_(0),
+      firsttrackend_(0),
+      resumepos_(0),
+      resumetick_(0),
+      resumestatus_(-1),
+      resumetempo_(0),
+      scanpos_(0),
+      scantick_(0),
+      scanstatus_(-1),
+      scantempo_(0),
+      nexttempotick_(UINT32_MAX) {
   // Here the object's table is MidiReader's own.
   peekentry_ = peekentry();
   // The reader's own initialisation, also when a derived class overrides it.
@@ -50,9 +62,13 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   abort_ = false;
   // The map's memory is kept for the next file.
   tempocount_ = 0;
+  scancount_ = 0;
   tempoindex_ = 0;
-  nexttempotick_ = UINT32_MAX;
+  inscan_ = false;
   temporecord_ = false;
+  tempomore_ = false;
+  scanmore_ = false;
+  nexttempotick_ = UINT32_MAX;
   return open(filename, file, mode);
 }
 
