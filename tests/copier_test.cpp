@@ -225,9 +225,9 @@ TEST(Copier, EventsAreForwardedAsTheTableSays) {
            "00 FF 2F 00")},
       {"system exclusive by its stored length as it stands, else as F0 cut after its first F7",
        {},
-       hex("00 F7 03 43 12 F7"           // an F7 packet
-           "00 F0 05 01 F7 02 03 F7"     // stored length 5, an F7 inside
-           "00 F0 01 02 03 04 F7"        // stored length wrong: scanned to F7
+       hex("00 F7 03 43 12 F7"        // an F7 packet
+           "00 F0 05 01 F7 02 03 F7"  // stored length 5, an F7 inside
+           "00 F0 01 02 03 04 F7"     // stored length wrong: scanned to F7
            "00 FF 2F 00"),
        hex("00 F7 03 43 12 F7"
            "00 F0 05 01 F7 02 03 F7"
@@ -387,9 +387,8 @@ TEST(Copier, DividedMessagesAndEscapesAreCopiedAsTheyStand) {
 TEST(Copier, ChunksOfOtherTypesAreLeftOut) {
   const Bytes track1 = mtrk(hex("00 90 3C 40  00 FF 2F 00"));
   const Bytes track2 = mtrk(hex("00 91 3C 40  00 FF 2F 00"));
-  const Copy copy = copybytes(
-      cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"), track1, hex("'cue ' 00 00 00 00"),
-           track2}));
+  const Copy copy = copybytes(cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"), track1,
+                                   hex("'cue ' 00 00 00 00"), track2}));
   EXPECT_EQ(copy.result, 1);
   EXPECT_TRUE(copy.reports.empty());
   EXPECT_EQ(tohex(copy.output), tohex(cat({mthd(1, 2, 96), track1, track2})));

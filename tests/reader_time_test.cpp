@@ -134,11 +134,10 @@ TEST(ReaderTime, LargePauseIsReportedAndTheTrackGoesOn) {
                     mtrk(hex("00 C1 07"))});
   Reading reading = readbytes(file, 0, tonvia::READWINDOW, false);
   EXPECT_EQ(reading.result, 1);
-  EXPECT_EQ(reading.log,
-            (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000", "largepause 720000",
-                   "noteon 0 60 64", "deltatime 0", "noteoff 0 60 64", "trackend 1",
-                   "trackstart 2 3 1", "deltatime 0",
-                   "programchange 1 7", "trackend 2", "endoffile"}));
+  EXPECT_EQ(reading.log, (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000",
+                                "largepause 720000", "noteon 0 60 64", "deltatime 0",
+                                "noteoff 0 60 64", "trackend 1", "trackstart 2 3 1", "deltatime 0",
+                                "programchange 1 7", "trackend 2", "endoffile"}));
 }
 
 TEST(ReaderTime, Conversions) {

@@ -109,8 +109,8 @@ TEST(ReaderValidFile, LongPausesLoseNoEvent) {
   const Bytes file = cat({
       mthd(1, 2, 96),
       mtrk(cat({hex("00 90 3C 40"), var(0x1000000), hex("80 3C 40"),  // 2^24, and over an hour
-                var(720000), hex("90 3E 40"),                          // an hour
-                var(0x0FFFFFFF), hex("80 3E 40  00 FF 2F 00")})),      // the largest delta
+                var(720000), hex("90 3E 40"),                         // an hour
+                var(0x0FFFFFFF), hex("80 3E 40  00 FF 2F 00")})),     // the largest delta
       mtrk(cat({var(0x1000000), hex("91 3C 40  00 81 3C 40  00 FF 2F 00")})),  // first delta
   });
   const std::map<long, Lines> want = {
@@ -139,16 +139,18 @@ TEST(ReaderValidFile, LaterTracksFollowTheFirstTracksTempoMap) {
   // Division 96. The first track: 1000000 from tick 0, 250000 from 96,
   // 2000000 from 192, 1000000 from 400. The second track sets 500000 itself
   // at tick 200, which holds until the first track's change at 400.
-  const Bytes track1 = mtrk(hex("00 FF 51 03 0F 42 40  60 FF 51 03 03 D0 90"
-                                "60 FF 51 03 1E 84 80  81 50 FF 51 03 0F 42 40"));
-  const Bytes track2 = mtrk(hex("30 90 3C 40"            // 48: 48 ticks at 1000000
-                                "60 80 3C 40"            // 144: across the change at 96
-                                "30 90 3E 40"            // 192: the change at the event's tick
-                                "08 FF 51 03 07 A1 20"   // 200: its own tempo
-                                "60 80 3E 40"            // 296: at its own tempo
-                                "81 00 90 40 40"));      // 424: across the change at 400
-  const Lines want = {"48 noteon 0 60 64 @500.0",       "144 noteoff 0 60 64 @1125.0",
-                      "192 noteon 0 62 64 @1250.0",     "200 tempo 500000 @1416.64000",
+  const Bytes track1 =
+      mtrk(hex("00 FF 51 03 0F 42 40  60 FF 51 03 03 D0 90"
+               "60 FF 51 03 1E 84 80  81 50 FF 51 03 0F 42 40"));
+  const Bytes track2 =
+      mtrk(hex("30 90 3C 40"           // 48: 48 ticks at 1000000
+               "60 80 3C 40"           // 144: across the change at 96
+               "30 90 3E 40"           // 192: the change at the event's tick
+               "08 FF 51 03 07 A1 20"  // 200: its own tempo
+               "60 80 3E 40"           // 296: at its own tempo
+               "81 00 90 40 40"));     // 424: across the change at 400
+  const Lines want = {"48 noteon 0 60 64 @500.0",        "144 noteoff 0 60 64 @1125.0",
+                      "192 noteon 0 62 64 @1250.0",      "200 tempo 500000 @1416.64000",
                       "296 noteoff 0 62 64 @1916.64000", "424 noteon 0 64 64 @2708.32000"};
   const Bytes format1 = cat({mthd(1, 2, 96), track1, track2});
   for (uint8_t mode : {READWINDOW, READWHOLE}) {
@@ -180,9 +182,9 @@ TEST(ReaderValidFile, TempoMapsOfAnySize) {
     Bytes first = hex("00 90 3C 40");
     for (int i = 0; i < changes; ++i) {
       const uint32_t tempo = 300000 + static_cast<uint32_t>((i * 7919) % 400000);
-      const Bytes settempo = cat({hex("FF 51 03"), Bytes{static_cast<uint8_t>(tempo >> 16),
-                                                         static_cast<uint8_t>(tempo >> 8),
-                                                         static_cast<uint8_t>(tempo)}});
+      const Bytes settempo = cat(
+          {hex("FF 51 03"), Bytes{static_cast<uint8_t>(tempo >> 16),
+                                  static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo)}});
       first = cat({first, var(static_cast<uint32_t>(i % 5 == 0 ? 0 : 3 + i % 11)), settempo});
       if (i % 3 == 0) first = cat({first, hex("00 3C 00  02 F0 03 01 02 F7  00 FF 01 02 'ab'")});
       if (i % 4 == 0) first = cat({first, hex("00"), settempo});  // no change
@@ -277,9 +279,9 @@ TEST(ReaderValidFile, DividedMessageLargerThanTheWindow) {
 }
 
 TEST(ReaderValidFile, ChunksOfOtherTypesInBothReadModes) {
-  const Bytes file = cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"),
-                          mtrk(hex("00 90 3C 40")), hex("'cue ' 00 00 00 00"),
-                          mtrk(hex("00 91 3C 40")), hex("'XFKM' 00 00 00 01  00")});
+  const Bytes file =
+      cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"), mtrk(hex("00 90 3C 40")),
+           hex("'cue ' 00 00 00 00"), mtrk(hex("00 91 3C 40")), hex("'XFKM' 00 00 00 01  00")});
   const std::map<long, Lines> want = {{1, {"0 noteon 0 60 64 @0.0"}},
                                       {2, {"0 noteon 1 60 64 @0.0"}}};
   for (uint8_t mode : {READWINDOW, READWHOLE}) {

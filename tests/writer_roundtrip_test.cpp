@@ -237,9 +237,9 @@ TEST(WriterRoundTrip, EveryOperationReadsBack) {
     w.noteon(9, 36, 100);
     w.trackend();
     std::vector<std::string> track3 = {
-        "trackstart 3 @ 9", "deltatime 268435455", "largepause 268435455", "textevent 1 0 text ",
-        "deltatime 1",      "noteon 9 36 100",     "deltatime 0",          "endoftrack",
-        "trackend 3"};
+        "trackstart 3 @ 9",    "deltatime 268435455", "largepause 268435455",
+        "textevent 1 0 text ", "deltatime 1",         "noteon 9 36 100",
+        "deltatime 0",         "endoftrack",          "trackend 3"};
     expected.insert(expected.end(), track3.begin(), track3.end());
 
     // Track 4 is empty; wherever pos_ stands, the next track goes to the

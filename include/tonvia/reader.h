@@ -45,10 +45,12 @@ class MidiReader : public MidiStream {
   // The whole pass: header, every declared track, progress(100), endoffile().
   virtual int16_t read();
   virtual int16_t readheader();
-  // One "MTrk" chunk; 0 stops the read. When the data end within the length
-  // field or the part of the track that the channel pre-scan covers, the
-  // track is still announced by trackstart(), then fails without decoding an
-  // event and without trackend().
+  // One "MTrk" chunk; 0 stops the read. Chunks of other types in front of
+  // it are passed over (see skipotherchunks()). Every event up to the
+  // declared end is decoded, also after a long pause. When the data end
+  // within the length field or the part of the track that the channel
+  // pre-scan covers, the track is still announced by trackstart(), then
+  // fails without decoding an event and without trackend().
   virtual int16_t readtrack(int16_t track);
   // Decodes one event; 0 on failure, else the bytes it took (at most 32767).
   virtual int16_t readevent(int32_t chunkend);
@@ -109,6 +111,10 @@ class MidiReader : public MidiStream {
   virtual void continuesong();
   virtual void stopsong();
   virtual void activesensing();
+  // One system exclusive event: the bytes after its length field. A message
+  // sent in packets (an F0 packet without its final F7, then F7 packets)
+  // and F7 escapes arrive packet by packet; sysexstatus_ and sysexframed_
+  // tell which kind of event it is.
   virtual void sysex(int16_t length, const uint8_t* data);
   virtual void longsysex(FILE* file, int32_t position, int32_t length);
   virtual void xgon();
@@ -116,6 +122,8 @@ class MidiReader : public MidiStream {
   virtual void gsreset();
   virtual void gsexit();
   virtual void endoffile();
+  // Once for each delta time of 2^24 ticks or more or of an estimated hour
+  // or more (see advancetime()); the read goes on after it.
   virtual void largepause(int32_t ticks);
   virtual void progress(int16_t percent);
   // Slot 68: the source of every byte the reader reads. Defined here, like
@@ -191,6 +199,10 @@ class MidiReader : public MidiStream {
   int32_t ticksattime(int32_t ms, int32_t remainder);
 
  protected:
+  // The times follow the tempo in force: in a format 0 file the tempo
+  // events as read; in format 1 the first track's tempo map, which later
+  // tracks follow together with their own tempo events; in format 2 each
+  // track starts at 500000 microseconds per quarter note.
   uint16_t options_;       // option bits; 0 after construction
   int16_t format_;         // header: 0, 1 or 2
   int16_t ntracks_;        // header: declared track count
@@ -198,10 +210,6 @@ class MidiReader : public MidiStream {
   int16_t track_;          // current track, from 1
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
   int32_t ticks_;          // current event [ticks since track start]
-  // Times follow the tempo in force: in a format 0 file the tempo events
-  // as read; in format 1 the first track's tempo map, which later tracks
-  // follow together with their own tempo events; in format 2 each track
-  // starts at 500000 microseconds per quarter note.
   int32_t timems_;         // current event [ms since track start]
   int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
   int32_t timedivisor_;    // unitsperbeat_ * 1000

@@ -215,8 +215,8 @@ void MidiReader::scantempo() {
       continue;
     }
     if (status != 0xFF) {
-      if (status == 0xF6 || status == 0xF8 || status == 0xFA || status == 0xFB ||
-          status == 0xFC || status == 0xFE) {
+      if (status == 0xF6 || status == 0xF8 || status == 0xFA || status == 0xFB || status == 0xFC ||
+          status == 0xFE) {
         continue;
       }
       break;  // F1, F4, F5, F9, FD: the decoder stops here
