@@ -85,9 +85,11 @@ int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searc
     const bool whole = length > 0 && last < n && q[last] == 0xF7;
     if (!framed && !whole) {
       // The next event: a delta time, then F7, before the chunk's end.
+      // Within the chunk, so below the largest position.
       const int32_t next = datastart + length;
       int32_t m = available(next);
-      if (start + chunkcount - next < m) m = start + chunkcount - next;
+      const int64_t room = static_cast<int64_t>(start) + chunkcount - next;
+      if (room < m) m = static_cast<int32_t>(room);
       if (m > 5) m = 5;
       const uint8_t* e = nullptr;
       if (next - start + m <= n) {

@@ -189,10 +189,8 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         // Framed as the decoder frames it: by the declared length up to the
         // chunk's end, or by the search for F7 within the scanned part. An F7
         // packet that its length does not frame ends the scan.
-        const int64_t chunkcount = static_cast<int64_t>(start) + length - pos_;
-        const int32_t datalength = framesysex(
-            status, chunkcount > INT32_MAX ? INT32_MAX : static_cast<int32_t>(chunkcount),
-            end - pos_);
+        const int32_t chunkend = addposition(start, length);  // at most the largest position
+        const int32_t datalength = framesysex(status, chunkend - pos_, end - pos_);
         if (abort_ || datalength < 0 || (status == 0xF7 && !sysexframed_)) break;
         if (datalength == 0 && !sysexframed_) break;
         if (!skip(datalength)) break;
