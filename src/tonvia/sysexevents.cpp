@@ -74,7 +74,9 @@ int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searc
       break;
     }
   }
-  if (field > 0 && length <= chunkcount - field) {
+  // Complete: its bytes lie within the chunk and within the data.
+  const int32_t room = chunkcount < midilength() - start ? chunkcount : midilength() - start;
+  if (field > 0 && length <= room - field) {
     const int32_t datastart = start + field;
     // An F7 packet (a continuation or an escape) is its declared bytes,
     // whatever they are; so is an F0 packet that an F7 packet continues.
