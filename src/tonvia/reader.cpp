@@ -40,6 +40,12 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
   MidiReader::init(filename, file, mode);
 }
 
+MidiReader::MidiReader(const uint8_t* data, int32_t length)
+    : MidiReader(nullptr, nullptr, READWINDOW) {
+  MidiStream::close();  // the empty stream's local buffer
+  openmemory(data, length, 0);
+}
+
 MidiReader::~MidiReader() { std::free(tempomap_); }
 
 int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
@@ -69,6 +75,9 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   tempomore_ = false;
   scanmore_ = false;
   nexttempotick_ = UINT32_MAX;
+  // open() expects a stream that holds nothing: what an earlier init() or
+  // the constructor opened is handed back first.
+  close();
   return open(filename, file, mode);
 }
 

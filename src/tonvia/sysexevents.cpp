@@ -16,7 +16,7 @@ int16_t MidiReader::readsysexevent(int16_t status, int32_t chunkend) {
   // Raw events carry the status of the file for packets taken by their
   // declared length; F0 otherwise, as for every message found by the search.
   const int16_t rawstatus = sysexframed_ ? status : 0xF0;
-  if (length < available(start) || length == 0) {
+  if (fits(start, length, true) || length == 0) {
     static const uint8_t NODATA = 0;  // what an empty packet points to
     const uint8_t* data = length > 0 ? take(static_cast<uint16_t>(length)) : &NODATA;
     if (!data) return 0;
@@ -44,7 +44,9 @@ int16_t MidiReader::readsysexevent(int16_t status, int32_t chunkend) {
   } else {
     // Too large for the buffer: left in the file, the reader moves past it.
     skip(length);
-    if (options_ & RAWSYSTEM) {
+    if (inmemory()) {
+      toolarge(start, length);
+    } else if (options_ & RAWSYSTEM) {
       rawlongevent(rawstatus, file(), start, length);
     } else {
       longsysex(file(), start, length);

@@ -231,7 +231,7 @@ void MidiReader::scantempo() {
     }
     if (k == 2 || ((q[k - 1] & 0x80) && k < 6)) break;  // cut short
     const int32_t start = eventpos + k;
-    if (interpret && q[1] == 0x51 && length <= available(start)) {
+    if (interpret && q[1] == 0x51 && fits(start, static_cast<int32_t>(length), false)) {
       // The three bytes after the length field, whatever the length.
       const uint8_t* t = nullptr;
       if (k + 3 <= n) {

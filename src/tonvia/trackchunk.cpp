@@ -104,7 +104,7 @@ int16_t MidiReader::readtrack(int16_t track) {
 
 int16_t MidiReader::scanchannel(uint32_t length) {
   if (options_ & SKIPEVENTS) return NOCHANNEL;
-  uint16_t n = available(pos_);
+  uint16_t n = windowat(pos_);
   if (length < n) n = static_cast<uint16_t>(length);
   // Loads the window that the event loop reads first.
   if (!peek(n)) return NOCHANNEL;
@@ -233,6 +233,9 @@ int32_t MidiReader::seektrack(int16_t track) {
   unitsperbeat_ = read16();
   timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
   tempo_ = 500000;
+  // The tempo map is recorded anew from this file's first track.
+  tempocount_ = 0;
+  tempomore_ = false;
   seek(addposition(headerstart, static_cast<int64_t>(headerlength) + 8));
   if (ntracks_ < track) return -1;
   for (track_ = 1; track_ < track; ++track_) {
