@@ -70,7 +70,7 @@ int16_t MidiReader::readevent(int32_t chunkend) {
   } else if (status < 0xF0) {
     done = readchannelevent(status);
   } else if (status == 0xF0 || status == 0xF7) {
-    done = readsysexevent(chunkend);
+    done = readsysexevent(status, chunkend);
   } else if (status == 0xFF) {
     done = readmetaevent(chunkend);
   } else {

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int32_t MTHD = 0x4D546864;
 constexpr int32_t MTRK = 0x4D54726B;
-// Delta times from here on are refused without decoding the event.
-constexpr int32_t LARGEDELTA = 0x1000000;
 
 // The first data position whose percentage of length is percent or more:
 // the smallest pos with pos * 100 / length >= percent, for length > 0.
@@ -27,6 +25,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   timems_ = 0;
   runningstatus_ = -1;
   eventstart_ = pos_;
+  skipotherchunks();
   if (read32() != MTRK) {
     error("missing midi track MTrk");
     return 0;
@@ -44,6 +43,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   const int32_t end = addposition(chunkstart_, chunklength_);
   runningstatus_ = -1;
   if (!(options_ & SKIPEVENTS)) {
+    starttempo(track);
     const int32_t length = midilength();
     // The positions [low, high) that give the percentage last computed,
     // known: while pos_ stays within them and percent_ is known, the
@@ -66,25 +66,34 @@ int16_t MidiReader::readtrack(int16_t track) {
           progress(percent);
         }
       }
+      // Every delta is delivered and timed, however long: advancetime()
+      // reports a large pause and the track goes on after it.
       int32_t delta = readvar();
-      if (delta >= LARGEDELTA) {
-        largepause(delta);
-        trackend_ = true;
-        break;
-      }
       deltatime(delta);
       if (abort_) return 0;
       // Ticks wrap like unsigned 32-bit values instead of overflowing.
       ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
-      // A delta of 0 leaves the time as it is: no call for it.
-      if (delta != 0) advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+      // A delta of 0 leaves the time as it is: no call for it. A delta that
+      // reaches the next tempo change of the first track (later tracks of a
+      // format 1 file only; nexttempotick_ is UINT32_MAX otherwise) is timed
+      // piece by piece through the map.
+      if (delta != 0) {
+        if (static_cast<uint32_t>(ticks_) < nexttempotick_) {
+          advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+        } else {
+          followtempo(static_cast<uint32_t>(delta));
+        }
+      }
       int16_t used = readevent(end);
       if (used <= 0) {
         trackend_ = false;
+        temporecord_ = false;
         return 0;
       }
       if (abort_) return 0;
     }
+    temporecord_ = false;
+    nexttempotick_ = UINT32_MAX;
   }
   trackend_ = false;
   seek(end);
@@ -176,9 +185,15 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         if (abort_) break;
         k = status & 0x0F;
         running = status;
-      } else if (status == 0xF0) {
-        int32_t datalength = locatesysex(end - pos_);
-        if (abort_ || datalength <= 0 || !skip(datalength)) break;
+      } else if (status == 0xF0 || status == 0xF7) {
+        // Framed as the decoder frames it: by the declared length up to the
+        // chunk's end, or by the search for F7 within the scanned part. An F7
+        // packet that its length does not frame ends the scan.
+        const int32_t chunkend = addposition(start, length);  // at most the largest position
+        const int32_t datalength = framesysex(status, chunkend - pos_, end - pos_);
+        if (abort_ || datalength < 0 || (status == 0xF7 && !sysexframed_)) break;
+        if (datalength == 0 && !sysexframed_) break;
+        if (!skip(datalength)) break;
       } else if (status == 0xF2) {
         take(2);
       } else if (status == 0xF3) {
@@ -191,7 +206,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         skip(datalength);  // a failed skip leaves the data to be scanned as events
       } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
                  status != 0xFC && status != 0xFE) {
-        break;  // F1, F4, F5, F7, F9, FD
+        break;  // F1, F4, F5, F9, FD
       }
     }
     if (abort_) break;
@@ -218,15 +233,41 @@ int32_t MidiReader::seektrack(int16_t track) {
   unitsperbeat_ = read16();
   timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
   tempo_ = 500000;
+  // The tempo map is recorded anew from this file's first track.
+  tempocount_ = 0;
+  tempomore_ = false;
   seek(addposition(headerstart, static_cast<int64_t>(headerlength) + 8));
   if (ntracks_ < track) return -1;
   for (track_ = 1; track_ < track; ++track_) {
+    skipotherchunks();
     if (read32() != MTRK) return -1;
     uint32_t length = static_cast<uint32_t>(read32());
     seek(addposition(pos_, length));
   }
+  skipotherchunks();
   eventstart_ = pos_;
   return pos_;
+}
+
+void MidiReader::skipotherchunks() {
+  for (;;) {
+    // The tag and the length, when the data hold them; peek() reports
+    // nothing, so a chunk cut short is left to the tag test of the caller.
+    const uint8_t* p = peek(8);
+    if (!p) return;
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] < 0x20 || p[k] > 0x7E) return;  // no text: not a chunk tag
+    }
+    if (p[0] == 'M' && p[1] == 'T' && p[2] == 'r' && p[3] == 'k') return;
+    const uint32_t length = (static_cast<uint32_t>(p[4]) << 24) |
+                            (static_cast<uint32_t>(p[5]) << 16) |
+                            (static_cast<uint32_t>(p[6]) << 8) | p[7];
+    const int64_t next = static_cast<int64_t>(pos_) + 8 + length;
+    if (next > midilength()) return;  // a length that does not fit the file
+    seek(static_cast<int32_t>(next));
+    chunkstart_ = pos_;
+    eventstart_ = pos_;
+  }
 }
 
 }  // namespace tonvia
