@@ -1,9 +1,9 @@
 #include "durationreader.h"
 
 DurationReader::DurationReader(const uint8_t* data, int32_t length)
-    : tonvia::MidiMergeReader(data, length), complete_(false), indexed_(false) {
+    : tonvia::MidiMergeReader(data, length), indexed_(false) {
   // Read here, where the messages reach this class's error() and warning().
-  complete_ = read() == 1;
+  read();
 }
 
 void DurationReader::error(const char*) {}

@@ -18,7 +18,6 @@ class DurationReader : public tonvia::MidiMergeReader {
   void warning(const char* message) override;
   int16_t index() override;
 
-  bool complete() const { return complete_; }
   // The track chunks were indexed, so that events could be delivered.
   bool indexed() const { return indexed_; }
   // Of the last event delivered, 0 when there was none.
@@ -28,8 +27,7 @@ class DurationReader : public tonvia::MidiMergeReader {
   int64_t lastms() const;
 
  private:
-  bool complete_;  // read() ended with success
-  bool indexed_;   // index() succeeded
+  bool indexed_;  // index() succeeded
 };
 
 #endif
