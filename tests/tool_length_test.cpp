@@ -44,10 +44,12 @@ Bytes manytempos() {
   return cat({mthd(1, 2, 96), mtrk(cat({events, at(0, END)})), notes(5, 12345)});
 }
 
-// A later track whose delta times add up past 2^32 ticks.
+// A later track whose delta times add up past 2^32 ticks: its last event
+// wraps round to tick 4, before the end of the first track.
 Bytes wrapping() {
   Bytes events;
-  for (int k = 0; k < 17; ++k) events = cat({events, at(0x0FFFFFFF, "FF 01 00")});
+  for (int k = 0; k < 16; ++k) events = cat({events, at(0x0FFFFFFF, "FF 01 00")});
+  events = cat({events, at(20, "FF 01 00")});
   return cat({mthd(1, 2, 96), tempotrack(), mtrk(cat({events, at(0, END)}))});
 }
 
