@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <type_traits>
 
 #include "tonvia/stream.h"
 
-// Where the tables of virtual operations are laid out as the common C++ ABI
-// of x86 systems does it (GCC and Clang), the reader can tell whether a
-// class keeps its own peek(); elsewhere it always asks peek() byte by byte.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define TONVIA_OWNPEEK 1
+// Run-time type information, by which the reader tells the class of the
+// object it reads for; without it every read takes the exact path.
+#if defined(__cpp_rtti) || defined(_CPPRTTI)
+#define TONVIA_RTTI 1
+#include <typeinfo>
 #else
-#define TONVIA_OWNPEEK 0
+#define TONVIA_RTTI 0
 #endif
 
 namespace tonvia {
@@ -33,6 +33,12 @@ constexpr uint16_t RAWPROGRAMS = 0x0080;         // program change to rawevent()
 constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent()
 constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
 constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
+
+// Bits of MidiReader::keptmembers(): the reader's own members that the
+// class of the object keeps, so that a read may take their work as known.
+constexpr uint8_t KEEPSPEEK = 0x01;       // peek(): bytes come from the window
+constexpr uint8_t KEEPSREADEVENT = 0x02;  // readevent(): events decoded in the track loop
+constexpr uint8_t KEEPSDELTATIME = 0x04;  // deltatime(): does nothing, not called
 
 class MidiReader : public MidiStream {
  public:
@@ -141,7 +147,7 @@ class MidiReader : public MidiStream {
   int32_t read32();
   // A variable-length quantity of at most four bytes, so below 2^28.
   int32_t readvar() {
-    if (ownpeek()) {
+    if (kept_ & KEEPSPEEK) {
       // The bytes peek() would give one by one, straight from the window.
       if (const uint8_t* q = held(pos_, 4)) {
         int32_t value = 0;
@@ -167,6 +173,9 @@ class MidiReader : public MidiStream {
   }
   void seek(int32_t pos);
   int16_t skip(int32_t count);
+  // KEEPS... bits of what the read in progress relies on; 0 outside a read
+  // and for a class that has not declared them (the exact path).
+  uint8_t keptmembers() const { return kept_; }
   void setchannel(int16_t channel);
 
   // Header and track chunks.
@@ -206,31 +215,43 @@ class MidiReader : public MidiStream {
   int32_t pos_;            // read position
   uint8_t varlength_;      // bytes of the last variable-length quantity [1..4]
 
- private:
-  // True when peek() is MidiReader's own: then a step may take bytes that
-  // the window holds without asking peek() for each, since peek() would give
-  // exactly those. The entry of peek() in the object's table of virtual
-  // operations is compared with the one in MidiReader's own table, which the
-  // constructor records.
-  bool ownpeek() const { return TONVIA_OWNPEEK && peekentry_ && peekentry() == peekentry_; }
-  const void* peekentry() const {
-#if TONVIA_OWNPEEK
-    // A pointer to a virtual member holds 1 + the byte offset of its entry.
-    uint8_t* (MidiReader::*member)(uint16_t) = &MidiReader::peek;
-    ptrdiff_t raw[2];
-    static_assert(sizeof member == sizeof raw, "pointer to member of two words");
-    std::memcpy(raw, &member, sizeof raw);
-    if ((raw[0] & 1) == 0 || raw[1] != 0) return nullptr;
-    const char* table;
-    std::memcpy(&table, static_cast<const void*>(this), sizeof table);
-    const void* entry;
-    std::memcpy(&entry, table + (raw[0] - 1), sizeof entry);
-    return entry;
-#else
-    return nullptr;
+ protected:
+  // Declares, from the constructor of class Derived, that Derived keeps the
+  // reader's own peek() (checked here at compile time), and records which of
+  // readevent() and deltatime() it keeps as well. A read then takes bytes
+  // that the window holds without asking peek() for each, and may decode
+  // events without the calls whose work is known, but only while the object
+  // is exactly of class Derived: any further subclass, which may override
+  // them, gets the exact path, every byte through peek() and every call.
+  template <class Derived>
+  void keepsreader() {
+    static_assert(std::is_base_of<MidiReader, Derived>::value, "a reader class");
+    static_assert(std::is_same<decltype(&Derived::peek), uint8_t* (MidiReader::*)(uint16_t)>::value,
+                  "the class keeps the reader's own peek()");
+#if TONVIA_RTTI
+    keeper_ = &typeid(Derived);
+    keeps_ = static_cast<uint8_t>(
+        KEEPSPEEK |
+        (std::is_same<decltype(&Derived::readevent), int16_t (MidiReader::*)(int32_t)>::value
+             ? KEEPSREADEVENT
+             : 0) |
+        (std::is_same<decltype(&Derived::deltatime), void (MidiReader::*)(int32_t)>::value
+             ? KEEPSDELTATIME
+             : 0));
 #endif
   }
-  const void* peekentry_;  // peek()'s entry in MidiReader's table, or null
+  // What the object's class keeps, for the read that starts: the declared
+  // bits when the object is of the declaring class, else 0. Called once by
+  // each read(); endpath() restores what was in force before.
+  uint8_t beginpath();
+  void endpath(uint8_t before) { kept_ = before; }
+
+ private:
+#if TONVIA_RTTI
+  const std::type_info* keeper_;  // the class that declared keeps_, or null
+#endif
+  uint8_t keeps_;  // KEEPS... bits that class declared
+  uint8_t kept_;   // KEEPS... bits in force for the read in progress
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);
@@ -247,6 +268,8 @@ class MidiReader : public MidiStream {
   int16_t readsystemevent(int16_t status);
   int16_t readmetaevent(int32_t chunkend);
   int16_t readsysexevent(int32_t chunkend);
+  // The event loop of a track chunk ending at end; 0 when the track fails.
+  int16_t readevents(int32_t end);
 };
 
 }  // namespace tonvia

@@ -63,6 +63,7 @@ TrackInfoReader::TrackInfoReader(const char* filename)
       trackinfos_(nullptr),
       ntrackinfos_(0),
       frozen_(0) {
+  keepsreader<TrackInfoReader>();
   if (!file()) return;
   read();  // what was collected before a failure is kept and reported
   if (tactnum_ == 0 || tactdenom_ == 0) {
