@@ -39,6 +39,7 @@ constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events
 constexpr uint8_t KEEPSPEEK = 0x01;       // peek(): bytes come from the window
 constexpr uint8_t KEEPSREADEVENT = 0x02;  // readevent(): events decoded in the track loop
 constexpr uint8_t KEEPSDELTATIME = 0x04;  // deltatime(): does nothing, not called
+constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not called for channel messages
 
 class MidiReader : public MidiStream {
  public:
@@ -218,7 +219,7 @@ class MidiReader : public MidiStream {
  protected:
   // Declares, from the constructor of class Derived, that Derived keeps the
   // reader's own peek() (checked here at compile time), and records which of
-  // readevent() and deltatime() it keeps as well. A read then takes bytes
+  // readevent(), deltatime() and rawevent() it keeps as well. A read then takes bytes
   // that the window holds without asking peek() for each, and may decode
   // events without the calls whose work is known, but only while the object
   // is exactly of class Derived: any further subclass, which may override
@@ -237,6 +238,10 @@ class MidiReader : public MidiStream {
              : 0) |
         (std::is_same<decltype(&Derived::deltatime), void (MidiReader::*)(int32_t)>::value
              ? KEEPSDELTATIME
+             : 0) |
+        (std::is_same<decltype(&Derived::rawevent),
+                      void (MidiReader::*)(int16_t, int16_t, const uint8_t*)>::value
+             ? KEEPSRAWEVENT
              : 0));
 #endif
   }

@@ -62,10 +62,13 @@ TrackInfoReader::TrackInfoReader(const char* filename)
       mode_(GM),
       trackinfos_(nullptr),
       ntrackinfos_(0),
-      frozen_(0) {
+      frozen_(0),
+      plainoptions_(0),
+      routed_(0) {
   keepsreader<TrackInfoReader>();
   if (!file()) return;
   read();  // what was collected before a failure is kept and reported
+  thaw();
   if (tactnum_ == 0 || tactdenom_ == 0) {
     tactnum_ = 4;
     tactdenom_ = 4;
@@ -108,8 +111,27 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   for (int16_t n = 0; n < ntracks; ++n) trackinfos_[n] = nullptr;
 }
 
-void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
+void TrackInfoReader::freeze() {
+  frozen_ = 1;
+#if TONVIA_RTTI
+  if (!routed_ && keptmembers() & tonvia::KEEPSRAWEVENT &&
+      typeid(*this) == typeid(TrackInfoReader)) {
+    plainoptions_ = options_;
+    routed_ = 1;
+    options_ |= tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
+                tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+  }
+#endif
+}
+
+void TrackInfoReader::thaw() {
+  if (routed_) options_ = plainoptions_;
+  routed_ = 0;
   frozen_ = 0;
+}
+
+void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
+  thaw();
   if (!trackinfos_ || track_ < 1 || track_ > ntrackinfos_) return;
   TrackInfo*& entry = trackinfos_[track_ - 1];
   delete entry;
@@ -197,7 +219,7 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
   if (!info || !ischannel(channel)) return;
   info->used_[channel] = 1;
   // A single-channel track is described by what precedes its first note.
-  if (info->channel_ != MULTICHANNEL) frozen_ = 1;
+  if (info->channel_ != MULTICHANNEL) freeze();
 }
 
 void TrackInfoReader::noteoff(int16_t channel, int16_t, int16_t) {

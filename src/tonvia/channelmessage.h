@@ -16,6 +16,8 @@ inline int16_t combine14(const uint8_t* data) {
   return static_cast<int16_t>(static_cast<int32_t>(data[0]) + 128 * static_cast<int32_t>(data[1]));
 }
 
+// rawevent() is not called where the class keeps the reader's own, which
+// does nothing.
 inline void MidiReader::channelmessage(int16_t status, const uint8_t* data, uint16_t count) {
   const int16_t channel = status & 0x0F;
   const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
@@ -27,7 +29,7 @@ inline void MidiReader::channelmessage(int16_t status, const uint8_t* data, uint
       if (first >= 128) warning("invalid note value used");
       if (second >= 128) warning("invalid note velocity used");
       if (options_ & RAWNOTES) {
-        rawevent(status, count, data);
+        if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else if (kind == 0x80 || second == 0) {
         noteoff(channel, first, second);
       } else {
@@ -36,7 +38,7 @@ inline void MidiReader::channelmessage(int16_t status, const uint8_t* data, uint
       break;
     case 0xA0:
       if (options_ & RAWKEYPRESSURE) {
-        rawevent(status, count, data);
+        if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         keypressure(channel, first, second);
       }
@@ -44,7 +46,7 @@ inline void MidiReader::channelmessage(int16_t status, const uint8_t* data, uint
     case 0xB0:
       if (second >= 128) warning("invalid control value used");
       if (options_ & RAWCONTROLLERS) {
-        rawevent(status, count, data);
+        if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         readcontroller(status, first, second);
       }
@@ -52,21 +54,21 @@ inline void MidiReader::channelmessage(int16_t status, const uint8_t* data, uint
     case 0xC0:
       if (first >= 128) warning("invalid program used");
       if (options_ & RAWPROGRAMS) {
-        rawevent(status, count, data);
+        if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         programchange(channel, first);
       }
       break;
     case 0xD0:
       if (options_ & RAWCHANNELPRESSURE) {
-        rawevent(status, count, data);
+        if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         channelpressure(channel, first);
       }
       break;
     default:  // 0xE0
       if (options_ & RAWPITCHBEND) {
-        rawevent(status, count, data);
+        if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         pitchbend(channel, combine14(data));
       }

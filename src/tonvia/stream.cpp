@@ -45,7 +45,8 @@ MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
       localbuf_(),
       ownbuffer_(0),
       ownfile_(0),
-      length_(0) {
+      length_(0),
+      heldend_(-1) {
   open(filename, file, mode);
 }
 
@@ -60,11 +61,13 @@ MidiStream::MidiStream(uint8_t* block, int32_t length, uint8_t own)
       localbuf_(),
       ownbuffer_(own),
       ownfile_(0),
-      length_(block ? length : 0) {
+      length_(block ? length : 0),
+      heldend_(-1) {
   // Counts inside a buffer are 16-bit: a block longer than 65535 bytes is
   // served only as far as its window reaches.
   bufsize_ = static_cast<uint16_t>(length_);
   buffill_ = bufsize_;
+  setheld();
 }
 
 MidiStream::~MidiStream() { MidiStream::close(); }
@@ -82,6 +85,7 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
   bufstart_ = 0;
   writing_ = 0;
   file_ = nullptr;
+  setheld();
 
   if (file) {
     file_ = file;
@@ -103,6 +107,9 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
         file_ = nullptr;
         errno = EISDIR;
       }
+      // The window is the file's only buffer: each refill is one read of
+      // the system, with no second copy through the stdio buffer.
+      if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
     }
   }
 
@@ -133,6 +140,7 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
     buffer_ = localbuf_;
     ownbuffer_ = 0;
   }
+  setheld();
   return file_ ? 1 : 0;
 }
 
@@ -166,11 +174,16 @@ uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
       bufstart_ = pos;
       buffill_ = fill;
       const size_t rest = static_cast<size_t>(fill - kept);
-      if (fseeko(file_, static_cast<off_t>(pos) + kept, SEEK_SET) != 0 ||
+      // Reading front to back, the file already stands where the rest
+      // begins: no seek then.
+      const off_t from = static_cast<off_t>(pos) + kept;
+      if ((ftello(file_) != from && fseeko(file_, from, SEEK_SET) != 0) ||
           std::fread(buffer_ + kept, 1, rest, file_) != rest) {
         buffill_ = 0;
+        setheld();
         return nullptr;
       }
+      setheld();
       return buffer_;
     }
     return inside ? buffer_ + (pos - bufstart_) : nullptr;
@@ -225,6 +238,7 @@ void MidiStream::close() {
     if (ownbuffer_) std::free(buffer_);
     buffer_ = nullptr;
   }
+  setheld();
 }
 
 void MidiStream::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }

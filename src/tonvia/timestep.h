@@ -16,26 +16,26 @@ class TimeStep {
   // note] and divisor (ticks per quarter note * 1000), as advancetime()
   // would; false, with nothing changed, where this step does not apply: a
   // delta of 0 or of 1000 ticks and more (which may be a large pause), a
-  // divisor of 0 or below, or a remainder that is not a fraction.
+  // divisor below 64 or above 32767000, or a remainder that is not a
+  // fraction of a millisecond.
   bool advance(uint32_t ticks, int32_t& ms, int32_t& remainder, int32_t tempo, int32_t divisor) {
     if (tempo != tempo_ || divisor != divisor_) setup(tempo, divisor);
     const uint32_t units = static_cast<uint32_t>(remainder);
-    if (!usable_ || ticks - 1 >= 999 || units >= divisorunits_) return false;
-    uint32_t newms = static_cast<uint32_t>(ms) + whole_ * ticks;
-    if (fraction_ != 0) {
-      // Below 1000 divisors, so the quotient is below 1000 and the estimate,
-      // which never exceeds it, is at most one below.
-      const uint64_t sum = units + static_cast<uint64_t>(fraction_) * ticks;
-      uint64_t quotient = static_cast<uint64_t>(static_cast<double>(sum) * reciprocal_);
-      uint64_t rest = sum - quotient * divisorunits_;
-      if (rest >= divisorunits_) {
-        ++quotient;
-        rest -= divisorunits_;
-      }
-      newms += static_cast<uint32_t>(quotient);
-      remainder = static_cast<int32_t>(rest);
+    // A divisor that does not apply leaves divisorunits_ at 0: no remainder
+    // is below it.
+    if (ticks - 1 >= 999 || units >= divisorunits_) return false;
+    // Below 1000 divisors (2^35), so the quotient is below 1000 and the
+    // estimate, which never exceeds it, is at most one below it.
+    const uint64_t sum = units + static_cast<uint64_t>(fraction_) * ticks;
+    uint64_t quotient = (sum * reciprocal_) >> 35;
+    uint64_t rest = sum - quotient * divisorunits_;
+    if (rest >= divisorunits_) {
+      ++quotient;
+      rest -= divisorunits_;
     }
-    ms = static_cast<int32_t>(newms);
+    ms = static_cast<int32_t>(static_cast<uint32_t>(ms) + whole_ * ticks +
+                              static_cast<uint32_t>(quotient));
+    remainder = static_cast<int32_t>(rest);
     return true;
   }
 
@@ -43,23 +43,25 @@ class TimeStep {
   void setup(int32_t tempo, int32_t divisor) {
     tempo_ = tempo;
     divisor_ = divisor;
-    // The largest divisor a 16-bit division gives is 32767000.
-    usable_ = divisor > 0 && divisor <= 32767000;
-    if (!usable_) return;
+    // The largest divisor a 16-bit division gives is 32767000; from 64 on,
+    // 2^35 / divisor is an estimate of the reciprocal that errs by less
+    // than 1 in the quotient.
+    if (divisor < 64 || divisor > 32767000) {
+      divisorunits_ = 0;
+      return;
+    }
     divisorunits_ = static_cast<uint32_t>(divisor);
     whole_ = static_cast<uint32_t>(tempo) / divisorunits_;
     fraction_ = static_cast<uint32_t>(tempo) % divisorunits_;
-    // Scaled down by 2^-40 so that the product stays below the quotient.
-    reciprocal_ = (1.0 - 0x1p-40) / divisorunits_;
+    reciprocal_ = (static_cast<uint64_t>(1) << 35) / divisorunits_;
   }
 
   int32_t tempo_ = 0;
   int32_t divisor_ = 0;
-  bool usable_ = false;
-  uint32_t divisorunits_ = 1;
-  uint32_t whole_ = 0;     // whole ms per tick
-  uint32_t fraction_ = 0;  // fraction per tick [1/divisor ms]
-  double reciprocal_ = 0;
+  uint32_t divisorunits_ = 0;  // the divisor, 0 where this step does not apply
+  uint32_t whole_ = 0;         // whole ms per tick
+  uint32_t fraction_ = 0;      // fraction per tick [1/divisor ms]
+  uint64_t reciprocal_ = 0;    // 2^35 / divisor, rounded down
 };
 
 }  // namespace tonvia
