@@ -39,7 +39,8 @@ constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events
 constexpr uint8_t KEEPSPEEK = 0x01;       // peek(): bytes come from the window
 constexpr uint8_t KEEPSREADEVENT = 0x02;  // readevent(): events decoded in the track loop
 constexpr uint8_t KEEPSDELTATIME = 0x04;  // deltatime(): does nothing, not called
-constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not called for channel messages
+constexpr uint8_t KEEPSRAWEVENT =
+    0x08;  // rawevent(): does nothing, not called for channel messages
 
 class MidiReader : public MidiStream {
  public:

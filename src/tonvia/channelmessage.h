@@ -16,9 +16,19 @@ inline int16_t combine14(const uint8_t* data) {
   return static_cast<int16_t>(static_cast<int32_t>(data[0]) + 128 * static_cast<int32_t>(data[1]));
 }
 
+// Taken into its callers where the compiler allows it to be asked (an
+// attribute other compilers pass over): a call of its own per event costs
+// about as much as its work.
+#if defined(__GNUC__)
+#define TONVIA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define TONVIA_ALWAYS_INLINE inline
+#endif
+
 // rawevent() is not called where the class keeps the reader's own, which
 // does nothing.
-inline void MidiReader::channelmessage(int16_t status, const uint8_t* data, uint16_t count) {
+TONVIA_ALWAYS_INLINE void MidiReader::channelmessage(int16_t status, const uint8_t* data,
+                                                     uint16_t count) {
   const int16_t channel = status & 0x0F;
   const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
   const int16_t first = data[0];

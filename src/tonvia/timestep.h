@@ -19,11 +19,28 @@ class TimeStep {
   // divisor below 64 or above 32767000, or a remainder that is not a
   // fraction of a millisecond.
   bool advance(uint32_t ticks, int32_t& ms, int32_t& remainder, int32_t tempo, int32_t divisor) {
-    if (tempo != tempo_ || divisor != divisor_) setup(tempo, divisor);
     const uint32_t units = static_cast<uint32_t>(remainder);
-    // A divisor that does not apply leaves divisorunits_ at 0: no remainder
-    // is below it.
-    if (ticks - 1 >= 999 || units >= divisorunits_) return false;
+    if (!setfor(tempo, divisor) || ticks - 1 >= 999 || units >= divisorunits_) return false;
+    uint32_t newms = static_cast<uint32_t>(ms);
+    uint32_t newunits = units;
+    step(ticks, newms, newunits);
+    ms = static_cast<int32_t>(newms);
+    remainder = static_cast<int32_t>(newunits);
+    return true;
+  }
+
+  // Sets the step up for tempo and divisor; false where it does not apply
+  // (a divisor below 64 or above 32767000).
+  bool setfor(int32_t tempo, int32_t divisor) {
+    if (tempo != tempo_ || divisor != divisor_) setup(tempo, divisor);
+    return divisorunits_ != 0;
+  }
+  // The divisor set up, 0 when the step does not apply.
+  uint32_t divisorunits() const { return divisorunits_; }
+
+  // advancetime() by ticks (1 to 999) for the set-up tempo and divisor, on
+  // a remainder below the divisor.
+  void step(uint32_t ticks, uint32_t& ms, uint32_t& units) const {
     // Below 1000 divisors (2^35), so the quotient is below 1000 and the
     // estimate, which never exceeds it, is at most one below it.
     const uint64_t sum = units + static_cast<uint64_t>(fraction_) * ticks;
@@ -33,10 +50,8 @@ class TimeStep {
       ++quotient;
       rest -= divisorunits_;
     }
-    ms = static_cast<int32_t>(static_cast<uint32_t>(ms) + whole_ * ticks +
-                              static_cast<uint32_t>(quotient));
-    remainder = static_cast<int32_t>(rest);
-    return true;
+    ms += whole_ * ticks + static_cast<uint32_t>(quotient);
+    units = static_cast<uint32_t>(rest);
   }
 
  private:

@@ -18,6 +18,17 @@ constexpr int32_t LARGEDELTA = 0x1000000;
 // 2 data bytes.
 constexpr uint16_t SHORTEVENT = 7;
 
+// The option that routes the channel messages of status to rawevent().
+constexpr uint16_t RAWROUTE[8] = {RAWNOTES,    RAWNOTES,           RAWKEYPRESSURE, RAWCONTROLLERS,
+                                  RAWPROGRAMS, RAWCHANNELPRESSURE, RAWPITCHBEND,   0};
+
+// What ended a run of events.
+enum class RunEnd {
+  FAILED,  // the track fails
+  LOOP,    // back to the top of the loop: its tests and progress come first
+  STEP,    // the next event is one the run does not take: one step for it
+};
+
 // The first data position whose percentage of length is percent or more:
 // the smallest pos with pos * 100 / length >= percent, for length > 0.
 int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
@@ -36,6 +47,81 @@ int16_t MidiReader::readevents(int32_t end) {
   int16_t known = -1;
   int64_t low = 0;
   int64_t high = 0;
+  // A run of events decoded straight from the window, for a class that
+  // keeps deltatime() too: the state is kept in locals and stored into the
+  // members before each callback and at the run's end, so that whoever
+  // looks finds them as the exact step leaves them. The run takes channel
+  // messages without anything to warn about, after deltas that need no more
+  // than the time step, and ends before any other event, at the window's
+  // end, the chunk's end, the next percentage, and after each callback,
+  // after which everything is looked at anew.
+  auto run = [&]() -> RunEnd {
+    const uint8_t* const window = buffer_;
+    const int32_t windowstart = bufstart_;
+    int64_t limit = heldend_ - SHORTEVENT;  // the last start of an event held whole
+    const int64_t boundary = (end < high ? end : high) - 1;
+    if (boundary < limit) limit = boundary;
+    const bool timed = step.setfor(tempo_, timedivisor_) &&
+                       static_cast<uint32_t>(timeremainder_) < step.divisorunits();
+    const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
+    const uint16_t options = options_;
+    int32_t pos = pos_;
+    int16_t running = runningstatus_;
+    uint32_t ticks = static_cast<uint32_t>(ticks_);
+    uint32_t ms = static_cast<uint32_t>(timems_);
+    uint32_t units = static_cast<uint32_t>(timeremainder_);
+    int32_t start = eventstart_;
+    uint8_t n = varlength_;
+    RunEnd result = RunEnd::STEP;
+    while (pos <= limit) {
+      const uint8_t* q = window + (pos - windowstart);
+      uint32_t delta = q[0] & 0x7F;
+      uint8_t count = 1;
+      while ((q[count - 1] & 0x80) && count < 4) delta = delta * 128 + (q[count++] & 0x7F);
+      const uint8_t* e = q + count;
+      int16_t status = e[0];
+      const uint8_t* data = e + 1;
+      if (status < 0x80) {
+        status = running;
+        data = e;
+      }
+      if (static_cast<uint16_t>(status - 0x80) >= 0x70) break;  // no channel message
+      const uint16_t length = channeldatabytes(status);
+      if ((data[0] | (length == 2 ? data[1] : 0)) & 0x80) break;  // a warning to give
+      uint32_t newms = ms;
+      uint32_t newunits = units;
+      if (delta != 0) {
+        if (!timed || delta >= 1000) break;
+        step.step(delta, newms, newunits);
+      }
+      n = count;
+      start = pos + count;
+      pos = static_cast<int32_t>(data - q) + pos + length;
+      running = status;
+      ticks += delta;
+      ms = newms;
+      units = newunits;
+      if (silentraw && (options & RAWROUTE[(status >> 4) & 7])) continue;
+      result = RunEnd::LOOP;
+      break;
+    }
+    varlength_ = n;
+    eventstart_ = start;
+    pos_ = pos;
+    runningstatus_ = running;
+    ticks_ = static_cast<int32_t>(ticks);
+    timems_ = static_cast<int32_t>(ms);
+    timeremainder_ = static_cast<int32_t>(units);
+    if (result == RunEnd::LOOP) {
+      channelmessage(running, window + (pos - windowstart) - channeldatabytes(running),
+                     channeldatabytes(running));
+      return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+    }
+    // Stopped at the chunk's end or the next percentage: the loop's tests.
+    return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
+  };
+  const bool runs = direct && !calldelta;
+
   while (!trackend_ && pos_ < end) {
     if (length > 0 && !(percent_ == known && pos_ >= low && pos_ < high)) {
       // 64-bit intermediate: pos_ * 100 does not fit 32 bits for large files.
@@ -50,6 +136,13 @@ int16_t MidiReader::readevents(int32_t end) {
         percent_ = percent;
         progress(percent);
       }
+    }
+    // The run starts where the percentage is known, which it then need not
+    // test again before the next percentage.
+    if (runs && percent_ == known && pos_ >= low && pos_ < high && held(pos_, SHORTEVENT)) {
+      const RunEnd ended = run();
+      if (ended == RunEnd::FAILED) return 0;
+      if (ended == RunEnd::LOOP) continue;
     }
     // The window is looked at anew for every event: a callback may have
     // moved it, or pos_.
