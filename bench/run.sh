@@ -5,38 +5,64 @@
 #   bench/run.sh [WORKDIR]
 #
 # WORKDIR (default $TONVIA_BENCH_DIR, else /tmp/tonvia-bench) receives the
-# generated workloads and must lie outside the repository. The build goes to
-# $TONVIA_BENCH_BUILD (default build-bench in the repository), in Release.
-# TONVIA_BENCH_MICRO=1 also runs the micro-benchmarks.
+# generated workloads, about 460 MiB, and must lie outside the repository.
+# The build goes to $TONVIA_BENCH_BUILD (default build-bench in the
+# repository), in Release. TONVIA_BENCH_MICRO=1 also runs the
+# micro-benchmarks. The script installs nothing: a missing tool is reported
+# with the package that holds it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=${1:-${TONVIA_BENCH_DIR:-/tmp/tonvia-bench}}
-build=${TONVIA_BENCH_BUILD:-$root/build-bench}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
+work=$(realpath -m "${1:-${TONVIA_BENCH_DIR:-/tmp/tonvia-bench}}")
+build=$(realpath -m "${TONVIA_BENCH_BUILD:-$root/build-bench}")
+micro=${TONVIA_BENCH_MICRO:-0}
+# Disk space of the workloads: 4 + 40 + 400 MiB of large files, 2000 small
+# ones of a few KiB, the results; rounded up.
+needmib=460
+
+echo "run.sh creates:"
+echo "  $work/big4.mid, big40.mid, big400.mid (4, 40 and 400 MiB),"
+echo "  $work/small/ (2000 small files) and $work/results/ (timings):"
+echo "  about $needmib MiB on disk in all; earlier files of these names are replaced"
+echo "  $build: a Release build of the tool and the benchmarks"
+echo "and installs nothing."
+
 case "$work/" in
   "$root"/*) echo "run.sh: the workload folder must lie outside the repository" >&2; exit 2 ;;
 esac
 
-# Tools: hyperfine for the timings, GNU time for the peak resident memory.
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-[ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
-    apt-get update -qq && apt-get install -y -qq "${need[@]}" >/dev/null
-  else
-    echo "run.sh: please install: ${need[*]}" >&2
-    exit 1
-  fi
+# Tools, each with the package that holds it: hyperfine for the timings,
+# GNU time for the peak resident memory.
+missing=()
+command -v cmake >/dev/null || missing+=("cmake (package cmake)")
+command -v hyperfine >/dev/null || missing+=("hyperfine (package hyperfine)")
+[ -x /usr/bin/time ] || missing+=("/usr/bin/time (package time)")
+command -v awk >/dev/null || missing+=("awk (package gawk)")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "run.sh: missing, please install:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  exit 1
+fi
+mkdir -p "$work"
+# Workloads of an earlier run are replaced, so their space counts as free.
+oldmib=$(du -smc "$work"/big*.mid "$work/small" 2>/dev/null | awk 'END { print $1 + 0 }')
+availmib=$(df -Pk "$work" | awk -v old="$oldmib" 'NR == 2 { print int($4 / 1024) + old }')
+if [ "${availmib:-0}" -lt "$needmib" ]; then
+  echo "run.sh: $work has $availmib MiB free, the workloads need about $needmib MiB" >&2
+  exit 1
 fi
 
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONVIA_BENCH=ON \
   -DTONVIA_BUILD_TESTS=OFF -DTONVIA_BUILD_EXAMPLES=OFF >/dev/null
 targets=(quavlist tonvia_benchgen tonvia_baseline)
-[ "${TONVIA_BENCH_MICRO:-0}" = 1 ] && targets+=(tonvia_microbench)
+if [ "$micro" = 1 ]; then
+  if grep -q '^benchmark_DIR:PATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
+    echo "run.sh: TONVIA_BENCH_MICRO=1 needs Google Benchmark (package libbenchmark-dev)" >&2
+    exit 1
+  fi
+  targets+=(tonvia_microbench)
+fi
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
 quavlist=$build/quavlist
 baseline=$build/bench/tonvia_baseline
@@ -90,7 +116,7 @@ rssq400=$(rss "$quavlist" -verbose "$work/big400.mid")
 rssb40=$(rss "$baseline" "$work/big40.mid")
 rssb400=$(rss "$baseline" "$work/big400.mid")
 
-if [ "${TONVIA_BENCH_MICRO:-0}" = 1 ]; then
+if [ "$micro" = 1 ]; then
   echo "== micro-benchmarks"
   "$build/bench/tonvia_microbench"
 fi

@@ -3,19 +3,7 @@
 # the manual page. Generated when this is the top-level project, or when a
 # project that pulls tonvia in with add_subdirectory() asks for them.
 
-# PROJECT_IS_TOP_LEVEL exists from CMake 3.21 on; before that a project
-# included with add_subdirectory() is the one with a parent directory.
-if(DEFINED PROJECT_IS_TOP_LEVEL)
-  set(tonvia_top_level ${PROJECT_IS_TOP_LEVEL})
-else()
-  get_directory_property(tonvia_parent PARENT_DIRECTORY)
-  if(tonvia_parent)
-    set(tonvia_top_level OFF)
-  else()
-    set(tonvia_top_level ON)
-  endif()
-endif()
-option(TONVIA_INSTALL "Generate the install rules of tonvia and quavlist" ${tonvia_top_level})
+option(TONVIA_INSTALL "Generate the install rules of tonvia and quavlist" ${TONVIA_TOP_LEVEL})
 
 if(TONVIA_INSTALL)
   include(GNUInstallDirs)
@@ -30,6 +18,8 @@ if(TONVIA_INSTALL)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/tonvia
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.h")
+  install(FILES ${TONVIA_GENERATED_INCLUDE_DIR}/tonvia/version.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tonvia)
   install(TARGETS quavlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/doc/quavlist.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -18,6 +18,7 @@
 
 #include "bytes.h"
 #include "copycheck.h"
+#include "corpus.h"
 #include "recorder.h"
 #include "tonvia/copier.h"
 #include "tonvia/reader.h"
@@ -179,7 +180,8 @@ std::string context(const std::vector<std::string>& lines, size_t at) {
 std::vector<std::string> corpusfolders() {
   std::vector<std::string> folders = {""};
   std::error_code failed;
-  const std::filesystem::path root(TONVIA_CORPUS_DIR);
+  if (!havecorpus()) return folders;
+  const std::filesystem::path root(corpusdir());
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, failed)) {
     if (entry.is_directory()) {
       folders.push_back(std::filesystem::relative(entry.path(), root).generic_string());
@@ -192,7 +194,7 @@ std::vector<std::string> corpusfolders() {
 std::vector<std::string> corpusfiles(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code failed;
-  const std::filesystem::path root = std::filesystem::path(TONVIA_CORPUS_DIR) / folder;
+  const std::filesystem::path root = std::filesystem::path(corpusdir()) / folder;
   for (const auto& entry : std::filesystem::directory_iterator(root, failed)) {
     if (entry.is_regular_file()) files.push_back(entry.path().string());
   }
@@ -255,6 +257,7 @@ void checkcopy(const std::string& path, const std::string& out) {
 }
 
 TEST(CopierCorpus, CorpusIsThere) {
+  TONVIA_NEED_CORPUS();
   size_t files = 0;
   for (const std::string& folder : corpusfolders()) files += corpusfiles(folder).size();
   EXPECT_GT(files, 1000u);
@@ -263,6 +266,7 @@ TEST(CopierCorpus, CorpusIsThere) {
 class CopierCorpusFolder : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CopierCorpusFolder, IdentityCopyReadsAsTheOriginal) {
+  TONVIA_NEED_CORPUS();
   // A folder may hold only subfolders.
   const std::vector<std::string> files = corpusfiles(GetParam());
   const std::string out = temppath();

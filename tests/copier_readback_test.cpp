@@ -24,9 +24,13 @@ constexpr int SHARDS = 4;
 // Shard, reader option bits of the copy.
 class CopyReadback : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST(CopyReadback, CorpusIsThere) { EXPECT_GT(corpusfiles().size(), 1000u); }
+TEST(CopyReadback, CorpusIsThere) {
+  TONVIA_NEED_CORPUS();
+  EXPECT_GT(corpusfiles().size(), 1000u);
+}
 
 TEST_P(CopyReadback, EveryCopyReadsBackWithoutError) {
+  TONVIA_NEED_CORPUS();
   const std::vector<std::string> files = corpusfiles();
   const std::string out = temppath();
   int copies = 0;

@@ -101,9 +101,13 @@ constexpr int SHARDS = 4;
 
 class MergeReaderCorpus : public ::testing::TestWithParam<int> {};
 
-TEST(MergeReaderCorpusFiles, CorpusIsThere) { EXPECT_GT(corpusfiles().size(), 1000u); }
+TEST(MergeReaderCorpusFiles, CorpusIsThere) {
+  TONVIA_NEED_CORPUS();
+  EXPECT_GT(corpusfiles().size(), 1000u);
+}
 
 TEST_P(MergeReaderCorpus, SameEventsPerTrackMergedInTimeOrder) {
+  TONVIA_NEED_CORPUS();
   const std::vector<std::string> files = corpusfiles();
   for (size_t k = static_cast<size_t>(GetParam()); k < files.size(); k += SHARDS) {
     checkmerge(files[k]);

@@ -18,6 +18,7 @@ using namespace tonvia;
 bool validfolder(const std::string& path) { return path.find("/Valid/") != std::string::npos; }
 
 TEST(ReaderCorpus, EveryFileReadsToAnEnd) {
+  TONVIA_NEED_CORPUS();
   const std::vector<std::string> files = corpusfiles();
   ASSERT_GT(files.size(), 1000u);
   const uint16_t optionwords[] = {
@@ -53,6 +54,7 @@ TEST(ReaderCorpus, EveryFileReadsToAnEnd) {
 }
 
 TEST(ReaderCorpus, RecorderReadsEveryFile) {
+  TONVIA_NEED_CORPUS();
   // The recording reader on the same files: every read ends, and a failed
   // one ends with an error line.
   for (const std::string& path : corpusfiles()) {

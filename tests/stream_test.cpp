@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "tonvia/version.h"
 
 using namespace testing_tonvia;
 using tonvia::MidiStream;
@@ -549,7 +550,10 @@ TEST(StreamReport, ErrorAndWarningTexts) {
 }
 
 TEST(StreamReport, Version) {
-  EXPECT_EQ(std::strncmp(MidiStream::version(), "tonvia v1.15", 12), 0) << MidiStream::version();
+  EXPECT_EQ(std::string(MidiStream::version()),
+            "tonvia v" TONVIA_VERSION " Standard MIDI File library");
+  EXPECT_EQ(std::to_string(TONVIA_VERSION_MAJOR) + "." + std::to_string(TONVIA_VERSION_MINOR),
+            TONVIA_VERSION);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "corpus.h"
 #include "mtrack.h"
 #include "run.h"
+#include "samples.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void checkrun(const std::string& path, bool verbose) {
 }
 
 TEST(ToolCorpus, EveryFileGivesOnlyReportLines) {
+  TONVIA_NEED_CORPUS();
   std::vector<std::string> files = midifiles();
   ASSERT_GT(files.size(), 1000u);
   for (const std::string& path : files) {
@@ -121,6 +123,49 @@ TEST(ToolCorpus, EveryTruncationOfTheDemo) {
   for (size_t length = 0; length < demo.size(); ++length) {
     std::string path = tempfile(Bytes(demo.begin(), demo.begin() + static_cast<long>(length)));
     checkrun(path, true);
+  }
+}
+
+// The samples hold what the sweeps rely on: they read without a message,
+// with their names and the GS names their programs select.
+TEST(ToolCorpus, SamplesReadCleanly) {
+  const std::string zero = tempfile(sampleformat0());
+  const std::string one = tempfile(sampleformat1());
+  const RunResult r0 = runquavlist({zero});
+  const RunResult r1 = runquavlist({one});
+  EXPECT_EQ(r0.status, 0);
+  EXPECT_EQ(r0.err, "");
+  EXPECT_EQ(r0.out, "File " + zero +
+                        ":\n"
+                        "Track 1: [MULTICHANNEL] \"Sample zero\"\n"
+                        " [1]: (Chor.EP1)\n"
+                        " [2]: (FngrBass)\n"
+                        " [10]: (Power)\n");
+  EXPECT_EQ(r1.status, 0);
+  EXPECT_EQ(r1.err, "");
+  EXPECT_EQ(r1.out, "File " + one +
+                        ":\n"
+                        "Track 1 [NOCHANNEL]: \"Tempo\" \n"
+                        "Track 2 [1]: \"Keys\" (Chor.EP1)\n"
+                        "Track 3 [2]: \"Bass\" (FngrBass)\n"
+                        "Track 4 [10]: \"Drums\" (Power)\n");
+}
+
+// Our own samples through the built tool: as they are, cut at every length
+// and with the top bit of every byte flipped.
+TEST(ToolCorpus, SamplesCutAndFlipped) {
+  for (const Sample& sample : samples()) {
+    const Bytes& bytes = sample.bytes;
+    ASSERT_GT(bytes.size(), 100u);
+    checkrun(tempfile(bytes), false);
+    for (size_t length = 0; length <= bytes.size(); ++length) {
+      checkrun(tempfile(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length))), true);
+    }
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      Bytes flipped = bytes;
+      flipped[at] = static_cast<uint8_t>(flipped[at] ^ 0x80);
+      checkrun(tempfile(flipped), true);
+    }
   }
 }
 

@@ -1,7 +1,7 @@
-// A damage sweep: a few small real files, cut at every length and with
-// single bytes changed at every position, through the tool's analyser and
-// its report in both forms. Every damaged input must end, without a crash,
-// well under a second.
+// A damage sweep: our own two sample files and a few small real files, cut
+// at every length and with single bytes changed at every position, through
+// the tool's analyser and its report in both forms. Every damaged input must
+// end, without a crash, well under a second.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -16,7 +16,9 @@
 #include <string>
 
 #include "bytes.h"
+#include "corpus.h"
 #include "mtrack.h"
+#include "samples.h"
 
 using namespace testing_tonvia;
 
@@ -25,10 +27,10 @@ extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
 
 namespace {
 
-// Small files of different kinds: lyrics and text, a multi-channel track,
-// system exclusive of several forms, a GS message, and a real song.
+// Small real files of different kinds: lyrics and text, a multi-channel
+// track, system exclusive of several forms, a GS message, and a real song.
 // clang-format off
-const char* const FILES[] = {
+const char* const CORPUSFILES[] = {
     "jazzsoft/test-karaoke-kar.mid",
     "jazzsoft/test-multichannel-chords-0.mid",
     "midly/SysExTest.mid",
@@ -130,11 +132,8 @@ void readdamaged(const std::string& path, const Bytes& bytes, const std::string&
   }
 }
 
-class DamageSweep : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(DamageSweep, EveryDamagedInputEndsQuickly) {
-  const std::string name = GetParam();
-  const Bytes original = readfile(std::string(TONVIA_CORPUS_DIR) + "/" + name);
+// Cuts and flips every byte of original, reading each damaged input.
+void sweepdamage(const std::string& name, const Bytes& original) {
   ASSERT_GT(original.size(), 100u) << name;
   FILE* devnull = std::fopen("/dev/null", "w");
   ASSERT_NE(devnull, nullptr);
@@ -172,7 +171,26 @@ TEST_P(DamageSweep, EveryDamagedInputEndsQuickly) {
   EXPECT_GE(sweep.inputs, static_cast<int>(original.size()) * 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, DamageSweep, ::testing::ValuesIn(FILES),
+class DamageSweep : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(DamageSweep, EveryDamagedInputEndsQuickly) {
+  sweepdamage(GetParam().name, GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DamageSweep, ::testing::ValuesIn(samples()),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                           return info.param.name;
+                         });
+
+class DamageSweepCorpus : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamageSweepCorpus, EveryDamagedInputEndsQuickly) {
+  TONVIA_NEED_CORPUS();
+  const std::string name = GetParam();
+  sweepdamage(name, readfile(corpusdir() + "/" + name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamageSweepCorpus, ::testing::ValuesIn(CORPUSFILES),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string id;
                            for (const char* p = info.param; *p; ++p)

@@ -2,6 +2,7 @@
 #ifndef TONVIA_TONVIA_H
 #define TONVIA_TONVIA_H
 
+#include "tonvia/version.h"
 #include "tonvia/check.h"
 #include "tonvia/stream.h"
 #include "tonvia/sysex.h"

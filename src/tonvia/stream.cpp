@@ -2,6 +2,8 @@
 // block that holds a whole file.
 #include "tonvia/stream.h"
 
+#include "tonvia/version.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -245,6 +247,8 @@ void MidiStream::error(const char* message) { std::fprintf(stderr, "error: %s\n"
 
 void MidiStream::warning(const char* message) { std::fprintf(stderr, "warning: %s\n", message); }
 
-const char* MidiStream::version() { return "tonvia v1.15 Standard MIDI File library"; }
+const char* MidiStream::version() {
+  return "tonvia v" TONVIA_VERSION " Standard MIDI File library";
+}
 
 }  // namespace tonvia

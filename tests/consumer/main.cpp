@@ -1,12 +1,14 @@
 // Uses the installed tonvia library from outside its source tree: writes a
 // small two-track file with MidiWriter, reads it back with a MidiReader of
-// its own and checks what comes back.
+// its own and checks what comes back, and that the library is the version
+// its installed header names.
 //
 //   consumer out.mid
 //
 // Exit status 0 when everything read back as written, 1 otherwise.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <tonvia/tonvia.h>
 
@@ -68,6 +70,10 @@ bool writefile(const char* path) {
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : "consumer.mid";
   std::printf("%s\n", tonvia::MidiStream::version());
+  const bool sameversion =
+      std::strcmp(tonvia::MidiStream::version(),
+                  "tonvia v" TONVIA_VERSION " Standard MIDI File library") == 0;
+  if (!sameversion) std::printf("consumer: the header says version %s\n", TONVIA_VERSION);
   if (!writefile(path)) return 1;
 
   Checker checker(path);
@@ -82,10 +88,10 @@ int main(int argc, char** argv) {
       read, checker.seenformat_, checker.seenntracks_, checker.seendivision_,
       static_cast<long>(checker.seentempo_), checker.seenprogram_, checker.noteons_,
       static_cast<long>(checker.noteoffms_), checker.complete_ ? "complete" : "incomplete");
-  const bool ok = read == 1 && checker.seenformat_ == 1 && checker.seenntracks_ == 2 &&
-                  checker.seendivision_ == 96 && checker.seentempo_ == 500000 &&
-                  checker.seenprogram_ == 33 && checker.noteons_ == 1 &&
-                  checker.noteoffms_ == 500 && checker.complete_;
+  const bool ok = sameversion && read == 1 && checker.seenformat_ == 1 &&
+                  checker.seenntracks_ == 2 && checker.seendivision_ == 96 &&
+                  checker.seentempo_ == 500000 && checker.seenprogram_ == 33 &&
+                  checker.noteons_ == 1 && checker.noteoffms_ == 500 && checker.complete_;
   std::printf("%s\n", ok ? "consumer: ok" : "consumer: FAILED");
   return ok ? 0 : 1;
 }

@@ -17,7 +17,24 @@ std::vector<std::string> filesbelow(const std::string& folder) {
   return files;
 }
 
-std::vector<std::string> corpusfiles() { return filesbelow(TONVIA_CORPUS_DIR); }
+std::string corpusdir() { return TONVIA_CORPUS_DIR; }
+
+bool havecorpus() {
+  static const bool present = !corpusdir().empty() && !corpusfiles().empty();
+  return present;
+}
+
+std::string nocorpusreason() {
+  const std::string where =
+      corpusdir().empty() ? "TONVIA_CORPUS_DIR is not set" : "nothing at \"" + corpusdir() + "\"";
+  return "no corpus of real files (" + where +
+         "); configure with -DTONVIA_CORPUS_DIR=<folder> to run this test";
+}
+
+std::vector<std::string> corpusfiles() {
+  if (corpusdir().empty()) return {};
+  return filesbelow(corpusdir());
+}
 
 bool looksliketrouble(const std::string& text) {
   static const char* const marks[] = {
