@@ -178,6 +178,8 @@ class MidiReader : public MidiStream {
   // KEEPS... bits of what the read in progress relies on; 0 outside a read
   // and for a class that has not declared them (the exact path).
   uint8_t keptmembers() const { return kept_; }
+  // The KEEPS... bits the last read that ended relied on.
+  uint8_t lastkept() const { return lastkept_; }
   void setchannel(int16_t channel);
 
   // Header and track chunks.
@@ -250,14 +252,18 @@ class MidiReader : public MidiStream {
   // bits when the object is of the declaring class, else 0. Called once by
   // each read(); endpath() restores what was in force before.
   uint8_t beginpath();
-  void endpath(uint8_t before) { kept_ = before; }
+  void endpath(uint8_t before) {
+    lastkept_ = kept_;
+    kept_ = before;
+  }
 
  private:
 #if TONVIA_RTTI
   const std::type_info* keeper_;  // the class that declared keeps_, or null
 #endif
-  uint8_t keeps_;  // KEEPS... bits that class declared
-  uint8_t kept_;   // KEEPS... bits in force for the read in progress
+  uint8_t keeps_;     // KEEPS... bits that class declared
+  uint8_t kept_;      // KEEPS... bits in force for the read in progress
+  uint8_t lastkept_;  // kept_ of the last read that ended
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);

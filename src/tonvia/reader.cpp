@@ -15,7 +15,8 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       keeper_(nullptr),
 #endif
       keeps_(0),
-      kept_(0) {
+      kept_(0),
+      lastkept_(0) {
   keepsreader<MidiReader>();
   // The reader's own initialisation, also when a derived class overrides it.
   MidiReader::init(filename, file, mode);

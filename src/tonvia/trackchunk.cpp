@@ -74,6 +74,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         int64_t e = i;
         while (e < i + 3 && (w[e] & 0x80)) ++e;  // the delta's last byte
         ++e;
+        varlength_ = static_cast<uint8_t>(e - i);  // as readvar() leaves it
         const bool isrunning = w[e] < 0x80 && running >= 0;
         const int16_t status = isrunning ? running : w[e];
         const StatusInfo info = statusinfo(status);

@@ -139,7 +139,10 @@ int16_t MidiReader::readevents(int32_t end) {
     }
     // The run starts where the percentage is known, which it then need not
     // test again before the next percentage.
-    if (runs && percent_ == known && pos_ >= low && pos_ < high && held(pos_, SHORTEVENT)) {
+    // progress() may have ended the track or the read: the exact step then
+    // takes the event.
+    if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
+        held(pos_, SHORTEVENT)) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -158,9 +161,10 @@ int16_t MidiReader::readevents(int32_t end) {
         bool untouched = true;
         if (calldelta) {
           deltatime(delta);
-          if (abort_) return 0;
           untouched = false;
         }
+        // Also without the call: progress() may have set it.
+        if (abort_) return 0;
         // Ticks wrap like unsigned 32-bit values instead of overflowing.
         ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
         if (delta != 0 && !step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_,
