@@ -33,6 +33,7 @@ int16_t reread(TrackInfoReader& analyser, const std::string& path) {
   analyser.tactnum_ = 0;
   analyser.tactdenom_ = 0;
   analyser.mode_ = GM;
+  analyser.close();  // init() opens a stream that holds no file or buffer
   analyser.init(path.c_str(), nullptr, tonvia::READWINDOW);
   const int16_t result = analyser.read();
   if (analyser.tactnum_ == 0 || analyser.tactdenom_ == 0) {
