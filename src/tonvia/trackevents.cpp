@@ -137,10 +137,9 @@ int16_t MidiReader::readevents(int32_t end) {
         progress(percent);
       }
     }
-    // The run starts where the percentage is known, which it then need not
-    // test again before the next percentage.
-    // progress() may have ended the track or the read: the exact step then
-    // takes the event.
+    // A run starts where the percentage is known, which it then need not
+    // test again before the next percentage, and not where progress() has
+    // just ended the track or the read: the step below takes that event.
     if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
         held(pos_, SHORTEVENT)) {
       const RunEnd ended = run();
