@@ -39,8 +39,7 @@ constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events
 constexpr uint8_t KEEPSPEEK = 0x01;       // peek(): bytes come from the window
 constexpr uint8_t KEEPSREADEVENT = 0x02;  // readevent(): events decoded in the track loop
 constexpr uint8_t KEEPSDELTATIME = 0x04;  // deltatime(): does nothing, not called
-constexpr uint8_t KEEPSRAWEVENT =
-    0x08;  // rawevent(): does nothing, not called for channel messages
+constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not called
 
 class MidiReader : public MidiStream {
  public:
@@ -221,12 +220,15 @@ class MidiReader : public MidiStream {
 
  protected:
   // Declares, from the constructor of class Derived, that Derived keeps the
-  // reader's own peek() (checked here at compile time), and records which of
-  // readevent(), deltatime() and rawevent() it keeps as well. A read then takes bytes
-  // that the window holds without asking peek() for each, and may decode
-  // events without the calls whose work is known, but only while the object
-  // is exactly of class Derived: any further subclass, which may override
-  // them, gets the exact path, every byte through peek() and every call.
+  // reader's own peek() (checked here at compile time: a class with a peek()
+  // of its own cannot declare), and records which of readevent(),
+  // deltatime() and rawevent() it keeps as well. A read then takes the bytes
+  // that the window holds without asking peek() for each, and decodes
+  // events without the calls whose work is known, with the same callbacks,
+  // arguments and state at each call as the exact path gives. It does so
+  // only while the object is exactly of class Derived: any further subclass,
+  // which may override them, gets the exact path, every byte through peek()
+  // and every call, until it declares itself.
   template <class Derived>
   void keepsreader() {
     static_assert(std::is_base_of<MidiReader, Derived>::value, "a reader class");
