@@ -80,17 +80,17 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  int16_t ok = 0;
-  {
-    tonvia::MidiWriter writer(output);
-    if (!writer.file()) {
-      std::perror(output);
-      return 1;
-    }
-    copier.setwriter(&writer);
-    // Reading the input is the copy: every callback passes its event on.
-    ok = copier.read();
-    copier.clearwriter();
-  }  // the writer's destructor patches the track count and completes the file
-  return ok ? 0 : 1;
+  tonvia::MidiWriter writer(output);
+  if (!writer.file()) {
+    std::perror(output);
+    return 1;
+  }
+  copier.setwriter(&writer);
+  // Reading the input is the copy: every callback passes its event on.
+  const int16_t ok = copier.read();
+  copier.clearwriter();
+  // The track count and the last track's length, then flush and close: the
+  // copy is complete on disk only when this succeeds.
+  const int16_t finished = writer.finish();
+  return ok && finished ? 0 : 1;
 }

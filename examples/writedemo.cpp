@@ -99,5 +99,7 @@ int main(int argc, char** argv) {
   keys(w);
   bass(w);
   drums(w);
-  return 0;  // the writer completes the file when it is destroyed
+  // Track count, last track length, flush and close; a failure has been
+  // reported ("error: write error (maybe disk full)").
+  return w.finish() ? 0 : 1;
 }

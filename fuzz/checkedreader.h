@@ -18,6 +18,7 @@ template <class Base>
 class Checked : public Base {
  public:
   Checked(const char* filename, FILE* file, uint8_t mode) : Base(filename, file, mode) {}
+  Checked(const uint8_t* data, int32_t length) : Base(data, length) {}
 
   void setoptions(uint16_t options) { this->options_ = options; }
 
@@ -25,6 +26,7 @@ class Checked : public Base {
   int warnings = 0;
   int pastend = 0;  // meta events whose declared data run past the end of the data
   int pauses = 0;   // largepause() calls
+  int longs = 0;    // long-event callbacks
 
   void error(const char* message) override {
     FUZZ_CHECK(message != nullptr);
@@ -60,6 +62,7 @@ class Checked : public Base {
     FUZZ_CHECK(status >= 0x80 && status <= 0xFF);
     // A raw meta event's declared length may run past the data.
     longdata(file, position, length, status != 0xFF);
+    ++longs;
     Base::rawlongevent(status, file, position, length);
   }
   void metaevent(int16_t type, int16_t length, const uint8_t* data) override {
@@ -72,6 +75,7 @@ class Checked : public Base {
     FUZZ_CHECK(file != nullptr && file == this->file());
     FUZZ_CHECK(position >= 0 && length >= 0);
     if (length > this->midilength() - position) ++pastend;
+    ++longs;
     Base::longmetaevent(type, file, position, length);
   }
   void textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) override {
@@ -177,6 +181,7 @@ class Checked : public Base {
   }
   void longsysex(FILE* file, int32_t position, int32_t length) override {
     longdata(file, position, length, true);
+    ++longs;
     Base::longsysex(file, position, length);
   }
   void xgon() override { Base::xgon(); }

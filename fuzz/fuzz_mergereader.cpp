@@ -14,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFile input(data, size);
   Checked<tonvia::MidiMergeReader> reader("fuzz.mid", input.file(), setup.mode);
   reader.setoptions(setup.options);
-  reader.read();
+  // A failed read always says why, through the class's own error().
+  FUZZ_CHECK(reader.read() == 1 || reader.errors > 0);
+
+  Checked<tonvia::MidiMergeReader> frommemory(data, static_cast<int32_t>(size));
+  frommemory.setoptions(setup.options);
+  FUZZ_CHECK(frommemory.read() == 1 || frommemory.errors > 0);
+  FUZZ_CHECK(frommemory.longs == 0);
   return 0;
 }

@@ -2,8 +2,8 @@
 // same result, and every callback with the same arguments and the same
 // reader state, once plainly and once with callbacks that move the window
 // and change the state. The input's first byte selects the options and open
-// mode, and the class: the track-by-track or the merged reader, with
-// deltatime() and rawevent() logged or kept.
+// mode, the input as a file or in memory, and the class: the track-by-track
+// or the merged reader, with deltatime() and rawevent() logged or kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,11 +18,7 @@ using namespace fuzzing;
 namespace {
 
 template <class T>
-void compare(const uint8_t* data, size_t size, const Setup& setup, bool meddle) {
-  MemoryFile directinput(data, size);
-  MemoryFile exactinput(data, size);
-  tracing::Direct<T> direct("fuzz.mid", directinput.file(), setup.mode);
-  tracing::Exact<T> exact("fuzz.mid", exactinput.file(), setup.mode);
+void check(tracing::Direct<T>& direct, tracing::Exact<T>& exact, const Setup& setup, bool meddle) {
   direct.setoptions(setup.options);
   exact.setoptions(setup.options);
   direct.meddle = meddle;
@@ -38,6 +34,22 @@ void compare(const uint8_t* data, size_t size, const Setup& setup, bool meddle) 
       FUZZ_CHECK(direct.log[k] == exact.log[k]);
     }
   }
+}
+
+template <class T>
+void compare(const uint8_t* data, size_t size, const Setup& setup, bool meddle) {
+  if (setup.extra & 4) {
+    // Over the input in memory: the whole file is the window.
+    tracing::Direct<T> direct(data, static_cast<int32_t>(size));
+    tracing::Exact<T> exact(data, static_cast<int32_t>(size));
+    check(direct, exact, setup, meddle);
+    return;
+  }
+  MemoryFile directinput(data, size);
+  MemoryFile exactinput(data, size);
+  tracing::Direct<T> direct("fuzz.mid", directinput.file(), setup.mode);
+  tracing::Exact<T> exact("fuzz.mid", exactinput.file(), setup.mode);
+  check(direct, exact, setup, meddle);
 }
 
 template <class T>

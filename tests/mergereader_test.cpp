@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -147,7 +148,9 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
        "t1 noteon 0 60 64\n"
        "error: unexpected end of file\n"
        "error: unexpected end of file\n"},
-      {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0, ""},
+      // Reported by the read, through the class's own error().
+      {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0,
+       "error: missing midi header MThd\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +188,35 @@ TEST(MergeReader, ProgressFollowsTheLongestTrack) {
   EXPECT_EQ(reading.log.back(), "endoffile");
 }
 
+TEST(MergeReader, ProgressOnATrackOfFiftyMegabytes) {
+  // One track of 51 MB, almost all of it one text event whose data are a
+  // hole in a sparse file: a note, the text, the note's end, End of Track.
+  const uint32_t textlength = 51000000;
+  const Bytes head = hex("00 90 3C 40  00 FF 01");
+  const Bytes tail = hex("00 80 3C 40  00 FF 2F 00");
+  const uint32_t tracklength =
+      static_cast<uint32_t>(head.size() + var(textlength).size() + textlength + tail.size());
+  const Bytes start =
+      cat({mthd(0, 1, 96), hex("'MTrk'"), be32(tracklength), head, var(textlength)});
+  const std::string path = tempfile(start);
+  {
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fseeko(file, static_cast<off_t>(start.size()) + textlength, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(tail.data(), 1, tail.size(), file), tail.size());
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  MergeRecorder reader(path.c_str());
+  ASSERT_EQ(reader.read(), 1);
+  std::vector<std::string> progress;
+  for (const std::string& line : reader.log) {
+    if (line.rfind("progress ", 0) == 0) progress.push_back(line);
+  }
+  // The note's end stands 8 bytes before the end of the chunk: 99 %.
+  EXPECT_EQ(progress, (std::vector<std::string>{"progress 99", "progress 100"}));
+  std::remove(path.c_str());
+}
+
 TEST(MergeReader, TimeFollowsTheMergedTicks) {
   // 96 ticks per quarter note at 500000 microseconds: 96 ticks are 500 ms.
   const std::string path = tempfile(cat({
@@ -199,7 +231,22 @@ TEST(MergeReader, TimeFollowsTheMergedTicks) {
   EXPECT_EQ(reader.timeremainder_, 0);
 }
 
-TEST(MergeReader, TablesAreBuiltAtConstruction) {
+TEST(MergeReader, HeaderMessagesReachTheClass) {
+  // Nothing goes past the class to standard error, from the file or from
+  // memory: the header is read by read(), not by the constructor.
+  const Bytes file = hex("'MTrk' 00 00 00 04  00 FF 2F 00");
+  const std::string path = tempfile(file);
+  testing::internal::CaptureStderr();
+  MergeRecorder fromfile(path.c_str());
+  MergeRecorder frommemory(file.data(), static_cast<int32_t>(file.size()));
+  EXPECT_EQ(fromfile.read(), 0);
+  EXPECT_EQ(frommemory.read(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(fromfile.log, std::vector<std::string>{"error: missing midi header MThd"});
+  EXPECT_EQ(frommemory.log, fromfile.log);
+}
+
+TEST(MergeReader, TablesAreBuiltByTheIndexingPass) {
   const std::string path = tempfile(cat({
       mthd(1, 3, 96),
       mtrk(hex("00 FF 2F 00")),
@@ -207,15 +254,18 @@ TEST(MergeReader, TablesAreBuiltAtConstruction) {
       mtrk(hex("05 90 3C 40  00 FF 2F 00")),
   }));
   MergeRecorder reader(path.c_str());
+  // Construction only opens the file: nothing is read, nothing reported.
+  EXPECT_EQ(reader.trackpos_, nullptr);
+  EXPECT_TRUE(reader.log.empty());
+
+  ASSERT_EQ(reader.index(), 1);
+  EXPECT_EQ(reader.log, std::vector<std::string>{"header 1 3 96"});
   ASSERT_NE(reader.trackpos_, nullptr);
   ASSERT_NE(reader.trackends_, nullptr);
   ASSERT_NE(reader.tracktime_, nullptr);
   ASSERT_NE(reader.trackdone_, nullptr);
   ASSERT_NE(reader.trackstatus_, nullptr);
   EXPECT_EQ(reader.ntracks_, 3);
-  EXPECT_TRUE(reader.log.empty());  // the header read during construction is not delivered
-
-  ASSERT_EQ(reader.index(), 1);
   // Data positions: header 14 bytes, then chunks of 8 + 4, 8 + 12, 8 + 8.
   EXPECT_EQ(reader.trackpos_[0], 14 + 8 + 1);
   EXPECT_EQ(reader.trackends_[0], 14 + 8 + 4);
@@ -232,7 +282,20 @@ TEST(MergeReader, TablesAreBuiltAtConstruction) {
   EXPECT_EQ(reader.trackpos_, nullptr);
   EXPECT_EQ(reader.trackstatus_, nullptr);
   EXPECT_EQ(reader.ntracks_, 0);
-  EXPECT_EQ(reader.index(), 0);  // no tables
+  EXPECT_EQ(reader.index(), 1);  // built again
+  EXPECT_NE(reader.trackstatus_, nullptr);
+
+  // init() reads the header and builds the tables at once, reporting through
+  // the class's own error() and warning().
+  reader.log.clear();
+  EXPECT_EQ(reader.init(path.c_str(), nullptr, tonvia::READWINDOW), 1);
+  EXPECT_NE(reader.trackpos_, nullptr);
+  EXPECT_EQ(reader.ntracks_, 3);
+  EXPECT_EQ(reader.log, std::vector<std::string>{"header 1 3 96"});
+  const std::string bad = tempfile(hex("'MTrk' 00 00 00 00"));
+  EXPECT_EQ(reader.init(bad.c_str(), nullptr, tonvia::READWINDOW), 0);
+  EXPECT_EQ(reader.trackpos_, nullptr);
+  EXPECT_EQ(reader.log.back(), "error: missing midi header MThd");
 }
 
 TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {

@@ -252,11 +252,13 @@ Bytes randomfile(uint32_t seed) {
 // One read of the file on the direct path and one on the exact path, with
 // the same options, set-up and meddling: the same result, and the same calls
 // with the same state at each.
+// The same read of the file on the direct and on the exact path: through
+// the stream in open mode mode, or over the whole file in memory.
+constexpr uint8_t INMEMORY = 0xFF;
+
 template <class T>
-void expectsamepath(const std::string& path, uint16_t options, uint8_t mode, bool meddle,
-                    uint8_t expectedpath, const std::string& what) {
-  tracing::Direct<T> direct(path.c_str(), nullptr, mode);
-  tracing::Exact<T> exact(path.c_str(), nullptr, mode);
+void readboth(tracing::Direct<T>& direct, tracing::Exact<T>& exact, uint16_t options, bool meddle,
+              uint8_t expectedpath, const std::string& what) {
   direct.setoptions(options);
   exact.setoptions(options);
   direct.meddle = meddle;
@@ -272,26 +274,44 @@ void expectsamepath(const std::string& path, uint16_t options, uint8_t mode, boo
   }
 }
 
+// One read of the file on the direct path and one on the exact path, with
+// the same options, set-up and meddling: the same result, and the same calls
+// with the same state at each.
+template <class T>
+void expectsamepath(const std::string& path, const Bytes& bytes, uint16_t options, uint8_t mode,
+                    bool meddle, uint8_t expectedpath, const std::string& what) {
+  if (mode == INMEMORY) {
+    tracing::Direct<T> direct(bytes.data(), static_cast<int32_t>(bytes.size()));
+    tracing::Exact<T> exact(bytes.data(), static_cast<int32_t>(bytes.size()));
+    readboth(direct, exact, options, meddle, expectedpath, what);
+  } else {
+    tracing::Direct<T> direct(path.c_str(), nullptr, mode);
+    tracing::Exact<T> exact(path.c_str(), nullptr, mode);
+    readboth(direct, exact, options, meddle, expectedpath, what);
+  }
+}
+
 constexpr uint8_t ALLKEPT =
     tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT | tonvia::KEEPSDELTATIME | tonvia::KEEPSRAWEVENT;
 constexpr uint8_t LOGGINGALL = tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT;
 
 // Every way of reading a file that the direct path treats apart.
 void expectsamepaths(const std::string& path, uint16_t options, const std::string& what) {
+  const Bytes bytes = readfile(path);
   // A file held whole is one of at most 32767 bytes; a longer one is read
-  // through the window in either mode.
-  const bool whole = readfile(path).size() <= 32767;
+  // through the window in either open mode.
+  const bool whole = bytes.size() <= 32767;
   for (bool meddle : {false, true}) {
-    for (uint8_t mode : {tonvia::READWINDOW, tonvia::READWHOLE}) {
+    for (uint8_t mode : {tonvia::READWINDOW, tonvia::READWHOLE, INMEMORY}) {
       if (mode == tonvia::READWHOLE && !whole) continue;
       const std::string how = what + (meddle ? ", meddling" : "") + ", mode " +
                               std::to_string(mode) + ", options " + std::to_string(options);
-      expectsamepath<tracing::Traced<tonvia::MidiReader>>(path, options, mode, meddle, ALLKEPT,
-                                                          how);
-      expectsamepath<tracing::TracedAll<tonvia::MidiReader>>(path, options, mode, meddle,
+      expectsamepath<tracing::Traced<tonvia::MidiReader>>(path, bytes, options, mode, meddle,
+                                                          ALLKEPT, how);
+      expectsamepath<tracing::TracedAll<tonvia::MidiReader>>(path, bytes, options, mode, meddle,
                                                              LOGGINGALL, how + ", all logged");
-      expectsamepath<tracing::Traced<tonvia::MidiMergeReader>>(path, options, mode, meddle, ALLKEPT,
-                                                               how + ", merged");
+      expectsamepath<tracing::Traced<tonvia::MidiMergeReader>>(path, bytes, options, mode, meddle,
+                                                               ALLKEPT, how + ", merged");
       if (::testing::Test::HasFatalFailure()) return;
     }
   }

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "../src/tonvia/wholeinput.h"
 #include "bytes.h"
 #include "tonvia/version.h"
 
@@ -27,7 +30,7 @@ class Probe : public MidiStream {
  public:
   using MidiStream::MidiStream;
   int32_t start() const { return bufstart_; }
-  uint16_t fill() const { return buffill_; }
+  int32_t fill() const { return buffill_; }
   bool local() const { return buffer_ == localbuf_; }
   bool writing() const { return writing_ != 0; }
   void setlength(int32_t length) { length_ = length; }
@@ -200,21 +203,121 @@ TEST(StreamOpen, FileBeyond32BitPositionsIsRefused) {
   EXPECT_EQ(t.available(INT32_MAX), 0);
 }
 
-TEST(StreamOpen, UnmeasurableFileHasNoData) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "MThd", 4), 4);
-  close(fds[1]);
-  FILE* in = fdopen(fds[0], "rb");
-  ASSERT_NE(in, nullptr);
-  {
-    Probe s(nullptr, in, tonvia::READWHOLE);
-    EXPECT_EQ(s.file(), in);
-    EXPECT_EQ(s.midilength(), 0);
-    EXPECT_EQ(s.bufsize(), 8192);
-    EXPECT_EQ(s.access(0, 1), nullptr);
+// A pipe that delivers bytes from a thread of its own, so that more than
+// the pipe's capacity can come through.
+class Pipe {
+ public:
+  explicit Pipe(Bytes data) : data_(std::move(data)) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    in_ = fdopen(fds[0], "rb");
+    const int out = fds[1];
+    writer_ = std::thread([this, out] {
+      size_t done = 0;
+      while (done < data_.size()) {
+        const ssize_t n = write(out, data_.data() + done, data_.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::close(out);
+    });
   }
-  std::fclose(in);
+  ~Pipe() {
+    if (writer_.joinable()) writer_.join();
+    if (in_) std::fclose(in_);
+  }
+  FILE* in() const { return in_; }
+
+ private:
+  Bytes data_;
+  FILE* in_ = nullptr;
+  std::thread writer_;
+};
+
+TEST(StreamOpen, UnmeasurableFileIsReadWhole) {
+  // Sizes around the pipe's own capacity and the 16-bit counts.
+  for (size_t size : {size_t{4}, size_t{65535}, size_t{65536}, size_t{200000}}) {
+    SCOPED_TRACE(size);
+    const Bytes data = pattern(size);
+    for (uint8_t mode : {tonvia::READWINDOW, tonvia::READWHOLE}) {
+      Pipe pipe(data);
+      ASSERT_NE(pipe.in(), nullptr);
+      Probe s(nullptr, pipe.in(), mode);
+      EXPECT_EQ(s.file(), pipe.in());
+      EXPECT_EQ(s.inmemory(), 1);
+      ASSERT_EQ(s.midilength(), static_cast<int32_t>(size));
+      const uint16_t most = size > 65535 ? 65535 : static_cast<uint16_t>(size);
+      EXPECT_EQ(s.bufsize(), most);
+      const uint8_t* p = s.access(0, most);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(take(p, most), Bytes(data.begin(), data.begin() + most));
+      const int32_t last = static_cast<int32_t>(size) - 1;
+      p = s.access(last, 1);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(*p, data[size - 1]);
+      EXPECT_EQ(s.access(last, 2), nullptr);
+    }
+  }
+}
+
+TEST(StreamOpen, EmptyPipeIsAnEmptyFile) {
+  Pipe pipe({});
+  ASSERT_NE(pipe.in(), nullptr);
+  Probe s(nullptr, pipe.in(), tonvia::READWINDOW);
+  EXPECT_EQ(s.file(), pipe.in());
+  EXPECT_EQ(s.midilength(), 0);
+  EXPECT_EQ(s.access(0, 1), nullptr);
+}
+
+TEST(StreamOpen, PipeByNameIsReadWholeAndClosed) {
+  const Bytes data = pattern(70000);
+  const std::string path = temppath(".fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return;
+    std::fwrite(data.data(), 1, data.size(), out);
+    std::fclose(out);
+  });
+  {
+    Probe s(path.c_str(), nullptr, tonvia::READWINDOW);
+    ASSERT_NE(s.file(), nullptr);
+    ASSERT_EQ(s.midilength(), 70000);
+    const uint8_t* p = s.access(69990, 10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(take(p, 10), Bytes(data.end() - 10, data.end()));
+  }  // the stream closes the FIFO it opened and frees the data (leak check)
+  writer.join();
+  std::remove(path.c_str());
+}
+
+TEST(StreamOpen, DataOfAnUnmeasurableFileAreBoundedByTheLimit) {
+  // The limit of a stream is INT32_MAX; the same reading with a small one.
+  for (size_t size : {size_t{0}, size_t{100}, size_t{101}, size_t{70000}}) {
+    SCOPED_TRACE(size);
+    const Bytes data = pattern(size);
+    Pipe pipe(data);
+    ASSERT_NE(pipe.in(), nullptr);
+    uint8_t* block = nullptr;
+    int32_t length = -1;
+    const int failure = tonvia::readwhole(pipe.in(), 100, &block, &length);
+    if (size <= 100) {
+      EXPECT_EQ(failure, 0);
+      EXPECT_EQ(length, static_cast<int32_t>(size));
+      EXPECT_EQ(block == nullptr, size == 0);
+      if (block) {
+        EXPECT_EQ(take(block, size), data);
+      }
+    } else {
+      EXPECT_EQ(failure, EFBIG);
+      EXPECT_EQ(block, nullptr);
+      EXPECT_EQ(length, 0);
+    }
+    std::free(block);
+    // Whatever is left in the pipe is drained, so the writer ends.
+    while (std::fgetc(pipe.in()) != EOF) {
+    }
+  }
 }
 
 TEST(StreamRead, RefillStartsAtRequestedPosition) {
@@ -349,12 +452,25 @@ TEST(StreamMemory, BlockIsTheWindow) {
   EXPECT_EQ(none.access(0, 1), nullptr);
 }
 
-TEST(StreamMemory, BlockBeyond16BitsIsServedOnlyAsFarAsTheWindow) {
-  std::vector<uint8_t> block(70000, 0x55);
-  Probe s(block.data(), 70000, 0);
-  EXPECT_EQ(s.midilength(), 70000);
-  EXPECT_NE(s.access(0, 100), nullptr);
-  EXPECT_EQ(s.access(69000, 100), nullptr);
+TEST(StreamMemory, BlocksOf64KiBAndMoreAreWholeWindows) {
+  for (size_t size : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    const Bytes data = pattern(size);
+    Probe s(const_cast<uint8_t*>(data.data()), static_cast<int32_t>(size), 0);
+    const int32_t length = static_cast<int32_t>(size);
+    ASSERT_EQ(s.midilength(), length);
+    EXPECT_EQ(s.inmemory(), 1);
+    // One access covers at most 65535 bytes, anywhere in the block.
+    EXPECT_EQ(s.bufsize(), 65535);
+    EXPECT_EQ(s.available(0), 65535);
+    EXPECT_EQ(s.available(length - 3), 3);
+    EXPECT_EQ(s.access(0, 65535), data.data());
+    EXPECT_EQ(s.access(length - 65535, 65535), data.data() + size - 65535);
+    EXPECT_EQ(s.access(length / 2, 4), data.data() + size / 2);
+    EXPECT_EQ(s.access(length - 1, 1), data.data() + size - 1);
+    EXPECT_EQ(s.access(length - 1, 2), nullptr);
+    EXPECT_EQ(s.access(length, 0), data.data() + size);
+  }
 }
 
 TEST(StreamWrite, AppendOnlyAtTheEnd) {
@@ -549,11 +665,20 @@ TEST(StreamReport, ErrorAndWarningTexts) {
             "error: 100%d\n");
 }
 
-TEST(StreamReport, Version) {
-  EXPECT_EQ(std::string(MidiStream::version()),
-            "tonvia v" TONVIA_VERSION " Standard MIDI File library");
-  EXPECT_EQ(std::to_string(TONVIA_VERSION_MAJOR) + "." + std::to_string(TONVIA_VERSION_MINOR),
-            TONVIA_VERSION);
+// The banner is one line that begins with the library's name and the version
+// the installed header declares, as its numbers, ended by a blank (so that
+// 1.15 does not pass for 1.1 or 1.150).
+TEST(StreamReport, VersionBanner) {
+  const std::string banner = MidiStream::version();
+  EXPECT_EQ(banner.find_first_of("\r\n"), std::string::npos) << banner;
+  int major = -1;
+  int minor = -1;
+  int end = 0;
+  ASSERT_EQ(std::sscanf(banner.c_str(), "tonvia v%d.%d%n", &major, &minor, &end), 2) << banner;
+  EXPECT_EQ(major, TONVIA_VERSION_MAJOR);
+  EXPECT_EQ(minor, TONVIA_VERSION_MINOR);
+  EXPECT_EQ(banner.substr(static_cast<size_t>(end), 1), " ") << banner;
+  EXPECT_EQ(banner.compare(0, static_cast<size_t>(end), "tonvia v" TONVIA_VERSION), 0) << banner;
 }
 
 }  // namespace

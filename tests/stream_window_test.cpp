@@ -20,7 +20,7 @@ class Window : public tonvia::MidiStream {
  public:
   using MidiStream::MidiStream;
   int32_t start() const { return bufstart_; }
-  uint16_t fill() const { return buffill_; }
+  int32_t fill() const { return buffill_; }
 };
 
 Bytes pattern(size_t size) {

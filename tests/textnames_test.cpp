@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "tonvia/textnames.h"
 
@@ -109,6 +110,25 @@ TEST(ProgramName, Cases) {
   }
 }
 
+// The GM abbreviations as constants: null outside 0..127, and the very texts
+// that programname() gives off the drum channel, so there is one table.
+TEST(GmProgramName, RangeAndSameTableAsProgramName) {
+  for (int16_t program : {-1, 128, INT16_MIN, INT16_MAX}) {
+    EXPECT_EQ(tonvia::gmprogramname(program), nullptr) << program;
+  }
+  EXPECT_STREQ(tonvia::gmprogramname(0), "GrandPno");
+  EXPECT_STREQ(tonvia::gmprogramname(87), "Bass&Ld");
+  EXPECT_STREQ(tonvia::gmprogramname(127), "Gunshot");
+  for (int16_t program = 0; program < 128; ++program) {
+    const char* name = tonvia::gmprogramname(program);
+    ASSERT_NE(name, nullptr) << program;
+    EXPECT_GE(std::strlen(name), 1u) << program;
+    EXPECT_LE(std::strlen(name), 8u) << program;
+    EXPECT_EQ(programname(program, 0), name) << program;
+    EXPECT_EQ(programname(program, 15), name) << program;
+  }
+}
+
 // A formatted result lives in the function's own buffer: the next call of the
 // same function overwrites it, a call of another function does not, and
 // constant names are not affected.
@@ -144,6 +164,40 @@ TEST(TextNames, StaticBuffers) {
   EXPECT_STREQ(kick, "Acoustic Bass Drum");
   EXPECT_STREQ(piano, "GrandPno");
   EXPECT_STREQ(dr7, "Dr7");
+}
+
+// The buffers are per thread: a text formatted in one thread stays while
+// another thread formats its own, and names from the tables are the same
+// constant texts everywhere.
+TEST(TextNames, BuffersArePerThread) {
+  const char* note = notename(60);
+  const char* drum = drumname(20);
+  const char* program = programname(200, 0);
+  const char* kick = drumname(35);
+  const char* piano = programname(0, 0);
+  bool othernote = false, otherdrum = false, otherprogram = false, sametables = false;
+  std::string texts;
+  std::thread([&] {
+    const char* n = notename(62);
+    const char* d = drumname(21);
+    const char* p = programname(201, 0);
+    othernote = n != note;
+    otherdrum = d != drum;
+    otherprogram = p != program;
+    sametables = drumname(35) == kick && programname(0, 0) == piano;
+    texts = std::string(n) + " " + d + " " + p;
+    // Within the thread, still one buffer per function.
+    const char* again = notename(64);
+    texts += std::string(" ") + (again == n ? "same" : "other") + " " + n;
+  }).join();
+  EXPECT_STREQ(note, "c4");
+  EXPECT_STREQ(drum, "drum 20");
+  EXPECT_STREQ(program, "200");
+  EXPECT_TRUE(othernote);
+  EXPECT_TRUE(otherdrum);
+  EXPECT_TRUE(otherprogram);
+  EXPECT_TRUE(sametables);
+  EXPECT_EQ(texts, "d4 drum 21 201 same e4");
 }
 
 }  // namespace

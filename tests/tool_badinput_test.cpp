@@ -120,9 +120,10 @@ TEST(ToolBadInput, EmptyInputs) {
       {"empty file, full form", {"-verbose", "@"}, nothing, "", 0},
   };
   for (const Case& c : cases) check(c, tempfile({}));
-  // Devices measure as empty: nothing is read from them, so an endless one
-  // does not hold the tool up either.
-  for (const char* device : {"/dev/null", "/dev/zero"}) {
+  // A device is read whole, like a pipe: /dev/null delivers nothing. (An
+  // endless one such as /dev/zero is read up to the 2 GiB that positions
+  // reach and then refused as too large; too heavy for a test.)
+  for (const char* device : {"/dev/null"}) {
     const Case cases[] = {
         {device, {"@"}, nothing, "", 0},
         {device, {"-verbose", "@"}, nothing, "", 0},

@@ -181,6 +181,34 @@ TEST(ToolCollector, SettingsFreezeAfterFirstNote) {
   EXPECT_EQ(r.err, "");
 }
 
+// Every track starts with nothing set: a value of 0 is reported, a value the
+// track does not set is left out, and nothing carries over from the track
+// before on the same channel (in GS mode a bank 8 left over would name the
+// last track's piano "GrndPnoK").
+TEST(ToolCollector, UnsetValuesAreLeftOutPerTrack) {
+  std::string path = tempfile(cat({mthd(1, 3, 96), track(GSRESETEVENT + std::string(END)),
+                                   track("00 B0 00 08  00 C0 05  // bank 8, program 5\n"
+                                         "00 B0 07 00  00 B0 0A 00  // volume 0, pan 0\n"
+                                         "00 B0 5D 00  00 B0 5B 00  // chorus 0, reverb 0\n"
+                                         "00 90 3C 40 " +
+                                         std::string(END)),
+                                   track("00 90 3C 40 " + std::string(END))}));
+  RunResult r = runquavlist({"-verbose", path});
+  // clang-format off
+  EXPECT_EQ(r.out, "File " + path + ":\n"
+                   "Midi format 1 (tempo track and channel separated tracks)\n"
+                   "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/384\n"
+                   "Track 1:\n  channel: NOCHANNEL\n  tempo track\n"
+                   "Track 2:\n  channel: 1\n  program: Chor.EP2\n"
+                   "  volume: 0  (0=mute,127=full)\n"
+                   "  balance: 0 (0=left, 64=mid, 127=right)\n"
+                   "  chorus: 0 (0-127)\n  reverb: 0 (0-127)\n"
+                   "Track 3:\n  channel: 1\n  program: GrandPno\n");
+  // clang-format on
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 // Errors stop the read; what came before is still reported, and the errors
 // appear on standard output before the heading, warnings on standard error.
 TEST(ToolCollector, DamagedFiles) {
@@ -366,21 +394,6 @@ TEST(ToolCollector, SetNameReplaces) {
   info.setname("", -1);
   EXPECT_EQ(info.name_, nullptr);
   EXPECT_STREQ(info.name(), "");
-}
-
-TEST(ToolCollector, FreshRecord) {
-  TrackInfo info;
-  EXPECT_EQ(info.channel_, NOCHANNEL);
-  for (int k = 0; k < 16; ++k) {
-    EXPECT_EQ(info.program_[k], -1);
-    EXPECT_EQ(info.volume_[k], -1);
-    EXPECT_EQ(info.balance_[k], -1);
-    EXPECT_EQ(info.chorus_[k], -1);
-    EXPECT_EQ(info.reverb_[k], -1);
-    EXPECT_EQ(info.bankmsb_[k], -1);
-    EXPECT_EQ(info.banklsb_[k], -1);
-    EXPECT_EQ(info.used_[k], 0);
-  }
 }
 
 TEST(ToolCollector, ChannelText) {

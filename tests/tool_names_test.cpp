@@ -38,11 +38,18 @@ int rowsinbank(const VoiceName* table, int bank) {
   return n;
 }
 
-// Every row is filled in: a name of 1 to 9 characters, no row left zeroed.
+int programsinbank(const VoiceName* table, int bank) {
+  int sum = 0;
+  for (int16_t i = 0; i < countof(table); ++i) sum += table[i].bank == bank ? table[i].program : 0;
+  return sum;
+}
+
+// Every row is filled in: a name of 1 to 9 characters, no row left zeroed
+// (an array declared longer than its rows ends in rows of null names).
 TEST(NameTables, EveryRowHasAShortName) {
-  EXPECT_EQ(std::size(gmnames), 128u);
-  for (const char* name : gmnames) {
-    ASSERT_NE(name, nullptr);
+  for (int16_t program = 0; program < 128; ++program) {
+    const char* name = gmname(0, 0, 0, program);
+    ASSERT_NE(name, nullptr) << program;
     EXPECT_GE(std::strlen(name), 1u);
     EXPECT_LE(std::strlen(name), 9u) << name;
   }
@@ -57,49 +64,52 @@ TEST(NameTables, EveryRowHasAShortName) {
   }
 }
 
-TEST(NameTables, RowCounts) {
-  EXPECT_EQ(std::size(gsvoices), 448u);
-  EXPECT_EQ(std::size(gsdrumkits), 10u);
-  EXPECT_EQ(std::size(xgvoices), 357u);
-  EXPECT_EQ(std::size(xgdrumkits), 60u);
-}
-
-// The number of rows of every bank; together the groups must account for all
-// rows, so no row sits in a bank of its own by mistake.
+// The rows of every bank and the sum of their program numbers, from the
+// published lists; together the groups must account for all rows, so no row
+// sits in a bank of its own by mistake, and a row moved to another bank or
+// given another program changes a sum.
 TEST(NameTables, RowsPerBank) {
   struct Case {
     const VoiceName* table;
     int bank;
     int rows;
+    int programs;  // sum of the group's program numbers
   };
   // clang-format off
   const Case cases[] = {
       // gsvoices
-      {gsvoices, 1, 49}, {gsvoices, 2, 22}, {gsvoices, 3, 15}, {gsvoices, 4, 11},
-      {gsvoices, 5, 9}, {gsvoices, 6, 7}, {gsvoices, 7, 3}, {gsvoices, 8, 57},
-      {gsvoices, 9, 17}, {gsvoices, 10, 5}, {gsvoices, 11, 2}, {gsvoices, 16, 25},
-      {gsvoices, 17, 5}, {gsvoices, 18, 3}, {gsvoices, 19, 1}, {gsvoices, 24, 11},
-      {gsvoices, 25, 2}, {gsvoices, 26, 1}, {gsvoices, 32, 8}, {gsvoices, 33, 1},
-      {gsvoices, 40, 2}, {gsvoices, 126, 65}, {gsvoices, 127, 127},
+      {gsvoices, 1, 49, 3720}, {gsvoices, 2, 22, 2059}, {gsvoices, 3, 15, 1490},
+      {gsvoices, 4, 11, 1081}, {gsvoices, 5, 9, 890}, {gsvoices, 6, 7, 709},
+      {gsvoices, 7, 3, 304}, {gsvoices, 8, 57, 2892}, {gsvoices, 9, 17, 1082},
+      {gsvoices, 10, 5, 342}, {gsvoices, 11, 2, 160}, {gsvoices, 16, 25, 1353},
+      {gsvoices, 17, 5, 228}, {gsvoices, 18, 3, 153}, {gsvoices, 19, 1, 98},
+      {gsvoices, 24, 11, 313}, {gsvoices, 25, 2, 60}, {gsvoices, 26, 1, 4},
+      {gsvoices, 32, 8, 162}, {gsvoices, 33, 1, 16}, {gsvoices, 40, 2, 40},
+      {gsvoices, 126, 65, 2119}, {gsvoices, 127, 127, 8025},
       // xgvoices
-      {xgvoices, 1, 10}, {xgvoices, 3, 3}, {xgvoices, 6, 4}, {xgvoices, 8, 7},
-      {xgvoices, 12, 4}, {xgvoices, 14, 3}, {xgvoices, 16, 7}, {xgvoices, 17, 2},
-      {xgvoices, 18, 13}, {xgvoices, 19, 4}, {xgvoices, 20, 4}, {xgvoices, 24, 7},
-      {xgvoices, 25, 3}, {xgvoices, 27, 7}, {xgvoices, 28, 2}, {xgvoices, 32, 18},
-      {xgvoices, 33, 4}, {xgvoices, 34, 3}, {xgvoices, 35, 14}, {xgvoices, 36, 2},
-      {xgvoices, 37, 4}, {xgvoices, 38, 2}, {xgvoices, 39, 1}, {xgvoices, 40, 27},
-      {xgvoices, 41, 15}, {xgvoices, 42, 4}, {xgvoices, 43, 7}, {xgvoices, 45, 12},
-      {xgvoices, 64, 50}, {xgvoices, 65, 30}, {xgvoices, 66, 15}, {xgvoices, 67, 8},
-      {xgvoices, 68, 3}, {xgvoices, 69, 3}, {xgvoices, 70, 2}, {xgvoices, 71, 2},
-      {xgvoices, 72, 2}, {xgvoices, 96, 27}, {xgvoices, 97, 11}, {xgvoices, 98, 5},
-      {xgvoices, 99, 2}, {xgvoices, 100, 2}, {xgvoices, 101, 2},
+      {xgvoices, 1, 10, 51}, {xgvoices, 3, 3, 149}, {xgvoices, 6, 4, 260},
+      {xgvoices, 8, 7, 444}, {xgvoices, 12, 4, 229}, {xgvoices, 14, 3, 261},
+      {xgvoices, 16, 7, 391}, {xgvoices, 17, 2, 145}, {xgvoices, 18, 13, 707},
+      {xgvoices, 19, 4, 299}, {xgvoices, 20, 4, 276}, {xgvoices, 24, 7, 361},
+      {xgvoices, 25, 3, 111}, {xgvoices, 27, 7, 380}, {xgvoices, 28, 2, 139},
+      {xgvoices, 32, 18, 603}, {xgvoices, 33, 4, 73}, {xgvoices, 34, 3, 56},
+      {xgvoices, 35, 14, 651}, {xgvoices, 36, 2, 46}, {xgvoices, 37, 4, 123},
+      {xgvoices, 38, 2, 46}, {xgvoices, 39, 1, 61}, {xgvoices, 40, 27, 1117},
+      {xgvoices, 41, 15, 649}, {xgvoices, 42, 4, 212}, {xgvoices, 43, 7, 246},
+      {xgvoices, 45, 12, 493}, {xgvoices, 64, 50, 3423}, {xgvoices, 65, 30, 2182},
+      {xgvoices, 66, 15, 1127}, {xgvoices, 67, 8, 652}, {xgvoices, 68, 3, 301},
+      {xgvoices, 69, 3, 301}, {xgvoices, 70, 2, 199}, {xgvoices, 71, 2, 199},
+      {xgvoices, 72, 2, 199}, {xgvoices, 96, 27, 1976}, {xgvoices, 97, 11, 848},
+      {xgvoices, 98, 5, 462}, {xgvoices, 99, 2, 231}, {xgvoices, 100, 2, 231},
+      {xgvoices, 101, 2, 231},
       // xgdrumkits
-      {xgdrumkits, 64, 49}, {xgdrumkits, 126, 2}, {xgdrumkits, 127, 9},
+      {xgdrumkits, 64, 49, 3099}, {xgdrumkits, 126, 2, 1}, {xgdrumkits, 127, 9, 194},
   };
   // clang-format on
   int total[3] = {0, 0, 0};
   for (const Case& c : cases) {
     EXPECT_EQ(rowsinbank(c.table, c.bank), c.rows) << "bank " << c.bank;
+    EXPECT_EQ(programsinbank(c.table, c.bank), c.programs) << "bank " << c.bank;
     total[c.table == gsvoices ? 0 : c.table == xgvoices ? 1 : 2] += c.rows;
   }
   EXPECT_EQ(total[0], 448);
@@ -114,6 +124,22 @@ TEST(NameTables, NoProgramAndBankTwiceInATable) {
     for (int16_t i = 0; i < t.count; ++i) {
       EXPECT_TRUE(seen.insert({t.rows[i].program, t.rows[i].bank}).second)
           << t.label << " program " << int(t.rows[i].program) << " bank " << int(t.rows[i].bank);
+    }
+  }
+}
+
+// Every table is laid out as its source lists it: grouped by bank in rising
+// order, each group's programs rising, so that each group can be checked
+// against its list line by line.
+TEST(NameTables, GroupedByBankInRisingOrder) {
+  for (const Table& t : tables) {
+    for (int16_t i = 1; i < t.count; ++i) {
+      const VoiceName& before = t.rows[i - 1];
+      const VoiceName& row = t.rows[i];
+      const bool rising =
+          row.bank > before.bank || (row.bank == before.bank && row.program > before.program);
+      EXPECT_TRUE(rising) << t.label << " row " << i << ": bank " << int(row.bank) << " program "
+                          << int(row.program);
     }
   }
 }
@@ -217,7 +243,7 @@ TEST(NameTables, GmNamesAndDrumKits) {
       {79, "Ocarina"},  {80, "SquareLd"},  {87, "Bass&Ld"},  {95, "SweepPd"},  {96, "Rain"},
       {111, "Shanai"},  {112, "TnklBell"}, {127, "Gunshot"},
   };
-  for (const Case& c : gm) EXPECT_STREQ(gmnames[c.program], c.name) << c.program;
+  for (const Case& c : gm) EXPECT_STREQ(gmname(0, 0, 0, c.program), c.name) << c.program;
 
   const Case kits[] = {
       {0, "Standard"}, {8, "Room"},   {16, "Power"},   {24, "Electro"}, {25, "Analog"},
@@ -253,22 +279,17 @@ TEST(NameTables, UnusualNames) {
   EXPECT_STREQ(findvoice(xgvoices, 357, 32, 21), "Accordlt");
   EXPECT_STREQ(findvoice(xgvoices, 357, 40, 25), "Nylon&Stl");
   EXPECT_STREQ(findvoice(xgdrumkits, 60, 64, 1), "CuttngNz2");
-  EXPECT_STREQ(gmnames[87], "Bass&Ld");
+  EXPECT_STREQ(gmname(0, 0, 0, 87), "Bass&Ld");
 
   // The only blank in any table is in "choir pd".
   int blanks = 0;
-  for (const char* name : gmnames) blanks += std::strchr(name, ' ') != nullptr ? 1 : 0;
+  for (int16_t program = 0; program < 128; ++program) {
+    blanks += std::strchr(gmname(0, 0, 0, program), ' ') != nullptr ? 1 : 0;
+  }
   for (const Table& t : tables) {
     for (int16_t i = 0; i < t.count; ++i) blanks += std::strchr(t.rows[i].name, ' ') ? 1 : 0;
   }
   EXPECT_EQ(blanks, 1);
-}
-
-// The library keeps its own copy of the GM abbreviations; both must agree.
-TEST(NameTables, LibraryProgramNamesMatchGmNames) {
-  for (int16_t program = 0; program < 128; ++program) {
-    EXPECT_STREQ(tonvia::programname(program, 0), gmnames[program]) << program;
-  }
 }
 
 TEST(ValidVoice, Ranges) {
@@ -424,10 +445,10 @@ TEST(InstrumentName, AlwaysNamedWithinRange) {
   }
 }
 
-// GM mode gives the GM table unchanged, whatever the banks.
+// GM mode gives the library's GM names unchanged, whatever the banks.
 TEST(InstrumentName, GmModeUsesGmNames) {
   for (int16_t program = 0; program < 128; ++program) {
-    EXPECT_EQ(instrumentname(0, 8, 0, program, GM), gmnames[program]);
+    EXPECT_EQ(instrumentname(0, 8, 0, program, GM), tonvia::gmprogramname(program));
     EXPECT_STREQ(instrumentname(9, 127, 0, program, GM), "GM Drums");
   }
 }

@@ -61,19 +61,11 @@ TEST(Regressions, MergedReaderEndsAndSaysWhyItFailed) {
   for (const std::string& file : regressionfiles()) {
     for (const ReadSetup& setup : SETUPS) {
       SCOPED_TRACE(file + " options " + std::to_string(setup.options));
-      testing::internal::CaptureStderr();  // the header's reports during construction
-      int16_t ok = 0;
-      int errors = 0;
-      {
-        Counting<tonvia::MidiMergeReader> reader(file.c_str(), nullptr, setup.mode);
-        reader.setoptions(setup.options);
-        ok = reader.read();
-        errors = reader.errors;
-      }
-      const std::string constructionreports = testing::internal::GetCapturedStderr();
-      // A failed read has said why: during construction or during the read.
-      EXPECT_TRUE(ok == 1 || errors > 0 ||
-                  constructionreports.find("error: ") != std::string::npos);
+      Counting<tonvia::MidiMergeReader> reader(file.c_str(), nullptr, setup.mode);
+      reader.setoptions(setup.options);
+      const int16_t ok = reader.read();
+      // A failed read has said why, through the class's own error().
+      EXPECT_TRUE(ok == 1 || reader.errors > 0);
     }
   }
 }

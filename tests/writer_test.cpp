@@ -41,6 +41,10 @@ Bytes onetrack(Ops ops) {
   return readfile(path);
 }
 
+// The file of one track of format 0, 96 ticks per quarter note, holding the
+// events given in hex.
+Bytes onetrackfile(const char* events) { return cat({mthd(0, 1, 96), mtrk(hex(events))}); }
+
 struct Case {
   const char* name;
   Ops ops;
@@ -314,6 +318,115 @@ TEST(WriterFailure, InitWithAHandedInFile) {
             tohex(cat({mthd(0, 1, 96), mtrk(hex("00 90 3C 64 00 FF 2F 00"))})));
 }
 
+// Finishing the file.
+
+// A writer that collects its reports instead of printing them.
+class CollectingWriter : public MidiWriter {
+ public:
+  using MidiWriter::MidiWriter;
+  void error(const char* message) override { reports.push_back(std::string("error: ") + message); }
+  void warning(const char* message) override {
+    reports.push_back(std::string("warning: ") + message);
+  }
+  std::vector<std::string> reports;
+};
+
+// Header, one started track with a note and no trackend().
+void song(MidiWriter& w) {
+  w.header(1, 0, 96);
+  w.trackstart();
+  w.noteon(0, 60, 100);
+}
+const char* const SONG = "00 90 3C 64  00 FF 2F 00";
+
+TEST(WriterFinish, CompletesTheFileBeforeTheWriterGoes) {
+  // Finished by finish(), by close() and by a second init(): the whole file is
+  // on disk while the writer still exists, and nothing changes afterwards.
+  struct Way {
+    const char* name;
+    void (*finish)(MidiWriter&);
+    bool finished;  // the writer holds no other file afterwards
+  };
+  const Way ways[] = {
+      {"finish()", [](MidiWriter& w) { EXPECT_EQ(w.finish(), 1); }, true},
+      {"close()", [](MidiWriter& w) { w.close(); }, true},
+      {"init() of another file",
+       [](MidiWriter& w) {
+         const std::string other = temppath();
+         EXPECT_EQ(w.init(other.c_str(), nullptr, 0), 1);
+       },
+       false},
+  };
+  const Bytes expected = cat({mthd(1, 1, 96), mtrk(hex(SONG))});
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string path = temppath();
+    {
+      CollectingWriter w(path.c_str());
+      song(w);
+      way.finish(w);
+      EXPECT_EQ(tohex(readfile(path)), tohex(expected));
+      EXPECT_TRUE(w.reports.empty());
+      if (way.finished) {
+        // Writes after finishing are dropped; finishing again gives the same.
+        w.noteon(0, 62, 100);
+        w.trackstart();
+        EXPECT_EQ(w.finish(), 1);
+      }
+    }
+    EXPECT_EQ(tohex(readfile(path)), tohex(expected));
+  }
+}
+
+TEST(WriterFinish, HandedInFileIsFlushedAndStaysOpen) {
+  const std::string path = temppath();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  {
+    MidiWriter w(nullptr);
+    ASSERT_EQ(w.init(nullptr, file, 0), 1);
+    song(w);
+    EXPECT_EQ(w.finish(), 1);
+    EXPECT_EQ(tohex(readfile(path)), tohex(cat({mthd(1, 1, 96), mtrk(hex(SONG))})));
+  }
+  EXPECT_EQ(std::fclose(file), 0);
+}
+
+TEST(WriterFinish, WriteErrorReachesTheClassAndFails) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  testing::internal::CaptureStderr();
+  {
+    // Small enough to stay in the window until finish() writes it out.
+    CollectingWriter w("/dev/full");
+    ASSERT_NE(w.file(), nullptr);
+    song(w);
+    EXPECT_EQ(w.finish(), 0);
+    EXPECT_EQ(w.reports, std::vector<std::string>{"error: write error (maybe disk full)"});
+    EXPECT_EQ(w.finish(), 0);
+    EXPECT_EQ(w.reports.size(), 1u);
+  }
+  {
+    // A failure while writing, long before the end, fails the finish too.
+    CollectingWriter w("/dev/full");
+    song(w);
+    static uint8_t text[10000] = {};
+    w.textevent(1, sizeof text, text);
+    EXPECT_FALSE(w.reports.empty());
+    EXPECT_EQ(w.finish(), 0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(WriterFinish, NoFileIsNoCompleteFile) {
+  const std::string path = temppath() + "/missing/out.mid";
+  for (const char* name : {static_cast<const char*>(nullptr), path.c_str()}) {
+    CollectingWriter w(name);
+    song(w);
+    EXPECT_EQ(w.finish(), 0);
+    EXPECT_TRUE(w.reports.empty());
+  }
+}
+
 // Event encoding.
 
 TEST(WriterEncoding, RunningStatusAndNoteOff) {
@@ -398,6 +511,36 @@ TEST(WriterEncoding, RunningStatusSwitchedOff) {
   EXPECT_EQ(tohex(file),
             tohex(cat({mthd(0, 1, 96),
                        mtrk(hex("00 90 3C 64  60 90 40 64  00 90 40 00  00 FF 2F 00"))})));
+}
+
+TEST(WriterEncoding, EachWriterKeepsTheRunningStatusItWasMadeWith) {
+  const std::string with = temppath();
+  const std::string without = temppath();
+  {
+    MidiWriter a(with.c_str());
+    tonvia::userunningstatus = 0;
+    MidiWriter b(without.c_str());
+    tonvia::userunningstatus = 1;
+    EXPECT_EQ(a.usesrunningstatus(), 1);
+    EXPECT_EQ(b.usesrunningstatus(), 0);
+    // Changing the default later changes neither.
+    tonvia::userunningstatus = 0;
+    for (MidiWriter* w : {&a, &b}) {
+      w->header(0, 1, 96);
+      w->trackstart();
+      w->noteon(0, 60, 100);
+      w->noteon(0, 64, 100);
+    }
+    tonvia::userunningstatus = 1;
+    // A writer's own setting can be changed at any time.
+    a.setrunningstatus(0);
+    b.setrunningstatus(1);
+    for (MidiWriter* w : {&a, &b}) w->noteon(0, 67, 100);
+  }
+  EXPECT_EQ(tohex(readfile(with)),
+            tohex(onetrackfile("00 90 3C 64  00 40 64  00 90 43 64  00 FF 2F 00")));
+  EXPECT_EQ(tohex(readfile(without)),
+            tohex(onetrackfile("00 90 3C 64  00 90 40 64  00 43 64  00 FF 2F 00")));
 }
 
 TEST(WriterEncoding, ChannelMessages) {

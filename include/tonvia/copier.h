@@ -13,6 +13,10 @@ namespace tonvia {
 class MidiCopier : public MidiReader {
  public:
   MidiCopier(const char* filename, FILE* file = nullptr, uint8_t mode = 0);
+  // Over a whole file held in memory, as MidiReader's constructor of the
+  // same form: not copied, the whole block is the window, and every event is
+  // copied from memory.
+  MidiCopier(const uint8_t* data, int32_t length);
 
   ~MidiCopier() override;  // leaves the writer alone
   // Clears the writer, keeps the channel map, opens the input.

@@ -11,10 +11,16 @@ namespace tonvia {
 
 class MidiMergeReader : public MidiReader {
  public:
+  // Opens the file. The header is read by read() (index()), so that its
+  // messages reach the class's own error() and warning().
   MidiMergeReader(const char* filename, FILE* file = nullptr, uint8_t mode = 0);
+  // Over a whole file held in memory, as MidiReader's constructor of the
+  // same form: not copied, the whole block is the window.
+  MidiMergeReader(const uint8_t* data, int32_t length);
 
   ~MidiMergeReader() override;
-  // Opens the file, reads the header and allocates the per-track tables.
+  // Frees the tables, closes and opens the file again, reads the header and
+  // allocates the per-track tables; 0 when the header is rejected.
   int16_t init(const char* filename, FILE* file, uint8_t mode) override;
   // index(), nextevent() until nothing is left, finish().
   int16_t read() override;
@@ -22,11 +28,17 @@ class MidiMergeReader : public MidiReader {
   void trackend(int16_t track) override;
 
   // New virtual operations, after the reader's.
+  // Reads the header (again), allocates the tables when init() did not, and
+  // indexes the track chunks; 0 on failure, which has been reported.
   virtual int16_t index();
   virtual int16_t nextevent();
   virtual int16_t finish();
 
   void freetables();
+
+ private:
+  // Tables for ntracks_ tracks; on failure none and ntracks_ 0.
+  bool allocatetables();
 
  protected:
   int32_t* trackpos_;       // per track: next event's status byte

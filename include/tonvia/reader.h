@@ -44,10 +44,18 @@ constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not calle
 class MidiReader : public MidiStream {
  public:
   MidiReader(const char* filename, FILE* file = nullptr, uint8_t mode = 0);
+  // A reader over a whole file held in memory. The bytes are not copied and
+  // must outlive the reader. The whole block is the window: every event
+  // whose length a callback can carry (up to 32767 bytes) is handed over in
+  // memory, and the long-event callbacks, which take a file, are not used;
+  // a larger event draws the warning "midi event larger than internal
+  // bufsize ignored" and is passed over. file() is null.
+  MidiReader(const uint8_t* data, int32_t length);
 
   // Frame (slots 0 to 8; close, error and warning are the stream's).
   ~MidiReader() override;
-  // Resets the reading state and opens the stream; 1 when the file is open.
+  // Resets the reading state, closes what the stream holds and opens it
+  // again; 1 when the file is open.
   int16_t init(const char* filename, FILE* file, uint8_t mode) override;
   // The whole pass: header, every declared track, progress(100), endoffile().
   virtual int16_t read();
@@ -269,6 +277,22 @@ class MidiReader : public MidiStream {
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);
+  // True when the length bytes of data at start are handed to a callback in
+  // memory. From a file they must fit the window (strictly, for system
+  // exclusive and uninterpreted meta data, as ever); data held in memory
+  // must be there and fit a callback's 16-bit length.
+  bool fits(int32_t start, int32_t length, bool strict) const {
+    if (inmemory()) {
+      return length >= 0 && length <= INT16_MAX &&
+             static_cast<int64_t>(start) + length <= midilength();
+    }
+    const int32_t n = available(start);
+    return strict ? length < n : length <= n;
+  }
+  // The length bytes of data at start, which do not fit a callback, when the
+  // data are held in memory and no long-event callback is made: warns when
+  // the data are there.
+  void toolarge(int32_t start, int32_t length);
   // The report of a variable-length quantity cut short by the end of the
   // data; 0.
   int32_t varfailed();

@@ -19,17 +19,26 @@ constexpr uint8_t WRITEFILE = 2;   // create or truncate and write
 
 class MidiStream {
  public:
+  // Opens as open() does. A file that cannot be measured (a pipe, standard
+  // input, a character device) is read whole into memory at open and then
+  // served like a memory block; file() still tells that it opened. Beyond
+  // INT32_MAX bytes it is refused: file() is null and errno is EFBIG (ENOMEM
+  // when no memory could be had for the data).
   MidiStream(const char* filename, FILE* file, uint8_t mode);
-  // A read-only stream over a block that holds a whole file; own makes
-  // close() free the block with std::free().
+  // A read-only stream over a block that holds a whole file, of any length up
+  // to INT32_MAX: the whole block is the window and nothing is ever read from
+  // a file. The block is not copied and must outlive the stream; own makes
+  // close() free it with std::free().
   MidiStream(uint8_t* block, int32_t length, uint8_t own);
   MidiStream(const MidiStream&) = delete;
   MidiStream& operator=(const MidiStream&) = delete;
 
   // Virtual operations, in table order.
+  // close(); a write error found there can reach only MidiStream's own
+  // error(), so a stream written to is closed by its owner first.
   virtual ~MidiStream();
-  // Slot 1. The stream's version is open(); derived classes replace it with
-  // their own initialisation under the name init().
+  // Slot 1: close(), then open(). Derived classes replace it with their own
+  // initialisation under the same name, and close what they hold first too.
   virtual int16_t init(const char* filename, FILE* file, uint8_t mode);
   virtual void close();
   virtual void error(const char* message);
@@ -50,6 +59,11 @@ class MidiStream {
   }
   // How many bytes a single access() at pos can cover.
   uint16_t available(int32_t pos) const;
+  // How many bytes from pos one window holds as the file is read: available(),
+  // where data held in memory count as read through the 8192-byte window, so
+  // that a look at one window (the reader's header search and channel
+  // pre-scan) covers the same bytes as in the file.
+  uint16_t windowat(int32_t pos) const;
   // Writes the collected write window to the file.
   void flush();
 
@@ -57,9 +71,18 @@ class MidiStream {
   uint16_t bufsize() const { return bufsize_; }
   const char* filename() const { return filename_; }
   FILE* file() const { return file_; }
+  // 1 when the buffer holds all the data, which are then never read from a
+  // file: a memory block (also an empty or null one), or a file that could
+  // not be measured, read whole.
+  uint8_t inmemory() const { return memory_; }
   static const char* version();
 
  protected:
+  // Takes a block as the memory-block constructor does. Like open(), called
+  // only on a stream that holds no buffer or file of its own. The block is
+  // never written through.
+  void openmemory(const uint8_t* block, int32_t length, uint8_t own);
+
   // The count bytes at pos when the read window holds them now, else null;
   // nothing is refilled. access() gives the same pointer for them.
   uint8_t* held(int32_t pos, uint16_t count) const {
@@ -79,14 +102,18 @@ class MidiStream {
   const char* filename_;  // not copied; null for a memory block
   FILE* file_;            // null when the stream has no file
   uint8_t* buffer_;       // null only after close()
-  uint16_t bufsize_;      // capacity of buffer_ [bytes]
-  uint16_t buffill_;      // reading: valid bytes; writing: bytes not yet written
+  uint16_t bufsize_;      // capacity of buffer_, or the most one access of data held in
+                          // memory covers [bytes]
+  int32_t buffill_;       // reading: valid bytes (in memory: all of the data); writing:
+                          // bytes not yet written
   int32_t bufstart_;      // data position of buffer_[0]
   uint8_t writing_;       // opened by name for writing
   uint8_t localbuf_[16];  // fallback when no buffer can be allocated
   uint8_t ownbuffer_;     // close() frees buffer_
   uint8_t ownfile_;       // close() closes file_
   int32_t length_;        // data length [bytes]; grows while writing
+  uint8_t memory_;        // buffer_ holds all the data; nothing is refilled
+  uint8_t writefailed_;   // a write to the file failed since open()
   // Reading: the end of the bytes held() gives, the window's end or the
   // data's end if that comes first; -1 while writing or without a buffer.
   int64_t heldend_;
@@ -94,6 +121,9 @@ class MidiStream {
  private:
   // access() in full: every check, refills and the write window.
   uint8_t* fetch(int32_t pos, uint16_t count);
+  // The rest of open() for a file that cannot be measured: its data read
+  // whole into a buffer of their own; 1 when the file stays open.
+  int16_t loadwhole();
 };
 
 }  // namespace tonvia

@@ -10,8 +10,10 @@
 
 namespace tonvia {
 
-// Library-wide switch: 1 lets writers leave out a repeated note-on or
-// note-off status byte; 0 writes every status byte.
+// The default of every writer made from now on: 1 lets a writer leave out a
+// repeated note-on or note-off status byte; 0 writes every status byte. A
+// writer takes it once, when it is made (see setrunningstatus()); set it
+// while no other thread makes a writer.
 extern int16_t userunningstatus;
 
 class MidiWriter : public MidiStream {
@@ -19,19 +21,22 @@ class MidiWriter : public MidiStream {
   // Creates (or truncates) the file by name. When it cannot be created,
   // file() is null and everything written is accepted and dropped. Without a
   // name (null) the stream takes no bytes at all: every write is dropped,
-  // tell() and midilength() stay 0, and destruction writes nothing.
+  // tell() and midilength() stay 0, and finishing writes nothing. The
+  // running-status setting is taken from userunningstatus.
   explicit MidiWriter(const char* filename);
 
-  // Virtual operations, in table order (close, error and warning are the
-  // stream's). The destructor patches the track count (only when the data
-  // reach past the header's track-count field) and ends the last track.
+  // Virtual operations, in table order (error and warning are the
+  // stream's). The destructor finishes the file when the caller has not
+  // (see finish()); its messages can then reach only MidiWriter's own
+  // error(), so a caller who wants to see them calls finish().
   ~MidiWriter() override;
   // Always opens for writing, whatever mode says; 1 when a file is open. A
-  // handed-in file is written from its position 0 and stays open. Whatever an
-  // earlier init() opened is closed first (without completing that file).
-  // Afterwards no track is open and trackend() adds nothing until the first
-  // trackstart().
+  // handed-in file is written from its position 0 and stays open. A file an
+  // earlier init() opened is finished first, as by close(). Afterwards no
+  // track is open and trackend() adds nothing until the first trackstart().
   int16_t init(const char* filename, FILE* file, uint8_t mode) override;
+  // Finishes the file: finish().
+  void close() override;
   virtual void channelprefix(int16_t channel);
   virtual void portprefix(int16_t port);
   virtual void sequencenumber(int16_t number);
@@ -53,6 +58,20 @@ class MidiWriter : public MidiStream {
   // the end of the file; nothing for a null file. The file's position is
   // left where it was.
   void copyfile(FILE* file, int32_t position, int32_t count);
+
+  // Completes the file: the last track's End of Track and length and the
+  // header's track count (patched only when the data reach past that field)
+  // are written, everything is flushed and the file is closed (a handed-in
+  // file is flushed and stays open). Failures are reported through error().
+  // 1 when the whole file is complete and on disk (every write and the close
+  // succeeded), 0 otherwise, also for a writer that has no file. Writes after
+  // it are dropped; a second call only gives the first one's result again.
+  int16_t finish();
+
+  // Running status for this writer: 1 leaves out a repeated note-on or
+  // note-off status byte, 0 writes every one.
+  void setrunningstatus(int16_t use) { userunningstatus_ = use; }
+  int16_t usesrunningstatus() const { return userunningstatus_; }
 
   // pos from 0 to midilength().
   void seek(int32_t pos);
@@ -164,14 +183,17 @@ class MidiWriter : public MidiStream {
   void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length);
 
  protected:
-  int32_t chunkstart_;     // "MTrk" tag of the open track; 0 or less: none
-  int32_t pos_;            // next byte written
-  int16_t tracks_;         // track chunks started
-  int16_t runningstatus_;  // last status written in the track, -1 none
-  int16_t endoftrack_;     // the track's End of Track has been written; 1 while no
-                           // track has been started since init()
-  uint32_t delta_;         // pending [ticks]
-  int16_t unitsperbeat_;   // division passed to header()
+  int32_t chunkstart_;        // "MTrk" tag of the open track; 0 or less: none
+  int32_t pos_;               // next byte written
+  int16_t tracks_;            // track chunks started
+  int16_t runningstatus_;     // last status written in the track, -1 none
+  int16_t endoftrack_;        // the track's End of Track has been written; 1 while no
+                              // track has been started since init()
+  uint32_t delta_;            // pending [ticks]
+  int16_t unitsperbeat_;      // division passed to header()
+  int16_t userunningstatus_;  // 1: running status for notes; from userunningstatus
+  uint8_t finished_;          // finish() has run since init()
+  uint8_t complete_;          // what that finish() gave
 
  private:
   // A channel message after its delta time: the status of kind (0x80 to

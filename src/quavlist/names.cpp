@@ -1,9 +1,12 @@
-// General MIDI names, the GS and XG drum-kit tables and the lookup that picks
-// a name for a channel's program and bank select values. The larger GS and XG
-// voice tables are in gsvoices.cpp and xgvoices.cpp.
+// The GS and XG drum-kit tables and the lookup that picks a name for a
+// channel's program and bank select values. The larger GS and XG voice tables
+// are in gsvoices.cpp and xgvoices.cpp; the General MIDI program names are the
+// library's (tonvia::gmprogramname()).
 #include "names.h"
 
 #include <iterator>
+
+#include "tonvia/textnames.h"
 
 namespace {
 
@@ -21,146 +24,6 @@ constexpr int16_t xgdrumkitcount = static_cast<int16_t>(std::size(xgdrumkits));
 int16_t orelse(int16_t value, int16_t unset) { return value < 0 ? unset : value; }
 
 }  // namespace
-
-// Indexed by program number.
-const char* const gmnames[128] = {
-    // programs 0 to 15
-    "GrandPno",  // 0
-    "BritePno",  // 1
-    "El.Grand",  // 2
-    "HnkyTonk",  // 3
-    "ElPiano1",  // 4
-    "ElPiano2",  // 5
-    "Harpsich",  // 6
-    "Clavi.",    // 7
-    "Celesta",   // 8
-    "Glocken",   // 9
-    "MusicBox",  // 10
-    "Vibes",     // 11
-    "Marimba",   // 12
-    "Xylophon",  // 13
-    "TubulBel",  // 14
-    "Dulcimer",  // 15
-    // programs 16 to 31
-    "DrawOrgn",  // 16
-    "PercOrgn",  // 17
-    "RockOrgn",  // 18
-    "ChrcOrgn",  // 19
-    "ReedOrgn",  // 20
-    "Acordion",  // 21
-    "Harmnica",  // 22
-    "TangoAcd",  // 23
-    "NylonGtr",  // 24
-    "SteelGtr",  // 25
-    "JazzGtr",   // 26
-    "CleanGtr",  // 27
-    "MuteGtr",   // 28
-    "Ovrdrive",  // 29
-    "Distortd",  // 30
-    "Harmnics",  // 31
-    // programs 32 to 47
-    "WoodBass",  // 32
-    "FngrBass",  // 33
-    "PickBass",  // 34
-    "Fretless",  // 35
-    "SlapBas1",  // 36
-    "SlapBas2",  // 37
-    "SynBass1",  // 38
-    "SynBass2",  // 39
-    "Violin",    // 40
-    "Viola",     // 41
-    "Cello",     // 42
-    "Contra",    // 43
-    "TremStrg",  // 44
-    "Pizzicto",  // 45
-    "Harp",      // 46
-    "Timpani",   // 47
-    // programs 48 to 63
-    "Ensmble1",  // 48
-    "Ensmble2",  // 49
-    "SynStrg1",  // 50
-    "SynStrg2",  // 51
-    "AahChoir",  // 52
-    "OohChoir",  // 53
-    "SynChoir",  // 54
-    "OrchHit",   // 55
-    "Trumpet",   // 56
-    "Trombone",  // 57
-    "Tuba",      // 58
-    "MuteTrum",  // 59
-    "FrenchHr",  // 60
-    "BrasSect",  // 61
-    "SynBras1",  // 62
-    "SynBras2",  // 63
-    // programs 64 to 79
-    "SprnoSax",  // 64
-    "AltoSax",   // 65
-    "TenorSax",  // 66
-    "BariSax",   // 67
-    "Oboe",      // 68
-    "EnglHorn",  // 69
-    "Bassoon",   // 70
-    "Clarinet",  // 71
-    "Piccolo",   // 72
-    "Flute",     // 73
-    "Recorder",  // 74
-    "PanFlute",  // 75
-    "Bottle",    // 76
-    "Shakhchi",  // 77
-    "Whistle",   // 78
-    "Ocarina",   // 79
-    // programs 80 to 95
-    "SquareLd",  // 80
-    "SawLd",     // 81
-    "CaliopLd",  // 82
-    "ChiffLd",   // 83
-    "CharanLd",  // 84
-    "VoiceLd",   // 85
-    "FifthLd",   // 86
-    "Bass&Ld",   // 87
-    "NewAgePd",  // 88
-    "WarmPd",    // 89
-    "PolySyPd",  // 90
-    "ChoirPd",   // 91
-    "BowedPd",   // 92
-    "MetalPd",   // 93
-    "HaloPd",    // 94
-    "SweepPd",   // 95
-    // programs 96 to 111
-    "Rain",      // 96
-    "SoundTrk",  // 97
-    "Crystal",   // 98
-    "Atmosphr",  // 99
-    "Bright",    // 100
-    "Goblin",    // 101
-    "Echoes",    // 102
-    "SciFi",     // 103
-    "Sitar",     // 104
-    "Banjo",     // 105
-    "Shamisen",  // 106
-    "Koto",      // 107
-    "Kalimba",   // 108
-    "Bagpipe",   // 109
-    "Fiddle",    // 110
-    "Shanai",    // 111
-    // programs 112 to 127
-    "TnklBell",  // 112
-    "Agogo",     // 113
-    "StlDrum",   // 114
-    "WoodBlok",  // 115
-    "TaikoDrm",  // 116
-    "MelodTom",  // 117
-    "SynthTom",  // 118
-    "RevCymbl",  // 119
-    "FretNoiz",  // 120
-    "BrthNoiz",  // 121
-    "Seashore",  // 122
-    "Tweet",     // 123
-    "Telphone",  // 124
-    "Helicptr",  // 125
-    "Applause",  // 126
-    "Gunshot",   // 127
-};
 
 // Selected by program alone; the bank byte is not compared.
 // clang-format off
@@ -263,7 +126,7 @@ const char* gmname(int16_t channel, int16_t /*bankmsb*/, int16_t /*banklsb*/, in
   program = orelse(program, 0);
   if (!validvoice(channel, 0, 0, program)) return nullptr;
   if (channel == DRUMCHANNEL) return GMDRUMS;
-  return gmnames[program];
+  return tonvia::gmprogramname(program);
 }
 
 const char* gsname(int16_t channel, int16_t bankmsb, int16_t banklsb, int16_t program) {

@@ -1,5 +1,6 @@
-// GM, GS and XG voice and drum-kit names, and the lookup that turns a
-// channel's program and bank select values into a printable name.
+// GS and XG voice and drum-kit names, and the lookup that turns a channel's
+// program and bank select values into a printable name (the General MIDI
+// names come from the library, tonvia::gmprogramname()).
 #ifndef QUAVLIST_NAMES_H
 #define QUAVLIST_NAMES_H
 
@@ -16,7 +17,6 @@ struct VoiceName {
   const char* name;
 };
 
-extern const char* const gmnames[128];
 extern const VoiceName gsvoices[448];
 extern const VoiceName gsdrumkits[10];
 extern const VoiceName xgvoices[357];

@@ -36,6 +36,11 @@ MidiCopier::MidiCopier(const char* filename, FILE* file, uint8_t mode)
   init(filename, file, mode);
 }
 
+MidiCopier::MidiCopier(const uint8_t* data, int32_t length) : MidiCopier(nullptr, nullptr, 0) {
+  MidiStream::close();  // the empty stream's local buffer
+  openmemory(data, length, 0);
+}
+
 MidiCopier::~MidiCopier() = default;
 
 int16_t MidiCopier::init(const char* filename, FILE* file, uint8_t mode) {
@@ -55,7 +60,7 @@ void MidiCopier::dropchannel(int16_t channel) {
 }
 
 void MidiCopier::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
-  (void)ntracks;  // the writer's destructor patches the count of tracks written
+  (void)ntracks;  // finishing the writer patches the count of tracks written
   if (!writer_) return;
   writer_->header(format, 0, unitsperbeat);
   if (chunklength_ <= 6) return;

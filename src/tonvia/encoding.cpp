@@ -68,7 +68,7 @@ void MidiWriter::keepstatusbefore(int16_t first) {
 
 void MidiWriter::writestatus(int16_t code) {
   TONVIA_CHECK(code >= 0x80);
-  if (userunningstatus == 0 || code != runningstatus_ || code > 0x9F) writebyte(code);
+  if (userunningstatus_ == 0 || code != runningstatus_ || code > 0x9F) writebyte(code);
   runningstatus_ = code;
 }
 

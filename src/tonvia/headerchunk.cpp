@@ -19,7 +19,7 @@ int32_t MidiReader::findheader() {
   int32_t p = 0;
   while (p < SEARCHLIMIT && p < midilength()) {
     seek(p);
-    uint16_t n = available(p);
+    uint16_t n = windowat(p);
     const uint8_t* q = peek(n);
     if (!q || n < 4) break;
     // Consecutive windows overlap by 3 bytes, so a tag across two is found.
@@ -37,7 +37,7 @@ int32_t MidiReader::findheader() {
 
 int16_t MidiReader::readheader() {
   abort_ = false;
-  if (!file()) return 0;
+  if (!file() && !inmemory()) return 0;
   if (findheader() < 0 || read32() != MTHD) {
     error("missing midi header MThd");
     return 0;

@@ -1,4 +1,5 @@
 // Input primitives: every byte the reader reads comes through peek().
+#include "readerpos.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -16,6 +17,14 @@ uint8_t* MidiReader::takefailed(uint16_t count) {
     abort_ = true;
   }
   return nullptr;
+}
+
+void MidiReader::toolarge(int32_t start, int32_t length) {
+  // Data that run past the end are no event too large: the next read meets
+  // the end and reports it.
+  if (addposition(start, length) <= midilength()) {
+    warning("midi event larger than internal bufsize ignored");
+  }
 }
 
 int16_t MidiReader::read16() {

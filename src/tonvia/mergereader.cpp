@@ -33,7 +33,15 @@ MidiMergeReader::MidiMergeReader(const char* filename, FILE* file, uint8_t mode)
       longest_(0),
       longestlength_(0) {
   keepsreader<MidiMergeReader>();
-  init(filename, file, mode);
+  // Only opened here: a header read now could report only through the base
+  // class's error() and warning(), as the object is not yet of its class.
+  MidiReader::init(filename, file, mode);
+}
+
+MidiMergeReader::MidiMergeReader(const uint8_t* data, int32_t length)
+    : MidiMergeReader(nullptr, nullptr, 0) {
+  MidiStream::close();  // the empty stream's local buffer
+  openmemory(data, length, 0);
 }
 
 MidiMergeReader::~MidiMergeReader() { freetables(); }
@@ -43,6 +51,11 @@ int16_t MidiMergeReader::init(const char* filename, FILE* file, uint8_t mode) {
   freetables();
   const int16_t r = MidiReader::init(filename, file, mode);
   if (!readheader()) return 0;
+  allocatetables();
+  return r;
+}
+
+bool MidiMergeReader::allocatetables() {
   // A count read as negative means no track, as for the track-by-track
   // reader: the file then reads as an empty merge rather than failing.
   if (ntracks_ < 0) ntracks_ = 0;
@@ -53,8 +66,9 @@ int16_t MidiMergeReader::init(const char* filename, FILE* file, uint8_t mode) {
   tracktime_ = allocatetable<uint32_t>(ntracks_);
   trackdone_ = allocatetable<uint8_t>(ntracks_);
   trackstatus_ = allocatetable<int16_t>(ntracks_);
-  if (!trackpos_ || !trackends_ || !tracktime_ || !trackdone_ || !trackstatus_) freetables();
-  return r;
+  if (trackpos_ && trackends_ && tracktime_ && trackdone_ && trackstatus_) return true;
+  freetables();
+  return false;
 }
 
 void MidiMergeReader::freetables() {
@@ -82,16 +96,22 @@ void MidiMergeReader::trackend(int16_t track) { (void)track; }
 int16_t MidiMergeReader::index() {
   const uint16_t options = options_;
   longest_ = 0;
-  if (!trackpos_) return 0;
-  // The tables hold the count found when they were allocated; the header is
+  // Tables that init() allocated hold the count it found; the header is
   // read again below and must not make the pass run past them.
-  const int16_t entries = ntracks_;
+  const int16_t entries = trackpos_ ? ntracks_ : -1;
 
   trackend_ = 0;
   pos_ = 0;
   eventstart_ = 0;
   if (!readheader()) return 0;
-  if (ntracks_ < 0 || ntracks_ > entries) ntracks_ = entries;
+  if (entries < 0) {
+    if (!allocatetables()) {
+      error("out of memory");
+      return 0;
+    }
+  } else if (ntracks_ < 0 || ntracks_ > entries) {
+    ntracks_ = entries;
+  }
 
   for (int16_t i = 0; i < ntracks_; ++i) {
     trackpos_[i] = 0;
@@ -166,10 +186,12 @@ int16_t MidiMergeReader::nextevent() {
   for (int16_t i = 0; i < ntracks_; ++i) {
     while (!trackdone_[i] && tracktime_[i] == best) {
       if (i == longest_ && longestlength_ > 0) {
-        // Offset of the event in the longest chunk, as a rising percentage.
+        // Offset of the event in the longest chunk, as a rising percentage;
+        // offset * 100 is formed in 64 bits, as it passes 32 bits on a track
+        // of about 43 MB.
         const uint32_t offset = static_cast<uint32_t>(trackpos_[i]) -
                                 (static_cast<uint32_t>(trackends_[i]) - longestlength_);
-        uint32_t percent = offset * 100u / longestlength_;
+        uint64_t percent = static_cast<uint64_t>(offset) * 100u / longestlength_;
         if (percent > 100) percent = 100;  // a delta that ran past the chunk end
         if (static_cast<int32_t>(percent) > percent_) {
           percent_ = static_cast<int16_t>(percent);

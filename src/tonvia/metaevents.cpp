@@ -36,24 +36,32 @@ int16_t MidiReader::readmetaevent(int32_t chunkend) {
     const int32_t rawstart = start - varlength_ - 1;
     const int32_t rawlength = length + varlength_ + 1;
     seek(rawstart);
-    if (rawlength <= available(rawstart)) {
+    if (fits(rawstart, rawlength, false)) {
       const uint8_t* data = take(static_cast<uint16_t>(rawlength));
       if (!data) return 0;
       rawevent(0xFF, static_cast<int16_t>(rawlength), data);
+    } else if (inmemory()) {
+      toolarge(rawstart, rawlength);
     } else {
       rawlongevent(0xFF, file(), rawstart, rawlength);
     }
   } else if ((options_ & RAWMETA) && type != 0x2F) {
-    if (length < available(start)) {
+    if (fits(start, length, true)) {
       const uint8_t* data = take(static_cast<uint16_t>(length));
       metaevent(type, static_cast<int16_t>(length), data);
+    } else if (inmemory()) {
+      toolarge(start, length);
     } else {
       longmetaevent(type, file(), start, length);
     }
-  } else if (length > available(start)) {
-    longmetaevent(type, file(), start, length);
+  } else if (!fits(start, length, false)) {
+    if (inmemory()) {
+      toolarge(start, length);
+    } else {
+      longmetaevent(type, file(), start, length);
+    }
   } else {
-    // The data are in the buffer from here on: length <= available(start).
+    // The data are in the buffer from here on, at most 32767 bytes.
     const uint16_t count = static_cast<uint16_t>(length);
     bool generic = false;
     switch (type) {

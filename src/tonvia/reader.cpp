@@ -22,6 +22,12 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
   MidiReader::init(filename, file, mode);
 }
 
+MidiReader::MidiReader(const uint8_t* data, int32_t length)
+    : MidiReader(nullptr, nullptr, READWINDOW) {
+  MidiStream::close();  // the empty stream's local buffer
+  openmemory(data, length, 0);
+}
+
 MidiReader::~MidiReader() {}
 
 int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
@@ -42,6 +48,9 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   percent_ = 0;
   trackend_ = false;
   abort_ = false;
+  // open() expects a stream that holds nothing: what an earlier init() or
+  // the constructor opened is handed back first.
+  close();
   return open(filename, file, mode);
 }
 

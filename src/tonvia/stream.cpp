@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wholeinput.h"
+
 namespace tonvia {
 
 namespace {
@@ -34,6 +36,15 @@ bool isdirectory(FILE* file) {
   return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// True for a file whose length seeking tells: a regular file or a block
+// device. A pipe, a socket or a character device seeks to 0 or not at all,
+// whatever data it delivers.
+bool seekable(FILE* file) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return true;  // seeking will tell
+  return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode);
+}
+
 }  // namespace
 
 MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
@@ -48,6 +59,8 @@ MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
       ownbuffer_(0),
       ownfile_(0),
       length_(0),
+      memory_(0),
+      writefailed_(0),
       heldend_(-1) {
   open(filename, file, mode);
 }
@@ -55,27 +68,45 @@ MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
 MidiStream::MidiStream(uint8_t* block, int32_t length, uint8_t own)
     : filename_(nullptr),
       file_(nullptr),
-      buffer_(block),
+      buffer_(nullptr),
       bufsize_(0),
       buffill_(0),
       bufstart_(0),
       writing_(0),
       localbuf_(),
-      ownbuffer_(own),
+      ownbuffer_(0),
       ownfile_(0),
-      length_(block ? length : 0),
+      length_(0),
+      memory_(0),
+      writefailed_(0),
       heldend_(-1) {
-  // Counts inside a buffer are 16-bit: a block longer than 65535 bytes is
-  // served only as far as its window reaches.
-  bufsize_ = static_cast<uint16_t>(length_);
-  buffill_ = bufsize_;
-  setheld();
+  openmemory(block, length, own);
 }
 
 MidiStream::~MidiStream() { MidiStream::close(); }
 
 int16_t MidiStream::init(const char* filename, FILE* file, uint8_t mode) {
+  close();
   return open(filename, file, mode);
+}
+
+void MidiStream::openmemory(const uint8_t* block, int32_t length, uint8_t own) {
+  filename_ = nullptr;
+  file_ = nullptr;
+  ownfile_ = 0;
+  writing_ = 0;
+  writefailed_ = 0;
+  // Read only: nothing of the library writes through buffer_ while reading.
+  buffer_ = const_cast<uint8_t*>(block);
+  ownbuffer_ = own;
+  bufstart_ = 0;
+  length_ = block ? length : 0;
+  memory_ = 1;
+  // The window is the whole block; one access covers at most 65535 bytes of
+  // it, anywhere. No block, or a negative length, leaves nothing to read.
+  buffill_ = length_ > 0 ? length_ : 0;
+  bufsize_ = buffill_ > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(buffill_);
+  setheld();
 }
 
 int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
@@ -87,6 +118,8 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
   bufstart_ = 0;
   writing_ = 0;
   file_ = nullptr;
+  memory_ = 0;
+  writefailed_ = 0;
   setheld();
 
   if (file) {
@@ -117,7 +150,8 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
 
   length_ = 0;
   if (file_ && !writing_) {
-    int64_t length = measure(file_);
+    const int64_t length = seekable(file_) ? measure(file_) : -1;
+    if (length < 0) return loadwhole();
     if (length > INT32_MAX) {
       // Data positions are 32-bit: such a file cannot be addressed.
       if (ownfile_) std::fclose(file_);
@@ -146,12 +180,43 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
   return file_ ? 1 : 0;
 }
 
+int16_t MidiStream::loadwhole() {
+  uint8_t* data = nullptr;
+  int32_t length = 0;
+  const int failure = readwhole(file_, INT32_MAX, &data, &length);
+  if (failure != 0) {
+    // Too long for 32-bit positions (EFBIG), or no memory for the data.
+    if (ownfile_) std::fclose(file_);
+    file_ = nullptr;
+    errno = failure;
+  } else if (data) {
+    buffer_ = data;
+    memory_ = 1;
+    length_ = length;
+    buffill_ = length;
+    bufsize_ = length > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(length);
+    setheld();
+    return 1;
+  }
+  // No data, or no file: the local buffer, as for an empty file.
+  bufsize_ = sizeof localbuf_;
+  buffer_ = localbuf_;
+  ownbuffer_ = 0;
+  setheld();
+  return file_ ? 1 : 0;
+}
+
 uint16_t MidiStream::available(int32_t pos) const {
   if (pos < 0) return 0;
   if (writing_) return pos <= length_ ? bufsize_ : 0;
   if (pos >= length_) return 0;
   int32_t rest = length_ - pos;
   return rest < bufsize_ ? static_cast<uint16_t>(rest) : bufsize_;
+}
+
+uint16_t MidiStream::windowat(int32_t pos) const {
+  const uint16_t n = available(pos);
+  return memory_ && n > WINDOWSIZE ? WINDOWSIZE : n;
 }
 
 uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
@@ -163,7 +228,7 @@ uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
   if (!writing_) {
     if (end > length_) return nullptr;
     bool inside = pos >= bufstart_ && end <= windowend;
-    if (file_ && !inside) {
+    if (file_ && !memory_ && !inside) {
       // The new window starts at pos. What the old one holds from pos on is
       // moved to its front and only the rest is read, so that a reader that
       // looks ahead past the window end reads no byte of the file twice.
@@ -213,7 +278,9 @@ void MidiStream::flush() {
     // A failed seek would put the bytes in the wrong place: it counts as a
     // failed write.
     if (fseeko(file_, bufstart_, SEEK_SET) != 0 ||
-        std::fwrite(buffer_, 1, buffill_, file_) != buffill_) {
+        std::fwrite(buffer_, 1, static_cast<size_t>(buffill_), file_) !=
+            static_cast<size_t>(buffill_)) {
+      writefailed_ = 1;
       error("write error (maybe disk full)");
       return;
     }
@@ -229,10 +296,12 @@ void MidiStream::close() {
   if (file_) {
     if (ownfile_) {
       if (std::fclose(file_) != 0 && writing_ && flushed) {
+        writefailed_ = 1;
         error("write error (maybe disk full)");
       }
       file_ = nullptr;
     } else if (writing_ && std::fflush(file_) != 0 && flushed) {
+      writefailed_ = 1;
       error("write error (maybe disk full)");
     }
   }

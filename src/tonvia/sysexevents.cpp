@@ -13,7 +13,7 @@ int16_t MidiReader::readsysexevent(int32_t chunkend) {
     return 0;
   }
   const int32_t start = pos_;
-  if (length < available(start)) {
+  if (fits(start, length, true)) {
     const uint8_t* data = take(static_cast<uint16_t>(length));
     if (!data) return 0;
     const uint16_t count = static_cast<uint16_t>(length);
@@ -37,7 +37,9 @@ int16_t MidiReader::readsysexevent(int32_t chunkend) {
   } else {
     // Too large for the buffer: left in the file, the reader moves past it.
     skip(length);
-    if (options_ & RAWSYSTEM) {
+    if (inmemory()) {
+      toolarge(start, length);
+    } else if (options_ & RAWSYSTEM) {
       rawlongevent(0xF0, file(), start, length);
     } else {
       longsysex(file(), start, length);

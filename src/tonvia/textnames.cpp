@@ -68,7 +68,8 @@ const char* const drumnames[LASTDRUMKEY - FIRSTDRUMKEY + 1] = {
     "Taiko Low",           // 87
 };
 
-// General MIDI program abbreviations, indexed by program number.
+// General MIDI program abbreviations, indexed by program number, for
+// programname() and, as they stand, gmprogramname().
 const char* const programnames[128] = {
     // programs 0 to 15
     "GrandPno",  // 0
@@ -224,7 +225,7 @@ const DrumSet drumsets[] = {
 }  // namespace
 
 const char* drumname(int16_t note) {
-  static char buffer[16];
+  static thread_local char buffer[16];
   const int key = note & 0xFF;
   if (key >= FIRSTDRUMKEY && key <= LASTDRUMKEY) return drumnames[key - FIRSTDRUMKEY];
   std::snprintf(buffer, sizeof buffer, "drum %d", key);
@@ -232,14 +233,14 @@ const char* drumname(int16_t note) {
 }
 
 const char* notename(int16_t note) {
-  static char buffer[16];
+  static thread_local char buffer[16];
   const int key = note & 0xFF;
   std::snprintf(buffer, sizeof buffer, "%s%d", pitchnames[key % 12], key / 12 - 1);
   return buffer;
 }
 
 const char* programname(int16_t program, int16_t channel) {
-  static char buffer[16];
+  static thread_local char buffer[16];
   if (channel == DRUMCHANNEL) {
     for (const DrumSet& set : drumsets) {
       if (set.program == program) return set.name;
@@ -249,6 +250,10 @@ const char* programname(int16_t program, int16_t channel) {
   }
   std::snprintf(buffer, sizeof buffer, "%d", program);
   return buffer;
+}
+
+const char* gmprogramname(int16_t program) {
+  return program >= 0 && program <= 127 ? programnames[program] : nullptr;
 }
 
 }  // namespace tonvia

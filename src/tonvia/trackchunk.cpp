@@ -48,7 +48,7 @@ int16_t MidiReader::readtrack(int16_t track) {
 
 int16_t MidiReader::scanchannel(uint32_t length) {
   if (options_ & SKIPEVENTS) return NOCHANNEL;
-  uint16_t n = available(pos_);
+  uint16_t n = windowat(pos_);
   if (length < n) n = static_cast<uint16_t>(length);
   // Loads the window that the event loop reads first.
   if (!peek(n)) return NOCHANNEL;

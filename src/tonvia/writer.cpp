@@ -1,4 +1,4 @@
-// MidiWriter: set-up and completion of the file, byte-level output through
+// MidiWriter: set-up and finishing of the file, byte-level output through
 // the stream's window, the header chunk and track chunks with back-patched
 // lengths.
 #include "tonvia/writer.h"
@@ -27,11 +27,19 @@ MidiWriter::MidiWriter(const char* filename)
       runningstatus_(-1),
       endoftrack_(1),
       delta_(0),
-      unitsperbeat_(0) {
+      unitsperbeat_(0),
+      userunningstatus_(userunningstatus),
+      finished_(0),
+      complete_(0) {
   MidiWriter::init(filename, nullptr, 0);
 }
 
 MidiWriter::~MidiWriter() {
+  if (!finished_) finish();
+}
+
+int16_t MidiWriter::finish() {
+  if (finished_) return complete_;
   // The track count is patched only where a header is there to hold it: a
   // writer whose stream accepted no bytes has no position 10 to seek to.
   if (tracks_ > 0 && midilength() >= TRACKCOUNTPOS + 2) {
@@ -39,9 +47,22 @@ MidiWriter::~MidiWriter() {
     write16(tracks_);
   }
   if (chunkstart_ > 0) trackend();
+  // Asked before closing, which lets go of a file the stream opened.
+  const bool hadfile = file() != nullptr;
+  MidiStream::close();
+  finished_ = 1;
+  complete_ = hadfile && !writefailed_ ? 1 : 0;
+  return complete_;
 }
 
+void MidiWriter::close() { finish(); }
+
 int16_t MidiWriter::init(const char* filename, FILE* file, uint8_t /*mode*/) {
+  // Also what the constructor calls, on a stream that holds only its local
+  // buffer: there is nothing to finish then.
+  finish();
+  finished_ = 0;
+  complete_ = 0;
   chunkstart_ = -1;
   pos_ = 0;
   tracks_ = 0;
@@ -51,9 +72,6 @@ int16_t MidiWriter::init(const char* filename, FILE* file, uint8_t /*mode*/) {
   // No track is open, so none has an End of Track to write: trackend()
   // before the first trackstart() adds nothing.
   endoftrack_ = 1;
-  // open() expects a stream that holds neither buffer nor file; a second
-  // init() hands back what the first one opened instead of leaking it.
-  MidiStream::close();
   return MidiStream::open(filename, file, WRITEFILE);
 }
 

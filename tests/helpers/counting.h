@@ -15,6 +15,7 @@ class Counting : public Base {
  public:
   explicit Counting(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : Base(filename, file, mode) {}
+  Counting(const uint8_t* data, int32_t length) : Base(data, length) {}
 
   void setoptions(uint16_t options) { this->options_ = options; }
   void error(const char*) override { ++errors; }

@@ -14,8 +14,8 @@ MergeReading mergebytes(const Bytes& bytes, bool logprogress) {
   MergeRecorder reader(path.c_str());
   reader.logprogress = logprogress;
   MergeReading out;
-  out.tables = reader.trackpos_ != nullptr;
   out.result = reader.read();
+  out.tables = reader.trackpos_ != nullptr;
   out.log = reader.log;
   return out;
 }

@@ -41,7 +41,7 @@ class MergeRecorder : public Recording<tonvia::MidiMergeReader> {
 
 // What one merged read() of a temporary file holding bytes gave.
 struct MergeReading {
-  bool tables;                   // the tables were allocated at construction
+  bool tables;                   // the read left the tables allocated
   int16_t result;                // read()'s result
   std::vector<std::string> log;  // the MergeRecorder's lines
   std::string text() const;      // the lines, each ended by '\n'

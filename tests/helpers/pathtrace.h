@@ -32,6 +32,8 @@ class Traced : public Base {
  public:
   Traced(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : Base(filename, file, mode) {}
+  // Over a block in memory that holds the whole file.
+  Traced(const uint8_t* data, int32_t length) : Base(data, length) {}
 
   std::vector<std::string> log;
   bool meddle = false;
@@ -267,6 +269,9 @@ class Direct : public T {
  public:
   Direct(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : T(filename, file, mode) {
+    this->template keepsreader<Direct>();
+  }
+  Direct(const uint8_t* data, int32_t length) : T(data, length) {
     this->template keepsreader<Direct>();
   }
 };

@@ -54,6 +54,8 @@ class Recording : public Base {
  public:
   explicit Recording(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : Base(filename, file, mode) {}
+  // Over bytes in memory, which must outlive the reader.
+  Recording(const uint8_t* data, int32_t length) : Base(data, length) {}
 
   // Lines logged so far, in call order.
   std::vector<std::string> log;

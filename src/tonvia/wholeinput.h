@@ -1,0 +1,20 @@
+// Reading a file that cannot be measured (a pipe, standard input, a
+// character device) whole into memory.
+#ifndef TONVIA_WHOLEINPUT_H
+#define TONVIA_WHOLEINPUT_H
+
+#include <cstdint>
+#include <cstdio>
+
+namespace tonvia {
+
+// Reads file from its position to its end into one block from std::malloc,
+// which the caller frees. 0 on success, with *data the block (null when no
+// byte came) and *length its length; else an errno value and nothing is
+// kept: EFBIG when more than limit bytes come, ENOMEM when no memory can be
+// had for them, or the error of the failed read.
+int readwhole(FILE* file, int32_t limit, uint8_t** data, int32_t* length);
+
+}  // namespace tonvia
+
+#endif

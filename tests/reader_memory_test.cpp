@@ -1,0 +1,334 @@
+// Reading from memory and from pipes: every reader class made over bytes in
+// memory reads them as it reads the same bytes from a file, whatever their
+// length; events too large for the file's window are handed over in memory;
+// a file that cannot be measured is read whole first.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "bytes.h"
+#include "corpus.h"
+#include "mergerecorder.h"
+#include "reader_cases.h"
+#include "recorder.h"
+#include "tonvia/copier.h"
+#include "tonvia/writer.h"
+
+namespace testing_tonvia {
+namespace {
+
+using tonvia::RAWSYSTEM;
+using tonvia::READWINDOW;
+
+// The log of a read of bytes held in memory.
+Reading readmemory(const Bytes& bytes, uint16_t options = 0, bool logprogress = true) {
+  Recorder reader(bytes.data(), static_cast<int32_t>(bytes.size()));
+  reader.setoptions(options);
+  reader.logprogress = logprogress;
+  Reading out;
+  out.result = reader.read();
+  out.log = std::move(reader.log);
+  return out;
+}
+
+// Where two logs part, for the failure message.
+std::string firstdifference(const Lines& a, const Lines& b) {
+  size_t k = 0;
+  while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+  auto at = [k](const Lines& log) { return k < log.size() ? log[k] : std::string("(end)"); };
+  return "line " + std::to_string(k) + ": " + at(a).substr(0, 200) + " | " + at(b).substr(0, 200);
+}
+
+// True when a line of the log is a callback that points into a file.
+bool longline(std::string line) {
+  // The merged reader's lines start with their track.
+  if (line[0] == 't' && line.find(' ') != std::string::npos && line[1] >= '0' && line[1] <= '9') {
+    line.erase(0, line.find(' ') + 1);
+  }
+  return line.rfind("longsysex ", 0) == 0 || line.rfind("longmetaevent ", 0) == 0 ||
+         line.rfind("rawlongevent ", 0) == 0;
+}
+
+bool haslong(const Lines& log) {
+  for (const std::string& line : log) {
+    if (longline(line)) return true;
+  }
+  return false;
+}
+
+// One track of exactly size bytes: note-on and note-off events (4 bytes
+// each) fill it, and a text event makes up the rest.
+Bytes fileofsize(size_t size) {
+  const size_t fixed = 14 + 8 + 4;  // header, track head, End of Track
+  Bytes events;
+  uint8_t key = 0;
+  while (events.size() + 8 + 4 + fixed <= size) {
+    const uint8_t note[8] = {0x00, 0x90, key, 0x40, 0x01, 0x80, key, 0x00};
+    events.insert(events.end(), note, note + 8);
+    key = static_cast<uint8_t>((key + 1) % 128);
+  }
+  const size_t rest = size - fixed - events.size() - 4;  // 0 to 7 text bytes
+  events = cat({events, hex("00 FF 01"), var(static_cast<uint32_t>(rest)), Bytes(rest, 'x')});
+  Bytes file = onetrack(cat({events, hex("00 FF 2F 00")}));
+  EXPECT_EQ(file.size(), size);
+  return file;
+}
+
+TEST(ReaderMemory, ReadsAsFromAFile) {
+  const std::vector<ReadCase> cases = {
+      {"two tracks",
+       cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 07 A1 20  00 FF 2F 00")),
+            mtrk(hex("00 C0 05  00 90 3C 40  60 80 3C 40  00 F0 05 7E 7F 09 01 F7  00 FF 2F 00"))}),
+       1,
+       {}},
+      {"bytes before the header",
+       cat({Bytes(128, 0x11), onetrack(hex("00 90 3C 40 00 FF 2F 00"))}),
+       1,
+       {}},
+      {"cut inside an event", cat({mthd(0, 1, 96), hex("'MTrk' 00 00 00 08  00 90 3C")}), 0, {}},
+      {"cut between events", cat({mthd(0, 1, 96), hex("'MTrk' 00 00 00 08  00 90 3C 40")}), 0, {}},
+      {"a data byte without status", onetrack(hex("00 3C 40  00 FF 2F 00")), 0, {}},
+      // No long-event callback: the data are not there to be handed over.
+      {"a meta event running past the data", onetrack(hex("00 FF 01 7F 'abc'")), 1, {}},
+      {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0, {}},
+      {"three bytes", hex("4D 54 68"), 0, {}},
+      {"nothing", {}, 0, {}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (uint16_t options : {uint16_t{0}, uint16_t{0x07FC}}) {
+      const Reading fromfile = readbytes(c.file, options);
+      const Reading frommemory = readmemory(c.file, options);
+      EXPECT_EQ(frommemory.result, c.result);
+      EXPECT_EQ(frommemory.result, fromfile.result);
+      Lines expected;
+      for (const std::string& line : fromfile.log) {
+        if (!longline(line)) expected.push_back(line);
+      }
+      EXPECT_EQ(frommemory.log, expected);
+    }
+  }
+}
+
+TEST(ReaderMemory, BlocksOf64KiBAndMoreReadAsFromAFile) {
+  for (size_t size : {size_t{65535}, size_t{65536}, size_t{65537}, size_t{300007}}) {
+    SCOPED_TRACE(size);
+    const Bytes file = fileofsize(size);
+    const Reading fromfile = readbytes(file);
+    const Reading frommemory = readmemory(file);
+    ASSERT_EQ(fromfile.result, 1);
+    EXPECT_EQ(fromfile.log.back(), "endoffile");
+    EXPECT_EQ(frommemory.result, 1);
+    EXPECT_TRUE(frommemory.log == fromfile.log) << firstdifference(frommemory.log, fromfile.log);
+  }
+}
+
+TEST(ReaderMemory, EventsBeyondTheFileWindowAreHandedOverInMemory) {
+  // 10000 bytes: more than the 8192-byte window of a file.
+  Bytes sysex = cat({hex("F0"), var(10000), Bytes(9999, 0x11), hex("F7")});
+  Bytes text = cat({hex("FF 01"), var(10000), Bytes(10000, 'a')});
+  const Bytes file = onetrack(cat({hex("00"), sysex, hex("00"), text, hex("00 FF 2F 00")}));
+  const std::string sysexline = "sysex 10000" + hexdata(sysex.data() + 3, 10000);
+  const std::string textline = "textevent 1 10000 text " + std::string(10000, 'a');
+
+  Lines fromfile = readbytes(file, 0, READWINDOW, false).log;
+  EXPECT_NE(std::find(fromfile.begin(), fromfile.end(), "longsysex 26 10000"), fromfile.end());
+  Reading frommemory = readmemory(file, 0, false);
+  EXPECT_EQ(frommemory.result, 1);
+  EXPECT_FALSE(haslong(frommemory.log));
+  EXPECT_NE(std::find(frommemory.log.begin(), frommemory.log.end(), sysexline),
+            frommemory.log.end());
+  EXPECT_NE(std::find(frommemory.log.begin(), frommemory.log.end(), textline),
+            frommemory.log.end());
+
+  // Raw: the meta event with its type and length field.
+  frommemory = readmemory(file, 0x07FC, false);
+  EXPECT_EQ(frommemory.result, 1);
+  EXPECT_FALSE(haslong(frommemory.log));
+  const std::string rawtext = "rawevent FF 10003" + hexdata(text.data() + 1, 10003);
+  EXPECT_NE(std::find(frommemory.log.begin(), frommemory.log.end(), rawtext), frommemory.log.end());
+}
+
+TEST(ReaderMemory, EventsBeyondACallbacksLengthArePassedOverWithAWarning) {
+  // A callback's length is 16-bit: 40000 bytes cannot be handed over.
+  const Bytes sysex = cat({hex("F0"), var(40000), Bytes(39999, 0x11), hex("F7")});
+  const Bytes text = cat({hex("FF 01"), var(40000), Bytes(40000, 'a')});
+  const Bytes file = onetrack(
+      cat({hex("00"), sysex, hex("00 90 3C 40  00"), text, hex("00 80 3C 40  00 FF 2F 00")}));
+  const std::string warning = "warning: midi event larger than internal bufsize ignored";
+  for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA, uint16_t{0x07FC}}) {
+    SCOPED_TRACE(options);
+    const Reading reading = readmemory(file, options, false);
+    EXPECT_EQ(reading.result, 1);
+    // clang-format off
+    Lines expected = {"header 0 1 96",
+                      "trackstart 1 " + std::to_string(file.size() - 22) + " -1",
+                      "deltatime 0",
+                      warning,
+                      "deltatime 0",
+                      "noteon 0 60 64",
+                      "deltatime 0",
+                      warning,
+                      "deltatime 0",
+                      "noteoff 0 60 64",
+                      "deltatime 0",
+                      "endoftrack",
+                      "trackend 1",
+                      "endoffile"};
+    // clang-format on
+    if (options & RAWSYSTEM) {
+      expected[5] = "rawevent 90 2 3C 40";
+      expected[9] = "rawevent 80 2 3C 40";
+      expected[11] = "rawevent FF 2 2F 00";
+    }
+    EXPECT_EQ(reading.log, expected);
+  }
+}
+
+TEST(ReaderMemory, NoBlock) {
+  // Read as an empty file.
+  Recorder none(static_cast<const uint8_t*>(nullptr), 100);
+  EXPECT_EQ(none.read(), 0);
+  EXPECT_EQ(none.log, Lines{"error: missing midi header MThd"});
+  const uint8_t byte = 0;
+  Recorder negative(&byte, -1);
+  EXPECT_EQ(negative.read(), 0);
+  EXPECT_EQ(negative.log, Lines{"error: missing midi header MThd"});
+}
+
+TEST(ReaderMemory, CorpusReadsAsFromTheFile) {
+  TONVIA_NEED_CORPUS();
+  size_t compared = 0;
+  size_t large = 0;
+  for (const std::string& path : corpusfiles()) {
+    const Bytes bytes = readfile(path);
+    if (bytes.empty()) continue;
+    SCOPED_TRACE(path);
+    const Reading fromfile = readpath(path);
+    const Reading frommemory = readmemory(bytes);
+    EXPECT_FALSE(haslong(frommemory.log));
+    if (haslong(fromfile.log)) continue;
+    EXPECT_EQ(frommemory.result, fromfile.result);
+    EXPECT_TRUE(frommemory.log == fromfile.log) << firstdifference(frommemory.log, fromfile.log);
+    ++compared;
+    large += bytes.size() > 65536;
+  }
+  EXPECT_GT(compared, 1000u);
+  EXPECT_GT(large, 10u);
+}
+
+TEST(ReaderMemory, MergedReaderReadsAsFromTheFile) {
+  TONVIA_NEED_CORPUS();
+  size_t compared = 0;
+  for (const std::string& path : corpusfiles()) {
+    const Bytes bytes = readfile(path);
+    if (bytes.empty()) continue;
+    SCOPED_TRACE(path);
+    MergeRecorder fromfile(path.c_str());
+    const int16_t fileresult = fromfile.read();
+    if (haslong(fromfile.log)) continue;
+    MergeRecorder frommemory(bytes.data(), static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(frommemory.read(), fileresult);
+    EXPECT_TRUE(frommemory.log == fromfile.log) << firstdifference(frommemory.log, fromfile.log);
+    ++compared;
+  }
+  EXPECT_GT(compared, 1000u);
+}
+
+// A copier whose reports are dropped, made over a file or over memory.
+class SilentCopier : public tonvia::MidiCopier {
+ public:
+  using MidiCopier::MidiCopier;
+  void error(const char*) override {}
+  void warning(const char*) override {}
+};
+
+TEST(ReaderMemory, CopierCopiesAsFromTheFile) {
+  TONVIA_NEED_CORPUS();
+  size_t compared = 0;
+  const std::vector<std::string> files = corpusfiles();
+  for (size_t k = 0; k < files.size(); k += 7) {  // a sample: copies write files
+    const std::string& path = files[k];
+    const Bytes bytes = readfile(path);
+    if (bytes.empty()) continue;
+    SCOPED_TRACE(path);
+    if (haslong(readpath(path, 0, READWINDOW, false).log)) continue;
+    const std::string a = temppath();
+    const std::string b = temppath();
+    {
+      tonvia::MidiWriter writer(a.c_str());
+      SilentCopier copier(path.c_str());
+      copier.setwriter(&writer);
+      copier.read();
+    }
+    {
+      tonvia::MidiWriter writer(b.c_str());
+      SilentCopier copier(bytes.data(), static_cast<int32_t>(bytes.size()));
+      copier.setwriter(&writer);
+      copier.read();
+    }
+    EXPECT_TRUE(readfile(a) == readfile(b)) << "the copies differ";
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    ++compared;
+  }
+  EXPECT_GT(compared, 100u);
+}
+
+// A pipe fed from a thread of its own, so that more than the pipe's own
+// capacity can come through.
+class Pipe {
+ public:
+  explicit Pipe(const Bytes& data) : data_(data) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    in_ = fdopen(fds[0], "rb");
+    const int out = fds[1];
+    writer_ = std::thread([this, out] {
+      size_t done = 0;
+      while (done < data_.size()) {
+        const ssize_t n = write(out, data_.data() + done, data_.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::close(out);
+    });
+  }
+  ~Pipe() {
+    if (writer_.joinable()) writer_.join();
+    if (in_) std::fclose(in_);
+  }
+  FILE* in() const { return in_; }
+
+ private:
+  Bytes data_;
+  FILE* in_ = nullptr;
+  std::thread writer_;
+};
+
+TEST(ReaderMemory, PipeReadsAsTheFile) {
+  const std::vector<Bytes> files = {
+      cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 07 A1 20  00 FF 2F 00")),
+           mtrk(hex("00 C0 05  00 90 3C 40  60 80 3C 40  00 FF 2F 00"))}),
+      fileofsize(200000),
+  };
+  for (const Bytes& file : files) {
+    const Reading fromfile = readbytes(file);
+    Pipe pipe(file);
+    ASSERT_NE(pipe.in(), nullptr);
+    Recorder reader(nullptr, pipe.in(), READWINDOW);
+    EXPECT_EQ(reader.file(), pipe.in());
+    EXPECT_EQ(reader.read(), 1);
+    EXPECT_TRUE(reader.log == fromfile.log) << firstdifference(reader.log, fromfile.log);
+  }
+}
+
+}  // namespace
+}  // namespace testing_tonvia
