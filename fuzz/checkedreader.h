@@ -175,7 +175,8 @@ class Checked : public Base {
   void stopsong() override { Base::stopsong(); }
   void activesensing() override { Base::activesensing(); }
   void sysex(int16_t length, const uint8_t* data) override {
-    FUZZ_CHECK(length > 0);
+    // Only a packet framed by its declared length can be empty.
+    FUZZ_CHECK(length > 0 || this->sysexframed_);
     bytes(length, data);
     Base::sysex(length, data);
   }

@@ -1,8 +1,9 @@
 // Every file of the corpus copied with the identity map: reading the copy
 // gives the events of the original at the same absolute times, apart from
-// what the copy normalises (running status, system exclusive as F0 cut after
-// its first F7, reset messages in their stored form, the input's End of
-// Track events). For an input the reader fails on, the copy holds what was
+// what the copy normalises (running status, a system exclusive message found
+// by the search for its first F7 as F0 cut there, reset messages in their
+// stored form, the input's End of Track events). Events after long pauses
+// are copied like any other. For an input the reader fails on, the copy holds what was
 // forwarded up to the failure.
 #include <gtest/gtest.h>
 
@@ -121,9 +122,8 @@ std::vector<std::string> events(const Reading& reading, const Bytes& file, bool 
     }
     const std::vector<std::string> w = words(line);
     if (w.empty()) continue;
-    // Reports, progress (file sizes differ) and the pause that ends a track
-    // early (its effect shows in the events) are not events; End of Track
-    // events are not copied, the writer adds its own.
+    // Reports, progress (file sizes differ) and large pauses are not events;
+    // End of Track events are not copied, the writer adds its own.
     if (name == "error:" || name == "warning:" || name == "progress" || name == "largepause" ||
         name == "endoftrack" || (name == "longmetaevent" && w[1] == "2F")) {
       continue;

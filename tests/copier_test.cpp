@@ -213,25 +213,25 @@ TEST(Copier, EventsAreForwardedAsTheTableSays) {
        {},
        hex("00 F0 0A 41 11 42 12 40 00 7F 00 41 F7  00 FF 2F 00"),
        hex("00 F0 0A 41 10 42 12 40 00 7F 00 41 F7  00 FF 2F 00")},
-      {"GM on, GS exit and XG on in their stored form",
+      {"GS exit and XG on in their stored form, an F7 packet as it stands",
        {},
-       hex("00 F7 05 7E 7F 09 01 F7"                 // GM on sent as an F7 event
+       hex("00 F7 05 7E 7F 09 01 F7"                 // GM on's bytes as an F7 packet
            "00 F0 0A 41 1F 42 12 40 00 7F 7F 42 F7"  // GS exit, device 1F
            "00 F0 08 43 12 4C 00 00 7E 00 F7"        // XG on, device 12
            "00 FF 2F 00"),
-       hex("00 F0 05 7E 7F 09 01 F7"
+       hex("00 F7 05 7E 7F 09 01 F7"
            "00 F0 0A 41 10 42 12 40 00 7F 7F 42 F7"
            "00 F0 08 43 10 4C 00 00 7E 00 F7"
            "00 FF 2F 00")},
-      {"system exclusive as F0, cut after its first F7",
+      {"system exclusive by its stored length as it stands, else as F0 cut after its first F7",
        {},
-       hex("00 F7 03 43 12 F7"        // an F7 event
+       hex("00 F7 03 43 12 F7"        // an F7 packet
            "00 F0 05 01 F7 02 03 F7"  // stored length 5, an F7 inside
-           "00 F0 01 02 03 F7"        // stored length wrong: scanned to F7
+           "00 F0 01 02 03 04 F7"     // stored length wrong: scanned to F7
            "00 FF 2F 00"),
-       hex("00 F0 03 43 12 F7"
-           "00 F0 02 01 F7"
-           "00 F0 04 01 02 03 F7"
+       hex("00 F7 03 43 12 F7"
+           "00 F0 05 01 F7 02 03 F7"
+           "00 F0 05 01 02 03 04 F7"
            "00 FF 2F 00")},
       {"meta events are copied as they stand",
        {},
@@ -342,22 +342,56 @@ TEST(Copier, LongEventsAreCopiedFromTheFile) {
   EXPECT_EQ(copy.output, input);
 }
 
-TEST(Copier, LargePauseEndsTheOutputTrackThere) {
+TEST(Copier, LargePauseKeepsEveryEventAtItsTick) {
+  // The pauses of 2^24 ticks and of the largest delta a file can hold.
   const Bytes input = cat({
       mthd(1, 2, 96),
       mtrk(hex("00 90 3C 40"
-               "88 80 80 00 80 3C 40"  // delta 2^24: the reader leaves the track
+               "88 80 80 00 80 3C 40"  // delta 2^24
+               "FF FF FF 7F 90 3E 40"  // delta 0x0FFFFFFF
                "00 FF 2F 00")),
       mtrk(hex("10 91 3C 40  00 FF 2F 00")),
   });
   const Copy copy = copybytes(input);
   EXPECT_EQ(copy.result, 1);
-  EXPECT_EQ(copy.reports, std::vector<std::string>{"warning: Unrealistic large pause found"});
-  EXPECT_EQ(tohex(copy.output), tohex(cat({
-                                    mthd(1, 2, 96),
-                                    mtrk(hex("00 90 3C 40  00 FF 2F 00")),
-                                    mtrk(hex("10 91 3C 40  00 FF 2F 00")),
-                                })));
+  EXPECT_EQ(copy.reports, std::vector<std::string>(2, "warning: Unrealistic large pause found"));
+  EXPECT_EQ(tohex(copy.output), tohex(input));
+}
+
+TEST(Copier, DividedMessagesAndEscapesAreCopiedAsTheyStand) {
+  // Packets in memory and, larger than the window, left in the file; each
+  // copied with its status, length and bytes at its tick, decoded or raw.
+  const Bytes big(9000, 0x22);
+  const Bytes input = cat({
+      mthd(1, 2, 96),
+      mtrk(cat({hex("00 F0 03 43 10 4C"  // a message in three packets
+                    "10 F7 02 00 00"
+                    "10 F7 01 F7"
+                    "00 F7 03 90 3C 40"  // an escape
+                    "05 F7 00"           // an empty one
+                    "00 F0"),
+                var(9000), big, hex("07 F7"), var(9000), big,
+                hex("00 F7 02 01 F7  00 90 3C 40  00 FF 2F 00")})),
+      mtrk(hex("00 F7 02 F8 FA  00 FF 2F 00")),
+  });
+  for (int options : {0, int{tonvia::RAWSYSEX}, tonvia::RAWSYSEX | tonvia::RAWSYSTEM}) {
+    SCOPED_TRACE(options);
+    const Copy copy =
+        copybytes(input, [&](TestCopier& c) { c.setoptions(static_cast<uint16_t>(options)); });
+    EXPECT_EQ(copy.result, 1);
+    EXPECT_TRUE(copy.reports.empty());
+    EXPECT_EQ(tohex(copy.output), tohex(input));
+  }
+}
+
+TEST(Copier, ChunksOfOtherTypesAreLeftOut) {
+  const Bytes track1 = mtrk(hex("00 90 3C 40  00 FF 2F 00"));
+  const Bytes track2 = mtrk(hex("00 91 3C 40  00 FF 2F 00"));
+  const Copy copy = copybytes(cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"), track1,
+                                   hex("'cue ' 00 00 00 00"), track2}));
+  EXPECT_EQ(copy.result, 1);
+  EXPECT_TRUE(copy.reports.empty());
+  EXPECT_EQ(tohex(copy.output), tohex(cat({mthd(1, 2, 96), track1, track2})));
 }
 
 TEST(Copier, ReadErrorKeepsWhatWasForwarded) {

@@ -1,6 +1,9 @@
 // The merged reader over every file of the corpus: it never crashes, and
-// for a file the track-by-track reader reads cleanly it delivers the same
-// events of each track at the same absolute times, merged in time order.
+// for a file the track-by-track reader reads without an error it delivers
+// the same events of each track at the same absolute ticks, merged in time
+// order, long pauses included. Where the tempo map is the one both readers
+// follow (format 0, or format 1 with every tempo event in the first track)
+// each event also comes at the same time in milliseconds and remainder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +21,19 @@
 namespace testing_tonvia {
 namespace {
 
+// Both readers with the time of each event after its line: " @ms.remainder".
+template <class Base>
+class Timed : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  void event(std::string line) override {
+    Base::event(line + " @" + std::to_string(this->timems_) + "." +
+                std::to_string(this->timeremainder_));
+  }
+};
+
 // Lines that are not events of a track.
 bool frameline(const std::string& name) {
   static const char* const FRAME[] = {"header", "trackstart", "trackend",  "deltatime", "progress",
@@ -27,29 +43,33 @@ bool frameline(const std::string& name) {
 
 std::string firstword(const std::string& line) { return line.substr(0, line.find(' ')); }
 
+// The line without its time.
+std::string untimed(const std::string& line) { return line.substr(0, line.rfind(" @")); }
+
 using TrackEvents = std::map<long, std::vector<std::string>>;  // track -> "<tick> <event>"
 
 void checkmerge(const std::string& path) {
   SCOPED_TRACE(path);
-  const Reading plain = readpath(path, 0, tonvia::READWINDOW, false);
+  Timed<Recorder> plain(path.c_str());
+  plain.logprogress = false;
+  const int16_t plainresult = plain.read();
 
-  MergeRecorder merged(path.c_str());
+  Timed<MergeRecorder> merged(path.c_str());
   merged.logprogress = false;
   const int16_t result = merged.read();
 
-  // A read that the plain reader completes without an error and without a
-  // pause that ends a track early (which ends the whole merged read).
-  bool clean = plain.result == 1;
-  for (const std::string& line : plain.log) {
-    const std::string name = firstword(line);
-    if (name == "error:" || name == "largepause") clean = false;
-  }
+  // A read that the plain reader completes without an error.
+  bool clean = plainresult == 1;
+  for (const std::string& line : plain.log) clean &= firstword(line) != "error:";
   if (!clean) return;
   EXPECT_EQ(result, 1);
 
   TrackEvents want;
   long track = 0;
   long tick = 0;
+  // Tempo events outside the first track make the maps of the two readers
+  // differ: the merged reader follows them in every track.
+  bool sametempo = plain.format_ <= 1;
   for (const std::string& line : plain.log) {
     const std::string name = firstword(line);
     if (name == "trackstart") {
@@ -58,9 +78,11 @@ void checkmerge(const std::string& path) {
     } else if (name == "deltatime") {
       tick += std::atol(line.c_str() + name.size());
     } else if (!frameline(name)) {
+      if (name == "tempo" && track > 1) sametempo = false;
       want[track].push_back(std::to_string(tick) + " " + line);
     }
   }
+  if (plain.format_ == 0 && want.size() > 1) sametempo = false;
 
   TrackEvents got;
   long time = 0;
@@ -85,8 +107,12 @@ void checkmerge(const std::string& path) {
   }
 
   for (auto& entry : want) {
-    const std::vector<std::string>& w = entry.second;
-    const std::vector<std::string>& g = got[entry.first];
+    std::vector<std::string> w = entry.second;
+    std::vector<std::string> g = got[entry.first];
+    if (!sametempo) {
+      for (std::string& line : w) line = untimed(line);
+      for (std::string& line : g) line = untimed(line);
+    }
     const auto diff = std::mismatch(w.begin(), w.end(), g.begin(), g.end());
     if (diff.first != w.end() || diff.second != g.end()) {
       ADD_FAILURE() << "track " << entry.first << " differs at event " << (diff.first - w.begin())

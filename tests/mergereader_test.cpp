@@ -82,12 +82,18 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
       {"no track at all", mthd(1, 0, 96), 1,
        "header 1 0 96\n"
        "endoffile\n"},
-      {"a first delta of 2^24 in any track ends the read before any event",
+      {"a first delta of 2^24 in any track is reported after the events at tick 0",
        cat({mthd(1, 2, 96), mtrk(hex("88 80 80 00 90 3C 40  00 FF 2F 00")),
             mtrk(hex("00 91 3C 40  00 FF 2F 00"))}),
        1,
        "header 1 2 96\n"
+       "deltatime 0\n"
+       "t2 noteon 1 60 64\n"
+       "t2 endoftrack\n"
        "largepause 16777216\n"
+       "deltatime 16777216\n"
+       "t1 noteon 0 60 64\n"
+       "t1 endoftrack\n"
        "endoffile\n"},
       {"a later delta of 2^24: the track goes on at the resulting time",
        // 960 ticks per quarter note: a tick is shorter than a millisecond, so
@@ -112,7 +118,7 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
        "t1 noteoff 0 60 64\n"
        "t1 endoftrack\n"
        "endoffile\n"},
-      {"a pause of an hour ends the merged read after its events",
+      {"a pause of an hour is reported once per track, as its delta is read",
        // 96 ticks per quarter note at 500000: 720000 ticks are 3600 s.
        cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40  AB F9 00 80 3C 40  00 FF 2F 00")),
             mtrk(hex("00 91 3C 40  AB F9 00 81 3C 40  00 FF 2F 00"))}),
@@ -120,15 +126,27 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
        "header 1 2 96\n"
        "deltatime 0\n"
        "t1 noteon 0 60 64\n"
-       "t2 noteon 1 60 64\n"
-       "deltatime 720000\n"
        "largepause 720000\n"
+       "t2 noteon 1 60 64\n"
+       "largepause 720000\n"
+       "deltatime 720000\n"
        "t1 noteoff 0 60 64\n"
+       "t1 endoftrack\n"
        "t2 noteoff 1 60 64\n"
+       "t2 endoftrack\n"
        "endoffile\n"},
-      {"a track chunk without its tag stops the read before any event",
+      {"chunks of other types are passed over and count as no track",
+       cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 02  01 02"), mtrk(hex("00 90 3C 40")),
+            hex("'cue ' 00 00 00 00"), mtrk(hex("00 91 3C 40"))}),
+       1,
+       "header 1 2 96\n"
+       "deltatime 0\n"
+       "t1 noteon 0 60 64\n"
+       "t2 noteon 1 60 64\n"
+       "endoffile\n"},
+      {"a track chunk whose tag is no text stops the read before any event",
        cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 40  00 FF 2F 00")),
-            hex("'MTrx' 00 00 00 04  00 FF 2F 00")}),
+            hex("4D 54 72 01  00 00 00 04  00 FF 2F 00")}),
        0,
        "header 1 2 96\n"
        "error: missing midi track MTrk\n"},

@@ -235,8 +235,12 @@ TEST(ReaderDecode, RawOptionBits) {
        {"deltatime 0", "gmon", "deltatime 0", "rawevent F8 0"}},
       {"GM on under RAWSYSEX", "00 F0 05 7E 7F 09 01 F7  00 F8", RAWSYSEX, 1,
        {"deltatime 0", "sysex 5 7E 7F 09 01 F7", "deltatime 0", "timingclock"}},
-      {"GM on under RAWSYSEX and RAWSYSTEM", "00 F7 05 7E 7F 09 01 F7  00 F8", RAWSYSEX | RAWSYSTEM, 1,
+      {"GM on under RAWSYSEX and RAWSYSTEM", "00 F0 05 7E 7F 09 01 F7  00 F8", RAWSYSEX | RAWSYSTEM, 1,
        {"deltatime 0", "rawevent F0 5 7E 7F 09 01 F7", "deltatime 0", "rawevent F8 0"}},
+      {"F7 packet under RAWSYSEX and RAWSYSTEM: its own status", "00 F7 02 7E F7  00 F7 01 05  00 F8",
+       RAWSYSEX | RAWSYSTEM, 1, {"deltatime 0", "rawevent F7 2 7E F7", "deltatime 0", "rawevent F7 1 05", "deltatime 0", "rawevent F8 0"}},
+      {"a length that does not fit: up to the first F7, as F0", "00 F7 7F 01 F7  00 F8",
+       RAWSYSEX | RAWSYSTEM, 1, {"deltatime 0", "rawevent F0 3 7F 01 F7", "deltatime 0", "rawevent F8 0"}},
   };
   // clang-format on
   for (const Case& c : cases) check(c);

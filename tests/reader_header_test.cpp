@@ -132,9 +132,14 @@ TEST(ReaderHeader, SeekTrack) {
   // No header: -1.
   auto noheader = openbytes(Bytes(40, 1));
   EXPECT_EQ(noheader->seektrack(1), -1);
-  // A chunk of another type on the way: -1.
-  auto other = openbytes(cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 00"), ENDTRACK}));
-  EXPECT_EQ(other->seektrack(2), -1);
+  // A chunk of another type on the way is passed over; one whose tag is no
+  // text is no chunk: -1.
+  auto other = openbytes(cat({mthd(1, 2, 96), hex("'XFIH' 00 00 00 00"), ENDTRACK,
+                              hex("'cue ' 00 00 00 01 00"), ENDTRACK}));
+  EXPECT_EQ(other->seektrack(1), 22);
+  EXPECT_EQ(other->seektrack(2), static_cast<int32_t>(22 + ENDTRACK.size() + 9));
+  auto binary = openbytes(cat({mthd(1, 2, 96), hex("'XFI' 00  00 00 00 00"), ENDTRACK}));
+  EXPECT_EQ(binary->seektrack(2), -1);
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ TEST(ReaderSysex, Messages) {
   // clang-format off
   const Case cases[] = {
       {"GM on", "00 F0 05 7E 7F 09 01 F7", {"deltatime 0", "gmon"}},
-      {"GM on as F7 event", "00 F7 05 7E 7F 09 01 F7", {"deltatime 0", "gmon"}},
+      {"GM on's bytes as an F7 packet: part of a divided message or an escape, no reset",
+       "00 F7 05 7E 7F 09 01 F7", {"deltatime 0", "sysex 5 7E 7F 09 01 F7"}},
       {"GM on with device 10", "00 F0 05 7E 10 09 01 F7",
        {"deltatime 0", "sysex 5 7E 10 09 01 F7"}},
       {"GS reset, device 17", "00 F0 0A 41 17 42 12 40 00 7F 00 41 F7", {"deltatime 0", "gsreset"}},
@@ -175,10 +176,10 @@ TEST(ReaderSysex, Messages) {
       {"stored length one short: scanned with the length byte",
        "00 F0 04 7E 7F 09 01 F7", {"deltatime 0", "sysex 6 04 7E 7F 09 01 F7"}},
       {"no length field", "00 F0 F7", {"deltatime 0", "sysex 1 F7"}},
-      {"packets: up to the first F7",
+      {"a divided message: each packet by its declared length",
        "00 90 3C 40  00 F0 03 01 02 03  00 F7 02 04 F7",
-       {"deltatime 0", "noteon 0 60 64", "deltatime 0", "sysex 6 03 01 02 03 00 F7",
-        "deltatime 2", "warning: invalid note velocity used", "noteon 0 4 247"}},
+       {"deltatime 0", "noteon 0 60 64", "deltatime 0", "sysex 3 01 02 03",
+        "deltatime 0", "sysex 2 04 F7"}},
   };
   // clang-format on
   for (const Case& c : cases) check(c);

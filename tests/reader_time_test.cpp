@@ -53,9 +53,12 @@ TEST(ReaderTime, AdvanceTimeExamples) {
       {480, {480}, 500, 0, false},
       {960, {0xFFFFFF}, 8738132, 780000, false},  // a tick is shorter than 1 ms
       {96, {719999}, 3749994, 76000, false},
-      {96, {720000}, 3600000, 0, true},           // q * 720 = 3600 seconds
-      {96, {1, 720000}, 3600005, 0, true},        // the remainder is dropped
-      {960, {0x1000000}, 0, 0, true},
+      // Reported as large pauses, and still timed by the whole delta.
+      {96, {720000}, 3750000, 0, true},           // q * 720 = 3600 seconds
+      {96, {1, 720000}, 3750005, 20000, true},
+      {960, {0x1000000}, 8738133, 320000, true},
+      {96, {0x0FFFFFFF}, 1398101328, 12000, true},  // the largest delta of a file
+      {0, {0x1000000}, 0, 0, true},               // division 0: reported, time stays 0
       {96, {0}, 0, 0, false},
       {0, {96}, 0, 0, false},                     // division 0: time stays 0
   };
@@ -66,7 +69,7 @@ TEST(ReaderTime, AdvanceTimeExamples) {
       reader->advancetime(delta, reader->timems_, reader->timeremainder_);
     EXPECT_EQ(reader->timems_, c.ms) << c.division << " " << c.deltas.back();
     EXPECT_EQ(reader->timeremainder_, c.remainder) << c.division << " " << c.deltas.back();
-    EXPECT_EQ(reader->trackend_, c.pause) << c.division << " " << c.deltas.back();
+    EXPECT_FALSE(reader->trackend_) << c.division << " " << c.deltas.back();
     EXPECT_EQ(reader->log.size(), c.pause ? 1u : 0u);
     if (c.pause) {
       EXPECT_EQ(reader->log[0], "largepause " + std::to_string(c.deltas.back()));
@@ -77,7 +80,7 @@ TEST(ReaderTime, AdvanceTimeExamples) {
 TEST(ReaderTime, AdvanceTimeMatchesStepwiseSums) {
   const uint16_t divisions[] = {1, 3, 96, 480, 960, 7919, 32767};
   const uint32_t tempos[] = {1, 3, 333333, 500000, 999999, 0xFFFFFF};
-  const uint32_t deltas[] = {1, 7, 1000, 65535, 719999, 3000000, 0xFFFFFF};
+  const uint32_t deltas[] = {1, 7, 1000, 65535, 719999, 3000000, 0xFFFFFF, 0x0FFFFFFF};
   for (uint16_t division : divisions) {
     for (uint32_t tempo : tempos) {
       auto reader = withdivision(division);
@@ -88,14 +91,9 @@ TEST(ReaderTime, AdvanceTimeMatchesStepwiseSums) {
       reader->timems_ = static_cast<int32_t>(ms);
       reader->timeremainder_ = static_cast<int32_t>(rem);
       for (uint32_t delta : deltas) {
-        reader->trackend_ = false;
+        // Large pauses included: every delta is timed in full.
         reader->advancetime(delta, reader->timems_, reader->timeremainder_);
-        if (reader->trackend_) {
-          ms += (tempo / divisor) * delta;
-          rem = 0;
-        } else {
-          steptime(tempo, divisor, delta, ms, rem);
-        }
+        steptime(tempo, divisor, delta, ms, rem);
         ASSERT_EQ(static_cast<uint32_t>(reader->timems_), ms)
             << division << " " << tempo << " " << delta;
         ASSERT_EQ(static_cast<uint32_t>(reader->timeremainder_), rem)
@@ -117,7 +115,8 @@ TEST(ReaderTime, TimeFollowsTheTempoDuringARead) {
   Bytes file = cat({mthd(1, 2, 96),
                     // 96 ticks at the default tempo, then 96 at one second a beat
                     mtrk(hex("60 FF 51 03 0F 42 40  60 90 3C 40  01 90 3E 40")),
-                    // the last tempo of the first track holds
+                    // the first track's tempo map: the change at tick 96 is
+                    // reached at the end of the delta
                     mtrk(hex("60 90 3C 40"))});
   std::string path = tempfile(file);
   Probe reader(path.c_str());
@@ -127,18 +126,18 @@ TEST(ReaderTime, TimeFollowsTheTempoDuringARead) {
             (Lines{"header 1 2 96", "trackstart 1 15 0", "deltatime 96", "tempo 1000000",
                    "deltatime 96", "noteon 0 60 64", "at 192 1500 0", "deltatime 1",
                    "noteon 0 62 64", "at 193 1510 40000", "trackend 1", "trackstart 2 4 0",
-                   "deltatime 96", "noteon 0 60 64", "at 96 1000 0", "trackend 2", "endoffile"}));
+                   "deltatime 96", "noteon 0 60 64", "at 96 500 0", "trackend 2", "endoffile"}));
 }
 
-TEST(ReaderTime, LargePauseEndsTheTrackAfterItsEvent) {
+TEST(ReaderTime, LargePauseIsReportedAndTheTrackGoesOn) {
   Bytes file = cat({mthd(1, 2, 96), mtrk(cat({var(720000), hex("90 3C 40  00 80 3C 40")})),
                     mtrk(hex("00 C1 07"))});
   Reading reading = readbytes(file, 0, tonvia::READWINDOW, false);
   EXPECT_EQ(reading.result, 1);
-  EXPECT_EQ(reading.log,
-            (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000", "largepause 720000",
-                   "noteon 0 60 64", "trackend 1", "trackstart 2 3 1", "deltatime 0",
-                   "programchange 1 7", "trackend 2", "endoffile"}));
+  EXPECT_EQ(reading.log, (Lines{"header 1 2 96", "trackstart 1 10 0", "deltatime 720000",
+                                "largepause 720000", "noteon 0 60 64", "deltatime 0",
+                                "noteoff 0 60 64", "trackend 1", "trackstart 2 3 1", "deltatime 0",
+                                "programchange 1 7", "trackend 2", "endoffile"}));
 }
 
 TEST(ReaderTime, Conversions) {

@@ -230,13 +230,16 @@ TEST(WriterRoundTrip, EveryOperationReadsBack) {
     expected.insert(expected.end(), track2.begin(), track2.end());
 
     // Track 3: a pause beyond one variable-length quantity is written as
-    // a filler delta, which the reader refuses as too large and ends the
-    // track there.
+    // a filler delta and an empty text event, which the reader reports as a
+    // large pause and reads on: the note comes at its tick.
     w.trackstart();
     w.deltatime(0x10000000);
     w.noteon(9, 36, 100);
     w.trackend();
-    std::vector<std::string> track3 = {"trackstart 3 @ 9", "largepause 268435455", "trackend 3"};
+    std::vector<std::string> track3 = {
+        "trackstart 3 @ 9",    "deltatime 268435455", "largepause 268435455",
+        "textevent 1 0 text ", "deltatime 1",         "noteon 9 36 100",
+        "deltatime 0",         "endoftrack",          "trackend 3"};
     expected.insert(expected.end(), track3.begin(), track3.end());
 
     // Track 4 is empty; wherever pos_ stands, the next track goes to the

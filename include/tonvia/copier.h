@@ -1,4 +1,8 @@
 // Copies one Standard MIDI File into a MidiWriter through a channel map.
+// Chunks of other types are left out. System exclusive events that the
+// reader framed by their declared length (packets of a divided message,
+// escapes, whole messages) are written as they stand; one found by the
+// search for its first F7 is written as a closed F0 message.
 #ifndef TONVIA_COPIER_H
 #define TONVIA_COPIER_H
 

@@ -1,4 +1,7 @@
-// Reader that delivers the events of all tracks merged in time order.
+// Reader that delivers the events of all tracks merged in time order. Every
+// event of every track is delivered, also after a long pause; large pauses
+// are judged per track on the file's delta times (a first delta once the
+// events at tick 0 are delivered), at the tempo in force.
 #ifndef TONVIA_MERGEREADER_H
 #define TONVIA_MERGEREADER_H
 

@@ -60,10 +60,12 @@ class MidiReader : public MidiStream {
   // The whole pass: header, every declared track, progress(100), endoffile().
   virtual int16_t read();
   virtual int16_t readheader();
-  // One "MTrk" chunk; 0 stops the read. When the data end within the length
-  // field or the part of the track that the channel pre-scan covers, the
-  // track is still announced by trackstart(), then fails without decoding an
-  // event and without trackend().
+  // One "MTrk" chunk; 0 stops the read. Chunks of other types in front of
+  // it are passed over (see skipotherchunks()). Every event up to the
+  // declared end is decoded, also after a long pause. When the data end
+  // within the length field or the part of the track that the channel
+  // pre-scan covers, the track is still announced by trackstart(), then
+  // fails without decoding an event and without trackend().
   virtual int16_t readtrack(int16_t track);
   // Decodes one event; 0 on failure, else the bytes it took (at most 32767).
   virtual int16_t readevent(int32_t chunkend);
@@ -124,6 +126,10 @@ class MidiReader : public MidiStream {
   virtual void continuesong();
   virtual void stopsong();
   virtual void activesensing();
+  // One system exclusive event: the bytes after its length field. A message
+  // sent in packets (an F0 packet without its final F7, then F7 packets)
+  // and F7 escapes arrive packet by packet; sysexstatus_ and sysexframed_
+  // tell which kind of event it is.
   virtual void sysex(int16_t length, const uint8_t* data);
   virtual void longsysex(FILE* file, int32_t position, int32_t length);
   virtual void xgon();
@@ -131,6 +137,8 @@ class MidiReader : public MidiStream {
   virtual void gsreset();
   virtual void gsexit();
   virtual void endoffile();
+  // Once for each delta time of 2^24 ticks or more or of an estimated hour
+  // or more (see advancetime()); the read goes on after it.
   virtual void largepause(int32_t ticks);
   virtual void progress(int16_t percent);
   // Slot 68: the source of every byte the reader reads. Defined here, like
@@ -198,13 +206,23 @@ class MidiReader : public MidiStream {
   // when no end is found within maxcount bytes; pos_ is left at the data.
   int32_t locatesysex(int32_t maxcount);
 
-  // Time conversion.
+  // Time conversion. advancetime() reports a delta of 2^24 ticks or more, or
+  // of an estimated hour or more at the tempo in force (whole milliseconds
+  // per tick times the ticks), once through largepause(), then advances the
+  // time by the whole delta, as steptime() does without any report.
   void advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder);
+  void steptime(uint32_t ticks, int32_t& ms, int32_t& remainder);
+  // True when a delta of ticks is reported as a large pause.
+  bool largedelta(uint32_t ticks) const;
   uint32_t tickstotime(uint32_t ticks, uint32_t msperbeat);
   uint32_t timetoticks(uint32_t time, uint32_t msperbeat);
   int32_t ticksattime(int32_t ms, int32_t remainder);
 
  protected:
+  // The times follow the tempo in force: in a format 0 file the tempo
+  // events as read; in format 1 the first track's tempo map, which later
+  // tracks follow together with their own tempo events; in format 2 each
+  // track starts at 500000 microseconds per quarter note.
   uint16_t options_;       // option bits; 0 after construction
   int16_t format_;         // header: 0, 1 or 2
   int16_t ntracks_;        // header: declared track count
@@ -225,6 +243,13 @@ class MidiReader : public MidiStream {
   int32_t eventstart_;     // where the current item began
   int32_t pos_;            // read position
   uint8_t varlength_;      // bytes of the last variable-length quantity [1..4]
+  // During a system exclusive callback (sysex, the reset messages, longsysex
+  // and their raw forms): the event's status byte, 0xF0 or 0xF7, and 1 when
+  // its data are exactly the bytes its length field declares (a packet of a
+  // divided message or an escape may lack the closing F7), 0 when the
+  // length field was missing or wrong and the data run up to the first F7.
+  int16_t sysexstatus_;
+  uint8_t sysexframed_;
 
  protected:
   // Declares, from the constructor of class Derived, that Derived keeps the
@@ -275,6 +300,55 @@ class MidiReader : public MidiStream {
   uint8_t kept_;      // KEEPS... bits in force for the read in progress
   uint8_t lastkept_;  // kept_ of the last read that ended
 
+  // The tempo map of the first track of a format 1 file, in fixed memory:
+  // pairs of tick and tempo, one per change of the tempo, in rising ticks.
+  // The first TEMPOBLOCK changes are recorded while the first track is read;
+  // a later track that gets past them finds the following ones by scanning
+  // the first track again from where the recorded ones end, a block at a
+  // time (tempomore_). The table holds two blocks: the recorded one, then
+  // the one scanned; it is allocated at the first change.
+  static constexpr uint32_t TEMPOBLOCK = 1024;
+  uint32_t* tempomap_;
+  uint32_t tempocount_;    // pairs of the recorded block
+  uint32_t scancount_;     // pairs of the scanned block
+  uint32_t tempoindex_;    // later track: the next pair not yet in force
+  uint8_t inscan_;         // later track: tempoindex_ counts in the scanned block
+  uint8_t temporecord_;    // first track of a format 1 file: changes recorded
+  uint8_t tempomore_;      // the first track holds changes beyond the recorded block
+  uint8_t scanmore_;       // ... beyond the scanned block
+  int32_t firsttrackend_;  // the first track's declared end
+  // Where the first change beyond the recorded block stands (its status
+  // byte, its tick, the running status there), and where the first change
+  // beyond the scanned block does; the tempo before each.
+  int32_t resumepos_;
+  uint32_t resumetick_;
+  int16_t resumestatus_;
+  uint32_t resumetempo_;
+  int32_t scanpos_;
+  uint32_t scantick_;
+  int16_t scanstatus_;
+  uint32_t scantempo_;
+  // Later track of a format 1 file: the tick of the next pair, at which the
+  // time is stepped piece by piece through followtempo(); UINT32_MAX when no
+  // pair is left, and in every other track.
+  uint32_t nexttempotick_;
+  // Passes over chunks of other types in front of pos_: a tag of four
+  // printable ASCII characters (0x20 to 0x7E) other than "MTrk" and a length
+  // that fits the file. Anything else stays for the caller's tag test.
+  void skipotherchunks();
+  // Sets the tempo and the map for the start of a track's events.
+  void starttempo(int16_t track);
+  // Records a tempo event of the first track at ticks_.
+  void recordtempo(int32_t microseconds);
+  // Advances the time of a later track by the delta that brought ticks_ to
+  // or past nexttempotick_, changing the tempo at each pair on the way.
+  void followtempo(uint32_t ticks);
+  // The pair tempoindex_ names, or null when none is left (scanning the
+  // first track for the next block when the recorded one is used up).
+  const uint32_t* nexttempo();
+  // Fills the scanned block from the scan position on.
+  void scantempo();
+
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);
   // True when the length bytes of data at start are handed to a callback in
@@ -305,7 +379,14 @@ class MidiReader : public MidiStream {
   void readcontroller(int16_t status, int16_t controller, int16_t value);
   int16_t readsystemevent(int16_t status);
   int16_t readmetaevent(int32_t chunkend);
-  int16_t readsysexevent(int32_t chunkend);
+  int16_t readsysexevent(int16_t status, int32_t chunkend);
+  // Length of the data of a system exclusive event of status F0 or F7, with
+  // pos_ just after the status byte; -1 when no end is found. A length field
+  // that is complete and whose data fit within chunkcount bytes frames an F7
+  // packet, and an F0 packet whose next event is an F7 packet; otherwise
+  // locatesysex() with searchcount decides. pos_ is left at the data;
+  // sysexstatus_ and sysexframed_ are set.
+  int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);
   // The event loop of a track chunk ending at end; 0 when the track fails.
   int16_t readevents(int32_t end);
 };

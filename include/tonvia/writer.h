@@ -168,6 +168,15 @@ class MidiWriter : public MidiStream {
   // left pending, for a null file or a position with no byte. The file's
   // position is left where it was.
   void longsysex(FILE* file, int32_t position, int32_t length);
+  // One packet exactly as given: status F0 or F7, the length, and length
+  // bytes of data; nothing is cut or added, so a packet of a divided message
+  // (F0 without its final F7, then F7 continuations) or an F7 escape is kept
+  // as it is. Null data with a length above 0 write nothing and leave the
+  // pending delta pending.
+  void sysexpacket(int16_t status, uint16_t length, const uint8_t* data);
+  // The same with length bytes of file at position; nothing, with the delta
+  // left pending, for a null file. The file's position is left where it was.
+  void longsysexpacket(int16_t status, FILE* file, int32_t position, int32_t length);
   // The stored messages with their own lengths: the bytes of sysex.h exactly.
   void gmon();
   void gsreset();
@@ -176,10 +185,12 @@ class MidiWriter : public MidiStream {
 
   // Events already encoded, as the reader delivers them raw. Status F0 is a
   // system exclusive message of exactly length bytes (0: an empty message,
-  // never a search for F7; null data: nothing). A raw End of Track (FF, 2F 00)
-  // writes nothing, not even the delta.
+  // never a search for F7; null data: nothing), closed by an F7 when it
+  // lacks one; status F7 a packet as sysexpacket() writes it. A raw End of
+  // Track (FF, 2F 00) writes nothing, not even the delta.
   void rawevent(int16_t status, uint16_t length, const uint8_t* data);
-  // Status F0 as longsysex(); otherwise nothing for a null file.
+  // Status F0 as longsysex(), F7 as longsysexpacket(); otherwise nothing
+  // for a null file.
   void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length);
 
  protected:

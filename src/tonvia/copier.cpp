@@ -107,8 +107,16 @@ void MidiCopier::deltatime(int32_t ticks) {
   if (writer_) writer_->deltatime(static_cast<uint32_t>(ticks));
 }
 
+// A system exclusive packet that the reader framed by its declared length
+// (sysexframed_) is written exactly as it stands, F0 or F7: the packets of a
+// divided message and escapes keep their bytes. A message that the reader
+// found by the search for F7 is written as one closed F0 message.
 void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
   if (!writer_) return;
+  if ((status == 0xF0 || status == 0xF7) && sysexframed_) {
+    writer_->sysexpacket(status, static_cast<uint16_t>(length), data);
+    return;
+  }
   writer_->rawevent(status, static_cast<uint16_t>(length), data);
 }
 
@@ -118,6 +126,10 @@ void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
 // holds it, its length field would claim the events the copy puts after it.
 void MidiCopier::rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) {
   if (!writer_ || length > midilength() - position) return;
+  if ((status == 0xF0 || status == 0xF7) && sysexframed_) {
+    writer_->longsysexpacket(status, file, position, length);
+    return;
+  }
   writer_->rawlongevent(status, file, position, length);
 }
 
@@ -309,12 +321,23 @@ void MidiCopier::activesensing() {
   if (writer_) writer_->activesensing();
 }
 
+// Framed packets exactly, the others closed, as in rawevent().
 void MidiCopier::sysex(int16_t length, const uint8_t* data) {
-  if (writer_) writer_->sysex(length, data);
+  if (!writer_) return;
+  if (sysexframed_) {
+    writer_->sysexpacket(sysexstatus_, static_cast<uint16_t>(length), data);
+  } else {
+    writer_->sysex(length, data);
+  }
 }
 
 void MidiCopier::longsysex(FILE* file, int32_t position, int32_t length) {
-  if (writer_) writer_->longsysex(file, position, length);
+  if (!writer_) return;
+  if (sysexframed_) {
+    writer_->longsysexpacket(sysexstatus_, file, position, length);
+  } else {
+    writer_->longsysex(file, position, length);
+  }
 }
 
 void MidiCopier::xgon() {

@@ -59,7 +59,7 @@ int16_t MidiReader::readevent(int32_t chunkend) {
       return 0;
     }
     case StatusKind::CHANNEL: done = readchannelevent(status); break;
-    case StatusKind::SYSEX: done = readsysexevent(chunkend); break;
+    case StatusKind::SYSEX: done = readsysexevent(status, chunkend); break;
     case StatusKind::META: done = readmetaevent(chunkend); break;
     default: done = readsystemevent(status); break;
   }

@@ -57,6 +57,9 @@ int16_t MidiReader::readheader() {
   unitsperbeat_ = read16();
   timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
   tempo_ = 500000;
+  // The tempo map is recorded anew from this file's first track.
+  tempocount_ = 0;
+  tempomore_ = false;
   if (format_ == 0 && ntracks_ > 1) warning("wrong midi type");
   header(format_, ntracks_, unitsperbeat_);
   // The end of the chunk as declared, whatever the callback read.

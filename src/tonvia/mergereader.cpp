@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "readerpos.h"
-
 namespace tonvia {
 
 namespace {
 
-constexpr uint32_t PAUSELIMIT = 0x1000000;  // 2^24 ticks: an implausible delta
+// trackstatus_ of a track whose first delta time is still to be judged as
+// a large pause: judged once every event at tick 0 has been delivered, when
+// the tempo in force at its start is known.
+constexpr int16_t FIRSTPAUSE = -2;
 
 // A table of count entries of T; at least one entry, so that a file without
 // tracks still has tables and reads as an empty merge.
@@ -123,17 +124,15 @@ int16_t MidiMergeReader::index() {
 
   options_ = SKIPEVENTS;
   longestlength_ = 0;
-  // readtrack() clears trackend_ for every track, so a large first delta is
-  // remembered here and ends the merged read whichever track it was in.
-  uint8_t pause = 0;
   for (int16_t i = 0; i < ntracks_; ++i) {
-    // The previous chunk may have ended at the clamped limit of positions.
-    trackpos_[i] = addposition(pos_, 8);
     track_ = static_cast<int16_t>(i + 1);
     if (!readtrack(track_)) {
       options_ = options;
       return 0;
     }
+    // The first event byte, behind the chunk's tag and length (and behind
+    // any chunk of another type that readtrack() passed over).
+    trackpos_[i] = chunkstart_;
     // A declared end beyond what 32-bit positions reach stops at their limit.
     const int64_t end = static_cast<int64_t>(trackpos_[i]) + chunklength_;
     trackends_[i] = end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
@@ -148,14 +147,10 @@ int16_t MidiMergeReader::index() {
     seek(trackpos_[i]);
     const uint32_t first = static_cast<uint32_t>(readvar());
     tracktime_[i] = first;
-    if (first >= PAUSELIMIT) {
-      largepause(static_cast<int32_t>(first));
-      pause = 1;
-    }
+    if (first > 0) trackstatus_[i] = FIRSTPAUSE;
     trackpos_[i] = pos_;
     seek(trackends_[i]);
   }
-  if (pause) trackend_ = 1;
 
   options_ = options;
   percent_ = 0;
@@ -178,10 +173,23 @@ int16_t MidiMergeReader::nextevent() {
   }
   if (track_ == 0) return 0;
 
-  // One delta time per distinct time, not per event.
+  // Large pauses are judged per track, on the delta times of the file: a
+  // track's first delta once every event at tick 0 is delivered, here,
+  // and every later one as it is read, below. A large pause is reported
+  // and the track's events follow it as usual.
+  if (last == 0 && best > 0) {
+    for (int16_t i = 0; i < ntracks_; ++i) {
+      if (trackstatus_[i] != FIRSTPAUSE) continue;
+      trackstatus_[i] = -1;
+      if (largedelta(tracktime_[i])) largepause(static_cast<int32_t>(tracktime_[i]));
+    }
+  }
+
+  // One delta time per distinct time, not per event; the merged time just
+  // advances.
   const uint32_t delta = best - last;
   deltatime(static_cast<int32_t>(delta));
-  advancetime(delta, timems_, timeremainder_);
+  steptime(delta, timems_, timeremainder_);
 
   for (int16_t i = 0; i < ntracks_; ++i) {
     while (!trackdone_[i] && tracktime_[i] == best) {
@@ -215,7 +223,8 @@ int16_t MidiMergeReader::nextevent() {
       trackstatus_[i] = runningstatus_;
       const uint32_t next = static_cast<uint32_t>(readvar());
       tracktime_[i] += next;
-      if (next >= PAUSELIMIT) largepause(static_cast<int32_t>(next));
+      // At the tempo in force after the events delivered so far.
+      if (largedelta(next)) largepause(static_cast<int32_t>(next));
       trackpos_[i] = pos_;
     }
   }

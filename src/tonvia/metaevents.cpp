@@ -100,6 +100,7 @@ int16_t MidiReader::readmetaevent(int32_t chunkend) {
         const int32_t microseconds = read24();
         if (abort_) return 0;  // the data ended: reported, no tempo
         tempo_ = microseconds;
+        if (temporecord_) recordtempo(microseconds);  // the first track's tempo map
         tempo(microseconds);
         break;
       }

@@ -164,6 +164,25 @@ void MidiWriter::longsysex(FILE* file, int32_t position, int32_t length) {
   if (saved >= 0) std::fseek(file, saved, SEEK_SET);
 }
 
+void MidiWriter::sysexpacket(int16_t status, uint16_t length, const uint8_t* data) {
+  TONVIA_CHECK(status == SYSEX || status == ENDSYSEX);
+  if (data == nullptr && length > 0) return;
+  writedelta();
+  writestatus(status);
+  writevar(length);
+  writebytes(length, data);
+}
+
+void MidiWriter::longsysexpacket(int16_t status, FILE* file, int32_t position, int32_t length) {
+  TONVIA_CHECK(status == SYSEX || status == ENDSYSEX);
+  if (file == nullptr) return;
+  if (length < 0) length = 0;
+  writedelta();
+  writestatus(status);
+  writevar(static_cast<uint32_t>(length));
+  copyfile(file, position, length);
+}
+
 // The stored messages are written with their own lengths, so their output
 // never depends on the search for an F7.
 void MidiWriter::gmon() { sysex(static_cast<int16_t>(sizeof GMON), GMON); }
@@ -186,6 +205,10 @@ void MidiWriter::rawevent(int16_t status, uint16_t length, const uint8_t* data) 
     sysexevent(*this, length, data);
     return;
   }
+  if (status == ENDSYSEX) {
+    sysexpacket(status, length, data);
+    return;
+  }
   // The track's own End of Track comes from trackend().
   if (status == META && length == 2 && data != nullptr && data[0] == 0x2F && data[1] == 0x00) {
     return;
@@ -199,6 +222,10 @@ void MidiWriter::rawevent(int16_t status, uint16_t length, const uint8_t* data) 
 void MidiWriter::rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) {
   if (status == SYSEX) {
     longsysex(file, position, length);
+    return;
+  }
+  if (status == ENDSYSEX) {
+    longsysexpacket(status, file, position, length);
     return;
   }
   if (file == nullptr) return;

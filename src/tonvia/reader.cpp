@@ -2,6 +2,8 @@
 // channel setter.
 #include "tonvia/reader.h"
 
+#include <cstdlib>
+
 #include "tonvia/check.h"
 
 namespace tonvia {
@@ -11,12 +13,32 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       options_(0),
       runningstatus_(-1),
       varlength_(0),
+      sysexstatus_(0),
+      sysexframed_(0),
 #if TONVIA_RTTI
       keeper_(nullptr),
 #endif
       keeps_(0),
       kept_(0),
-      lastkept_(0) {
+      lastkept_(0),
+      tempomap_(nullptr),
+      tempocount_(0),
+      scancount_(0),
+      tempoindex_(0),
+      inscan_(0),
+      temporecord_(0),
+      tempomore_(0),
+      scanmore_(0),
+      firsttrackend_(0),
+      resumepos_(0),
+      resumetick_(0),
+      resumestatus_(-1),
+      resumetempo_(0),
+      scanpos_(0),
+      scantick_(0),
+      scanstatus_(-1),
+      scantempo_(0),
+      nexttempotick_(UINT32_MAX) {
   keepsreader<MidiReader>();
   // The reader's own initialisation, also when a derived class overrides it.
   MidiReader::init(filename, file, mode);
@@ -28,7 +50,7 @@ MidiReader::MidiReader(const uint8_t* data, int32_t length)
   openmemory(data, length, 0);
 }
 
-MidiReader::~MidiReader() {}
+MidiReader::~MidiReader() { std::free(tempomap_); }
 
 int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   pos_ = 0;
@@ -48,6 +70,15 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   percent_ = 0;
   trackend_ = false;
   abort_ = false;
+  // The map's memory is kept for the next file.
+  tempocount_ = 0;
+  scancount_ = 0;
+  tempoindex_ = 0;
+  inscan_ = false;
+  temporecord_ = false;
+  tempomore_ = false;
+  scanmore_ = false;
+  nexttempotick_ = UINT32_MAX;
   // open() expects a stream that holds nothing: what an earlier init() or
   // the constructor opened is handed back first.
   close();

@@ -6,31 +6,38 @@
 
 namespace tonvia {
 
-int16_t MidiReader::readsysexevent(int32_t chunkend) {
-  const int32_t length = locatesysex(chunkend - pos_);
-  if (length == 0) {
+int16_t MidiReader::readsysexevent(int16_t status, int32_t chunkend) {
+  const int32_t length = framesysex(status, chunkend - pos_, chunkend - pos_);
+  if (length < 0) {
     error("end of sysex not found");
     return 0;
   }
   const int32_t start = pos_;
-  if (fits(start, length, true)) {
-    const uint8_t* data = take(static_cast<uint16_t>(length));
+  // Raw events carry the status of the file for packets taken by their
+  // declared length; F0 otherwise, as for every message found by the search.
+  const int16_t rawstatus = sysexframed_ ? status : 0xF0;
+  if (fits(start, length, true) || length == 0) {
+    static const uint8_t NODATA = 0;  // what an empty packet points to
+    const uint8_t* data = length > 0 ? take(static_cast<uint16_t>(length)) : &NODATA;
     if (!data) return 0;
     const uint16_t count = static_cast<uint16_t>(length);
     if (!(options_ & RAWSYSEX)) {
-      if (sysexmatch(GMON, data, count)) {
+      // Only a whole message can be a reset message: an F7 packet is part of
+      // a divided message or an escape.
+      const bool whole = status == 0xF0;
+      if (whole && sysexmatch(GMON, data, count)) {
         gmon();
-      } else if (sysexmatch(GSRESET, data, count)) {
+      } else if (whole && sysexmatch(GSRESET, data, count)) {
         gsreset();
-      } else if (sysexmatch(GSEXIT, data, count)) {
+      } else if (whole && sysexmatch(GSEXIT, data, count)) {
         gsexit();
-      } else if (sysexmatch(XGON, data, count)) {
+      } else if (whole && sysexmatch(XGON, data, count)) {
         xgon();
       } else {
         sysex(static_cast<int16_t>(length), data);
       }
     } else if (options_ & RAWSYSTEM) {
-      rawevent(0xF0, static_cast<int16_t>(length), data);
+      rawevent(rawstatus, static_cast<int16_t>(length), data);
     } else {
       sysex(static_cast<int16_t>(length), data);
     }
@@ -40,12 +47,84 @@ int16_t MidiReader::readsysexevent(int32_t chunkend) {
     if (inmemory()) {
       toolarge(start, length);
     } else if (options_ & RAWSYSTEM) {
-      rawlongevent(0xF0, file(), start, length);
+      rawlongevent(rawstatus, file(), start, length);
     } else {
       longsysex(file(), start, length);
     }
   }
   return 1;
+}
+
+int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searchcount) {
+  sysexstatus_ = status;
+  sysexframed_ = 0;
+  const int32_t start = pos_;
+  // The declared length: a variable-length quantity complete within its
+  // four bytes, whose data fit the chunk. The bytes that locatesysex() looks
+  // at are loaded, no more, so that looking at the next event reads no byte
+  // twice (and the channel pre-scan stays within its part of the track).
+  int32_t n = available(start);
+  if (chunkcount < n) n = chunkcount;
+  if (searchcount < n) n = searchcount;
+  const uint8_t* q = n > 0 ? peek(static_cast<uint16_t>(n)) : nullptr;
+  int32_t length = 0;
+  int32_t field = 0;
+  for (int32_t k = 0; q && k < n && k < 4; ++k) {
+    length = length * 128 + (q[k] & 0x7F);
+    if (!(q[k] & 0x80)) {
+      field = k + 1;
+      break;
+    }
+  }
+  // Complete: its bytes lie within the chunk and within the data.
+  const int32_t room = chunkcount < midilength() - start ? chunkcount : midilength() - start;
+  if (field > 0 && length <= room - field) {
+    const int32_t datastart = start + field;
+    // An F7 packet (a continuation or an escape) is its declared bytes,
+    // whatever they are; so is an F0 packet that an F7 packet continues.
+    bool framed = status == 0xF7;
+    // An F0 message whose declared data end on F7 is whole: locatesysex()
+    // takes it by its length below.
+    const int32_t last = field + length - 1;  // offset of the last data byte
+    const bool whole = length > 0 && last < n && q[last] == 0xF7;
+    if (!framed && !whole) {
+      // The next event: a delta time, then F7, before the chunk's end.
+      // Within the chunk, so below the largest position.
+      const int32_t next = datastart + length;
+      int32_t m = available(next);
+      const int64_t room = static_cast<int64_t>(start) + chunkcount - next;
+      if (room < m) m = static_cast<int32_t>(room);
+      if (m > 5) m = 5;
+      const uint8_t* e = nullptr;
+      if (next - start + m <= n) {
+        e = q + (next - start);  // in the window just loaded
+      } else if (m > 0 && searchcount >= chunkcount) {
+        // Beyond the window (a long packet): looked at there. The channel
+        // pre-scan, whose search ends before the chunk's end, looks no
+        // further than its part of the track.
+        seek(next);
+        e = peek(static_cast<uint16_t>(m));
+      }
+      int32_t k = 0;
+      while (e && k < m && k < 4 && (e[k] & 0x80)) ++k;
+      framed = e && k < 4 && k + 1 < m && e[k + 1] == 0xF7;
+    }
+    if (framed) {
+      seek(datastart);
+      sysexframed_ = 1;
+      return length;
+    }
+    seek(start);
+  }
+  // Otherwise an F0 message as before: its stored length when the data end
+  // on F7, else everything up to the first F7. A packet of a divided
+  // message or an escape whose length field is missing or wrong gets the
+  // same search.
+  length = locatesysex(searchcount);
+  if (length == 0) return -1;
+  // The stored length was taken when pos_ stands behind the length field.
+  sysexframed_ = pos_ != start;
+  return length;
 }
 
 int32_t MidiReader::locatesysex(int32_t maxcount) {

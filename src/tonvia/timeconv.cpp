@@ -12,26 +12,35 @@ constexpr uint32_t LARGESECONDS = 3600;     // one hour
 
 }  // namespace
 
+bool MidiReader::largedelta(uint32_t ticks) const {
+  if (ticks >= LARGEDELTA) return true;
+  if (timedivisor_ == 0) return false;
+  // q * (ticks / 1000) estimates the pause in seconds, with q the whole ms
+  // per tick at the tempo in force.
+  const uint32_t q = static_cast<uint32_t>(tempo_) / static_cast<uint32_t>(timedivisor_);
+  return q * (ticks / 1000) >= LARGESECONDS;
+}
+
 void MidiReader::advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
+  if (ticks == 0) return;
+  // Reported once, then the time advances by the whole delta like any other:
+  // the events after the pause are read as usual.
+  if (largedelta(ticks)) largepause(static_cast<int32_t>(ticks));
+  steptime(ticks, ms, remainder);
+}
+
+void MidiReader::steptime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
   if (ticks == 0 || timedivisor_ == 0) return;
   // Unsigned 32-bit throughout, so the time wraps instead of overflowing.
   const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
   const uint32_t tempo = static_cast<uint32_t>(tempo_);
   const uint32_t q = tempo / divisor;  // whole ms per tick
   const uint32_t r = tempo % divisor;  // fraction per tick [1/divisor ms]
-  uint32_t newms = static_cast<uint32_t>(ms);
-  // q * (ticks / 1000) estimates the pause in seconds.
-  if (ticks >= LARGEDELTA || q * (ticks / 1000) >= LARGESECONDS) {
-    largepause(static_cast<int32_t>(ticks));
-    trackend_ = true;
-    ms = static_cast<int32_t>(newms + q * ticks);
-    remainder = 0;
-    return;
-  }
-  newms += q * ticks;
+  uint32_t newms = static_cast<uint32_t>(ms) + q * ticks;
   if (r != 0) {
-    // The fractions of all ticks at once: r < 2^32 and ticks < 2^24, so the
-    // sum fits 64 bits and the result equals adding tick by tick.
+    // The fractions of all ticks at once: r and ticks are below 2^32 and
+    // the remainder below the divisor, so the sum fits 64 bits and the
+    // result equals adding tick by tick.
     const uint64_t units = static_cast<uint32_t>(remainder) + static_cast<uint64_t>(r) * ticks;
     newms += static_cast<uint32_t>(units / divisor);
     remainder = static_cast<int32_t>(static_cast<uint32_t>(units % divisor));

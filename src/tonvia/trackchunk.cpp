@@ -22,6 +22,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   timems_ = 0;
   runningstatus_ = -1;
   eventstart_ = pos_;
+  skipotherchunks();
   if (read32() != MTRK) {
     error("missing midi track MTrk");
     return 0;
@@ -38,7 +39,10 @@ int16_t MidiReader::readtrack(int16_t track) {
   // and the reads then fail at the end of the data.
   const int32_t end = addposition(chunkstart_, chunklength_);
   runningstatus_ = -1;
-  if (!(options_ & SKIPEVENTS) && !readevents(end)) return 0;
+  if (!(options_ & SKIPEVENTS)) {
+    starttempo(track);
+    if (!readevents(end)) return 0;
+  }
   trackend_ = false;
   seek(end);
   eventstart_ = pos_;
@@ -123,12 +127,15 @@ int16_t MidiReader::scanchannel(uint32_t length) {
           running = status;
           break;
         case StatusKind::SYSEX: {
-          if (status == 0xF7) {
-            known = false;  // a continuation packet without its start
-            break;
+          // Framed as the decoder frames it: by the declared length up to the
+          // chunk's end, or by the search for F7 within the scanned part. An
+          // F7 packet that its length does not frame ends the scan.
+          const int32_t chunkend = addposition(start, length);  // at most the largest position
+          const int32_t datalength = framesysex(status, chunkend - pos_, end - pos_);
+          if (abort_ || datalength < 0 || (status == 0xF7 && !sysexframed_) ||
+              (datalength == 0 && !sysexframed_) || !skip(datalength)) {
+            known = false;
           }
-          int32_t datalength = locatesysex(end - pos_);
-          if (abort_ || datalength <= 0 || !skip(datalength)) known = false;
           break;
         }
         case StatusKind::META: {
@@ -169,15 +176,41 @@ int32_t MidiReader::seektrack(int16_t track) {
   unitsperbeat_ = read16();
   timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
   tempo_ = 500000;
+  // The tempo map is recorded anew from this file's first track.
+  tempocount_ = 0;
+  tempomore_ = false;
   seek(addposition(headerstart, static_cast<int64_t>(headerlength) + 8));
   if (ntracks_ < track) return -1;
   for (track_ = 1; track_ < track; ++track_) {
+    skipotherchunks();
     if (read32() != MTRK) return -1;
     uint32_t length = static_cast<uint32_t>(read32());
     seek(addposition(pos_, length));
   }
+  skipotherchunks();
   eventstart_ = pos_;
   return pos_;
+}
+
+void MidiReader::skipotherchunks() {
+  for (;;) {
+    // The tag and the length, when the data hold them; peek() reports
+    // nothing, so a chunk cut short is left to the tag test of the caller.
+    const uint8_t* p = peek(8);
+    if (!p) return;
+    for (int k = 0; k < 4; ++k) {
+      if (p[k] < 0x20 || p[k] > 0x7E) return;  // no text: not a chunk tag
+    }
+    if (p[0] == 'M' && p[1] == 'T' && p[2] == 'r' && p[3] == 'k') return;
+    const uint32_t length = (static_cast<uint32_t>(p[4]) << 24) |
+                            (static_cast<uint32_t>(p[5]) << 16) |
+                            (static_cast<uint32_t>(p[6]) << 8) | p[7];
+    const int64_t next = static_cast<int64_t>(pos_) + 8 + length;
+    if (next > midilength()) return;  // a length that does not fit the file
+    seek(static_cast<int32_t>(next));
+    chunkstart_ = pos_;
+    eventstart_ = pos_;
+  }
 }
 
 }  // namespace tonvia

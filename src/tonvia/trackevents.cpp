@@ -12,8 +12,6 @@ namespace tonvia {
 
 namespace {
 
-// Delta times from here on are refused without decoding the event.
-constexpr int32_t LARGEDELTA = 0x1000000;
 // The longest event the loop decodes at once: a 4-byte delta, the status and
 // 2 data bytes.
 constexpr uint16_t SHORTEVENT = 7;
@@ -52,9 +50,10 @@ int16_t MidiReader::readevents(int32_t end) {
   // members before each callback and at the run's end, so that whoever
   // looks finds them as the exact step leaves them. The run takes channel
   // messages without anything to warn about, after deltas that need no more
-  // than the time step, and ends before any other event, at the window's
-  // end, the chunk's end, the next percentage, and after each callback,
-  // after which everything is looked at anew.
+  // than the time step (short, and short of the next change of the tempo
+  // map), and ends before any other event, at the window's end, the chunk's
+  // end, the next percentage, and after each callback, after which
+  // everything is looked at anew.
   auto run = [&]() -> RunEnd {
     const uint8_t* const window = buffer_;
     const int32_t windowstart = bufstart_;
@@ -63,6 +62,7 @@ int16_t MidiReader::readevents(int32_t end) {
     if (boundary < limit) limit = boundary;
     const bool timed = step.setfor(tempo_, timedivisor_) &&
                        static_cast<uint32_t>(timeremainder_) < step.divisorunits();
+    const uint32_t tempolimit = nexttempotick_;
     const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
     const uint16_t options = options_;
     int32_t pos = pos_;
@@ -91,7 +91,9 @@ int16_t MidiReader::readevents(int32_t end) {
       uint32_t newms = ms;
       uint32_t newunits = units;
       if (delta != 0) {
-        if (!timed || delta >= 1000) break;
+        // Up to the next change of the first track's tempo map; the step
+        // below times the delta that reaches it.
+        if (!timed || delta >= 1000 || ticks + delta >= tempolimit) break;
         step.step(delta, newms, newunits);
       }
       n = count;
@@ -153,65 +155,78 @@ int16_t MidiReader::readevents(int32_t end) {
       int32_t delta = q[0] & 0x7F;
       uint8_t n = 1;
       while ((q[n - 1] & 0x80) && n < 4) delta = delta * 128 + (q[n++] & 0x7F);
-      if (delta < LARGEDELTA) {
-        varlength_ = n;
-        pos_ += n;
-        // Nothing has run since the window was looked at.
-        bool untouched = true;
-        if (calldelta) {
-          deltatime(delta);
+      varlength_ = n;
+      pos_ += n;
+      // Nothing has run since the window was looked at.
+      bool untouched = true;
+      if (calldelta) {
+        deltatime(delta);
+        untouched = false;
+      }
+      // Also without the call: progress() may have set it.
+      if (abort_) return 0;
+      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
+      if (delta != 0) {
+        if (static_cast<uint32_t>(ticks_) >= nexttempotick_) {
+          followtempo(static_cast<uint32_t>(delta));
           untouched = false;
-        }
-        // Also without the call: progress() may have set it.
-        if (abort_) return 0;
-        // Ticks wrap like unsigned 32-bit values instead of overflowing.
-        ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
-        if (delta != 0 && !step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_,
-                                        tempo_, timedivisor_)) {
+        } else if (!step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_, tempo_,
+                                 timedivisor_)) {
           advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
           untouched = false;
         }
-        if (untouched) {
-          const uint8_t* e = q + n;
-          const bool running = e[0] < 0x80 && runningstatus_ >= 0;
-          const int16_t status = running ? runningstatus_ : e[0];
-          const StatusInfo info = statusinfo(status);
-          if (info.kind == StatusKind::CHANNEL) {
-            // readevent()'s own steps for a channel message.
-            eventstart_ = pos_;
-            pos_ += (running ? 0 : 1) + info.length;
-            runningstatus_ = status;
-            channelmessage(status, running ? e : e + 1, info.length);
-            if (abort_) return 0;
-            continue;
-          }
-        }
-        if (MidiReader::readevent(end) <= 0) {
-          trackend_ = false;
-          return 0;
-        }
-        if (abort_) return 0;
-        continue;
       }
+      if (untouched) {
+        const uint8_t* e = q + n;
+        const bool running = e[0] < 0x80 && runningstatus_ >= 0;
+        const int16_t status = running ? runningstatus_ : e[0];
+        const StatusInfo info = statusinfo(status);
+        if (info.kind == StatusKind::CHANNEL) {
+          // readevent()'s own steps for a channel message.
+          eventstart_ = pos_;
+          pos_ += (running ? 0 : 1) + info.length;
+          runningstatus_ = status;
+          channelmessage(status, running ? e : e + 1, info.length);
+          if (abort_) return 0;
+          continue;
+        }
+      }
+      if (MidiReader::readevent(end) <= 0) {
+        trackend_ = false;
+        temporecord_ = false;
+        return 0;
+      }
+      if (abort_) return 0;
+      continue;
     }
+    // Every delta is delivered and timed, however long: advancetime()
+    // reports a large pause and the track goes on after it.
     int32_t delta = readvar();
-    if (delta >= LARGEDELTA) {
-      largepause(delta);
-      trackend_ = true;
-      break;
-    }
     deltatime(delta);
     if (abort_) return 0;
+    // Ticks wrap like unsigned 32-bit values instead of overflowing.
     ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
-    // A delta of 0 leaves the time as it is: no call for it.
-    if (delta != 0) advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+    // A delta of 0 leaves the time as it is: no call for it. A delta that
+    // reaches the next tempo change of the first track (later tracks of a
+    // format 1 file only; nexttempotick_ is UINT32_MAX otherwise) is timed
+    // piece by piece through the map.
+    if (delta != 0) {
+      if (static_cast<uint32_t>(ticks_) < nexttempotick_) {
+        advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+      } else {
+        followtempo(static_cast<uint32_t>(delta));
+      }
+    }
     int16_t used = readevent(end);
     if (used <= 0) {
       trackend_ = false;
+      temporecord_ = false;
       return 0;
     }
     if (abort_) return 0;
   }
+  temporecord_ = false;
+  nexttempotick_ = UINT32_MAX;
   return 1;
 }
 

@@ -1,0 +1,269 @@
+// The tempo in force in each track. A format 1 file keeps its tempo map in
+// the first track: while that track is read, its changes of the tempo are
+// recorded with their ticks; every later track starts at 500000
+// microseconds per quarter note and takes each recorded change when its own
+// ticks reach it (its own tempo events act as well, until the next change of
+// the map). A format 2 file holds independent sequences: each track starts
+// at 500000. In format 0 the tempo simply follows the events as read.
+//
+// Memory is fixed: two blocks of TEMPOBLOCK pairs (16 KB), allocated at the
+// first change. The first block holds the first track's first TEMPOBLOCK
+// changes, which is every change of a real file. Beyond them a later track
+// finds the next changes by scanning the first track again, from where the
+// recorded ones end, one block at a time: a file with a million tempo
+// changes takes the same 16 KB, and each later track then passes over the
+// first track's events once more.
+#include <cstdint>
+#include <cstdlib>
+
+#include "readerpos.h"
+#include "statustable.h"
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+namespace {
+
+constexpr int32_t DEFAULTTEMPO = 500000;
+// Bytes looked at for one delta time or the start of one event.
+constexpr int32_t LOOK = 16;
+
+}  // namespace
+
+void MidiReader::starttempo(int16_t track) {
+  temporecord_ = false;
+  tempoindex_ = 0;
+  inscan_ = false;
+  nexttempotick_ = UINT32_MAX;
+  if (format_ == 2) {
+    tempo_ = DEFAULTTEMPO;
+  } else if (format_ == 1) {
+    tempo_ = DEFAULTTEMPO;
+    if (track == 1) {
+      tempocount_ = 0;
+      tempomore_ = false;
+      temporecord_ = true;
+      firsttrackend_ = addposition(chunkstart_, chunklength_);
+    } else {
+      // Changes at tick 0 are in force from the start; the next one is
+      // taken by followtempo() when the ticks reach it.
+      const uint32_t* pair;
+      while ((pair = nexttempo()) && pair[0] == 0) {
+        tempo_ = static_cast<int32_t>(pair[1]);
+        ++tempoindex_;
+      }
+      if (pair) nexttempotick_ = pair[0];
+    }
+  }
+}
+
+void MidiReader::recordtempo(int32_t microseconds) {
+  const uint32_t tick = static_cast<uint32_t>(ticks_);
+  const uint32_t tempo = static_cast<uint32_t>(microseconds);
+  uint32_t before = DEFAULTTEMPO;  // the tempo in force before this event
+  if (tempocount_ > 0) {
+    uint32_t* last = tempomap_ + 2 * (tempocount_ - 1);
+    if (tick < last[0]) {
+      // The ticks have wrapped past 2^32: the map ends with what it holds.
+      temporecord_ = false;
+      return;
+    }
+    if (tick == last[0]) {
+      last[1] = tempo;  // the last change at one tick is the one in force
+      return;
+    }
+    before = last[1];
+  }
+  if (tempo == before) return;  // no change
+  if (!tempomap_) {
+    tempomap_ = static_cast<uint32_t*>(std::malloc(4 * TEMPOBLOCK * sizeof(uint32_t)));
+    if (!tempomap_) {
+      temporecord_ = false;  // no memory: the map stays empty
+      return;
+    }
+  }
+  if (tempocount_ == TEMPOBLOCK) {
+    // The block is full: the later tracks find this change and the ones
+    // after it by scanning from this event on.
+    tempomore_ = true;
+    resumepos_ = eventstart_;
+    resumetick_ = tick;
+    resumestatus_ = runningstatus_;
+    resumetempo_ = before;
+    temporecord_ = false;
+    return;
+  }
+  tempomap_[2 * tempocount_] = tick;
+  tempomap_[2 * tempocount_ + 1] = tempo;
+  ++tempocount_;
+}
+
+const uint32_t* MidiReader::nexttempo() {
+  if (!inscan_) {
+    if (tempoindex_ < tempocount_) return tempomap_ + 2 * tempoindex_;
+    if (!tempomore_) return nullptr;
+    // The recorded block is used up: on from where it ends.
+    inscan_ = true;
+    tempoindex_ = 0;
+    scancount_ = 0;
+    scanmore_ = true;
+    scanpos_ = resumepos_;
+    scantick_ = resumetick_;
+    scanstatus_ = resumestatus_;
+    scantempo_ = resumetempo_;
+  }
+  if (tempoindex_ >= scancount_) {
+    if (!scanmore_) return nullptr;
+    scantempo();
+    tempoindex_ = 0;
+    if (scancount_ == 0) return nullptr;
+  }
+  return tempomap_ + 2 * (TEMPOBLOCK + tempoindex_);
+}
+
+void MidiReader::followtempo(uint32_t ticks) {
+  // The pause is judged once, at the tempo in force at its start.
+  if (largedelta(ticks)) largepause(static_cast<int32_t>(ticks));
+  const uint32_t end = static_cast<uint32_t>(ticks_);
+  uint32_t at = end - ticks;
+  const uint32_t* pair;
+  while ((pair = nexttempo()) && pair[0] <= end) {
+    if (pair[0] > at) {
+      steptime(pair[0] - at, timems_, timeremainder_);
+      at = pair[0];
+    }
+    tempo_ = static_cast<int32_t>(pair[1]);
+    ++tempoindex_;
+  }
+  steptime(end - at, timems_, timeremainder_);
+  nexttempotick_ = pair ? pair[0] : UINT32_MAX;
+}
+
+// The first track's events from the scan position on, passed over as the
+// decoder passes over them, with their tempo events interpreted as the
+// decoder interprets them. Nothing is reported and no callback made; the
+// read position is restored.
+void MidiReader::scantempo() {
+  const int32_t savedpos = pos_;
+  const int16_t savedstatus = sysexstatus_;
+  const uint8_t savedframed = sysexframed_;
+  uint32_t* block = tempomap_ + 2 * TEMPOBLOCK;
+  const bool interpret = !(options_ & (RAWSYSTEM | RAWMETA));
+  const int32_t end = firsttrackend_;
+  int32_t at = scanpos_;
+  uint32_t tick = scantick_;
+  int16_t running = scanstatus_;
+  uint32_t before = scantempo_;
+  scancount_ = 0;
+  scanmore_ = false;
+  // The scan position is an event's first byte, with no delta time before.
+  bool delta = false;
+  for (;;) {
+    if (delta) {
+      // As the track loop: a delta time and an event while bytes remain.
+      if (at >= end) break;
+      int32_t n = available(at);
+      if (n > LOOK) n = LOOK;
+      seek(at);
+      const uint8_t* q = n > 0 ? peek(static_cast<uint16_t>(n)) : nullptr;
+      if (!q) break;
+      uint32_t value = 0;
+      int32_t k = 0;
+      for (bool more = true; more && k < 4;) {
+        if (k >= n) break;
+        more = (q[k] & 0x80) != 0;
+        value = value * 128 + (q[k++] & 0x7F);
+      }
+      if (k == 0 || ((q[k - 1] & 0x80) && k < 4)) break;  // cut short
+      tick += value;
+      at += k;
+    }
+    delta = true;
+    const int32_t eventpos = at;
+    int32_t n = available(at);
+    if (n > LOOK) n = LOOK;
+    seek(at);
+    const uint8_t* q = n > 0 ? peek(static_cast<uint16_t>(n)) : nullptr;
+    if (!q) break;
+    int16_t status = q[0];
+    if (status < 0x80) {
+      if (running < 0) break;  // the decoder stops here
+      status = running;
+    } else {
+      ++at;
+    }
+    const StatusInfo info = statusinfo(status);
+    if (info.kind == StatusKind::CHANNEL) {
+      running = status;
+      at += info.length;
+      continue;
+    }
+    if (info.kind == StatusKind::SYSEX) {
+      seek(at);
+      const int32_t length = framesysex(status, end - at, end - at);
+      if (length < 0) break;
+      at = pos_;
+      if (static_cast<int64_t>(at) + length <= midilength()) at += length;
+      continue;
+    }
+    if (info.kind == StatusKind::COMMON) {
+      at += info.length;
+      continue;
+    }
+    if (info.kind == StatusKind::REALTIME) continue;
+    if (info.kind != StatusKind::META) break;  // F1, F4, F5, F9, FD: the decoder stops here
+    // Meta event: type, length, data.
+    int32_t k = 2;
+    uint32_t length = 0;
+    for (bool more = true; more && k < 6;) {
+      if (k >= n) break;
+      more = (q[k] & 0x80) != 0;
+      length = length * 128 + (q[k++] & 0x7F);
+    }
+    if (k == 2 || ((q[k - 1] & 0x80) && k < 6)) break;  // cut short
+    const int32_t start = eventpos + k;
+    if (interpret && q[1] == 0x51 && fits(start, static_cast<int32_t>(length), false)) {
+      // The three bytes after the length field, whatever the length.
+      const uint8_t* t = nullptr;
+      if (k + 3 <= n) {
+        t = q + k;
+      } else {
+        seek(start);
+        t = peek(3);
+      }
+      if (!t) break;
+      const uint32_t tempo = (static_cast<uint32_t>(t[0]) << 16) | (t[1] << 8) | t[2];
+      // A change of the tempo, as recordtempo() takes it.
+      bool change = true;
+      if (scancount_ > 0) {
+        uint32_t* last = block + 2 * (scancount_ - 1);
+        if (tick < last[0]) break;  // the ticks have wrapped: the map ends
+        if (tick == last[0]) {
+          last[1] = tempo;
+          change = false;
+        } else {
+          before = last[1];
+        }
+      }
+      if (change && tempo != before) {
+        if (scancount_ == TEMPOBLOCK) {
+          scanmore_ = true;
+          scanpos_ = eventpos;
+          scantick_ = tick;
+          scanstatus_ = running;
+          scantempo_ = before;
+          break;
+        }
+        block[2 * scancount_] = tick;
+        block[2 * scancount_ + 1] = tempo;
+        ++scancount_;
+      }
+    }
+    at = addposition(start, length);
+  }
+  seek(savedpos);
+  sysexstatus_ = savedstatus;
+  sysexframed_ = savedframed;
+}
+
+}  // namespace tonvia
