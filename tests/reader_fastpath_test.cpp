@@ -332,6 +332,49 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathOnRandomFiles) {
   }
 }
 
+// A format 1 file whose first track changes the tempo far more often than
+// the recorded part of the map holds, and later tracks of notes with
+// running status whose deltas cross those changes, and now and then a
+// long one.
+Bytes tempomapfile() {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  Bytes tempi;
+  for (int n = 0; n < 3000; ++n) {
+    Bytes delta = var(1 + next(300));
+    tempi.insert(tempi.end(), delta.begin(), delta.end());
+    const uint32_t tempo = 300000 + next(400000);
+    tempi.insert(tempi.end(), {0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16),
+                               static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo)});
+  }
+  tempi.insert(tempi.end(), {0x00, 0xFF, 0x2F, 0x00});
+  Bytes file = cat({mthd(1, 3, 96), mtrk(tempi)});
+  for (uint8_t channel : {0, 9}) {
+    Bytes notes = {0x00, static_cast<uint8_t>(0x90 | channel), 0x3C, 0x40};
+    for (int n = 0; n < 20000; ++n) {
+      Bytes delta = var(next(50) == 0 ? 1000 + next(3000) : next(128));
+      notes.insert(notes.end(), delta.begin(), delta.end());
+      notes.insert(notes.end(), {static_cast<uint8_t>(0x30 + next(40)),
+                                 static_cast<uint8_t>(n % 2 ? 0 : 1 + next(126))});
+    }
+    notes.insert(notes.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes track = mtrk(notes);
+    file.insert(file.end(), track.begin(), track.end());
+  }
+  return file;
+}
+
+TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
+  const std::string path = tempfile(tempomapfile());
+  for (uint16_t options : {static_cast<uint16_t>(0), tonvia::RAWNOTES}) {
+    expectsamepaths(path, options, "long tempo map");
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 // The corpus in shards, so that they run side by side.
 constexpr int CORPUSSHARDS = 16;
 class ReaderFastPathCorpus : public ::testing::TestWithParam<int> {};
