@@ -11,6 +11,8 @@
 # micro-benchmarks; TONVIA_BENCH_CALLGRIND=1 also counts the instructions per
 # event on the dense file (valgrind). The script installs nothing: a missing
 # tool is reported with the package that holds it.
+# The corpus of real files is taken from $TONVIA_BENCH_CORPUS (default
+# ../shared/corpus beside the repository) when it is there.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -59,7 +61,7 @@ fi
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONVIA_BENCH=ON \
   -DTONVIA_BUILD_TESTS=OFF -DTONVIA_BUILD_EXAMPLES=OFF >/dev/null
-targets=(quavlist tonvia_benchgen tonvia_baseline tonvia_mindecode)
+targets=(quavlist tonvia_benchgen tonvia_baseline tonvia_mindecode tonvia_bareread)
 if [ "$micro" = 1 ]; then
   if grep -q '^benchmark_DIR:PATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
     echo "run.sh: TONVIA_BENCH_MICRO=1 needs Google Benchmark (package libbenchmark-dev)" >&2
@@ -71,6 +73,8 @@ cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]
 quavlist=$build/quavlist
 baseline=$build/bench/tonvia_baseline
 mindecode=$build/bench/tonvia_mindecode
+bareread=$build/bench/tonvia_bareread
+corpus=${TONVIA_BENCH_CORPUS:-$root/../shared/corpus}
 
 echo "== workloads in $work"
 for size in 4 40 400; do
@@ -131,6 +135,39 @@ hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
   "$quavlist -verbose $work/big4.mid" "$quavlist -verbose $work/big40.mid" \
   "$quavlist -verbose $work/big400.mid" "$baseline $work/big400.mid"
 
+# Collections: --json reads every file in one process. The bare read of the
+# same files in one process: the library's reader with empty callbacks (the
+# yardstick), the bytes alone (fread and checksum, as the baseline), and the
+# two reads that --json makes of each file (track by track and merged in
+# time order) with empty callbacks, which leaves the cost of the analysis
+# and the output.
+echo "== 2000 small files in one process: quavlist --json against the bare read"
+hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/jsonsmall.csv" \
+  "$quavlist --json $smalldir" "$bareread --reader $smalldir" "$bareread --bytes $smalldir" \
+  "$bareread --twice $smalldir"
+
+echo "== 2000 small files: --json in one process against one quavlist --json per file"
+hyperfine --warmup 1 --runs 5 --export-csv "$csv/jsonloop.csv" \
+  "$quavlist --json $smalldir >/dev/null" \
+  "for f in $smalldir/*.mid; do $quavlist --json \"\$f\"; done >/dev/null"
+
+havecorpus=0
+if [ -d "$corpus" ]; then
+  havecorpus=1
+  corpus=$(cd "$corpus" && pwd)
+  # The corpus holds damaged files: --json then ends with status 2.
+  echo "== corpus in one process: quavlist --json against the bare read"
+  hyperfine -N -i --warmup 2 --runs 10 --export-csv "$csv/jsoncorpus.csv" \
+    "$quavlist --json $corpus" "$bareread --reader $corpus" "$bareread --bytes $corpus" \
+    "$bareread --twice $corpus"
+  echo "== corpus: --json in one process against one quavlist --json per file"
+  hyperfine -i --warmup 1 --runs 3 --export-csv "$csv/jsoncorpusloop.csv" \
+    "$quavlist --json $corpus >/dev/null" \
+    "find $corpus -type f \\( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o -iname '*.rmi' -o -iname '*.smf' \\) -print0 | xargs -0 -n1 $quavlist --json >/dev/null"
+else
+  echo "== no corpus at $corpus: its timings are left out"
+fi
+
 echo "== peak resident memory [KiB]"
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 rssq40=$(rss "$quavlist" -verbose "$work/big40.mid")
@@ -178,4 +215,17 @@ echo "      quavlist / minimal decoder $(ratio "$denseq" "$densem") (target 2), 
 echo "2000 small files:       quavlist $(ms "$smallq"), baseline $(ms "$smallb"): ratio $(ratio "$smallq" "$smallb") (target 1.2)"
 echo "cost: $m4 MiB $(permib "$s4" "$m4"), $m40 MiB $(permib "$s40" "$m40"), $m400 MiB $(permib "$s400" "$m400")"
 echo "      400 to 40 MiB: $(ratio "$s400" "$s40") for $(ratio "$m400" "$m40") times the bytes; baseline at 400 MiB: ratio $(ratio "$s400" "$b400")"
+# One line per collection: --json against the bare read, the bytes and the
+# two bare reads, and against one process per file.
+jsonsummary() {
+  local what=$1 one=$2 loop=$3
+  local j r b t l1 l2
+  j=$(median "$one" 1); r=$(median "$one" 2); b=$(median "$one" 3); t=$(median "$one" 4)
+  l1=$(median "$loop" 1); l2=$(median "$loop" 2)
+  echo "--json, $what: $(ms "$j"); bare read $(ms "$r"): ratio $(ratio "$j" "$r") (target 2)"
+  echo "      bytes alone $(ms "$b"): ratio $(ratio "$j" "$b"); its two bare reads $(ms "$t"): ratio $(ratio "$j" "$t")"
+  echo "      one quavlist --json per file: $(ms "$l2"), $(ratio "$l2" "$l1") times the one process"
+}
+jsonsummary "2000 small files" "$csv/jsonsmall.csv" "$csv/jsonloop.csv"
+[ "$havecorpus" = 1 ] && jsonsummary "corpus" "$csv/jsoncorpus.csv" "$csv/jsoncorpusloop.csv"
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqdense KiB dense; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"

@@ -20,9 +20,11 @@ if(TONVIA_INSTALL)
     FILES_MATCHING PATTERN "*.h")
   install(FILES ${TONVIA_GENERATED_INCLUDE_DIR}/tonvia/version.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tonvia)
-  install(TARGETS quavlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/quavlist.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET quavlist)
+    install(TARGETS quavlist RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/doc/quavlist.1
+      DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 
   # CMake package: the exported target, the config file and its version.
   install(EXPORT tonviaTargets

@@ -54,7 +54,16 @@ void TrackInfo::setname(const char* text, int16_t length) {
 // ---------------------------------------------------------------------------
 // TrackInfoReader: collection
 
-TrackInfoReader::TrackInfoReader(const char* filename)
+TrackInfoReader::TrackInfoReader(const char* filename) : TrackInfoReader(filename, Deferred()) {
+  collect();
+}
+
+TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length)
+    : TrackInfoReader(data, length, Deferred()) {
+  collect();
+}
+
+TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
     : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW),
       firsttempo_(0),
       tactnum_(0),
@@ -66,7 +75,24 @@ TrackInfoReader::TrackInfoReader(const char* filename)
       plainoptions_(0),
       routed_(0) {
   keepsreader<TrackInfoReader>();
-  if (!file()) return;
+}
+
+TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
+    : tonvia::MidiReader(data, length),
+      firsttempo_(0),
+      tactnum_(0),
+      tactdenom_(0),
+      mode_(GM),
+      trackinfos_(nullptr),
+      ntrackinfos_(0),
+      frozen_(0),
+      plainoptions_(0),
+      routed_(0) {
+  keepsreader<TrackInfoReader>();
+}
+
+void TrackInfoReader::collect() {
+  if (!hasdata()) return;
   read();  // what was collected before a failure is kept and reported
   thaw();
   if (tactnum_ == 0 || tactdenom_ == 0) {
@@ -255,7 +281,7 @@ const char* TrackInfoReader::channeltext(int16_t channel) {
 }
 
 void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
-  if (!file() || ntracks_ == 0) return;
+  if (!hasdata() || ntracks_ == 0) return;
   if (!out) out = stdout;
   if (verbose) {
     const char* description;

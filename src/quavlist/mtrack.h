@@ -41,6 +41,9 @@ class TrackInfoReader : public tonvia::MidiReader {
  public:
   // Opens and reads the whole file.
   explicit TrackInfoReader(const char* filename);
+  // Reads a whole file held in memory (not copied; it must outlive the
+  // reader).
+  TrackInfoReader(const uint8_t* data, int32_t length);
 
   ~TrackInfoReader() override;
   void error(const char* message) override;
@@ -86,9 +89,19 @@ class TrackInfoReader : public tonvia::MidiReader {
   int16_t frozen_;          // the single-channel track has played its first note
 
  protected:
+  // Opens the file without reading it, for a derived class whose own
+  // callbacks are to take part in the read: its constructor calls collect().
+  struct Deferred {};
+  TrackInfoReader(const char* filename, Deferred);
+  TrackInfoReader(const uint8_t* data, int32_t length, Deferred);
+  // Reads the whole file, when it is open, and fills in the defaults.
+  void collect();
+
   void freetracks();
   // Record of the track being read, or null.
   TrackInfo* current() const;
+  // The stream has data to read: an open file or a block in memory.
+  bool hasdata() const { return file() || inmemory(); }
   // Stores value into the channel's element of setting unless the track is
   // frozen or the element is set already, and marks the channel used.
   void takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel, int16_t value);

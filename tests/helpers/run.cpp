@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "bytes.h"
 
@@ -26,8 +29,14 @@ std::string readtext(const std::string& path) {
 
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               int timeoutseconds) {
+  return run(program, args, RunStreams(), timeoutseconds);
+}
+
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunStreams& streams, int timeoutseconds) {
   RunResult result{"", "", -1};
-  std::string outpath = temppath(".out");
+  const bool captureout = streams.outpath.empty();
+  std::string outpath = captureout ? temppath(".out") : streams.outpath;
   std::string errpath = temppath(".err");
 
   std::vector<char*> argv;
@@ -37,15 +46,52 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  int pipeends[2] = {-1, -1};
+  if (streams.pipeinput) {
+    if (pipe2(pipeends, O_CLOEXEC) != 0) return result;
+    posix_spawn_file_actions_adddup2(&actions, pipeends[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, outpath.c_str(),
+                                   captureout ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
+  // The child gets the default action for a broken pipe, whatever this
+  // program does with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
+  posix_spawnattr_destroy(&attributes);
+  std::thread feeder;
+  if (streams.pipeinput) {
+    close(pipeends[0]);
+    // Written while the child runs, so that input beyond what the pipe holds
+    // cannot stall either side; a child that stops reading ends the writing.
+    const int writeend = pipeends[1];
+    feeder = std::thread([writeend, &streams]() {
+      std::signal(SIGPIPE, SIG_IGN);
+      size_t done = 0;
+      while (done < streams.input.size()) {
+        const ssize_t n = write(writeend, streams.input.data() + done, streams.input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      close(writeend);
+    });
+  }
+  if (spawned != 0) {
+    if (feeder.joinable()) feeder.join();
+    return result;
+  }
 
   // Poll, so that a program that hangs fails the test instead of stalling it.
   int wstatus = 0;
@@ -56,24 +102,32 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     if (done < 0 || std::time(nullptr) > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
-      result.out = readtext(outpath);
+      if (feeder.joinable()) feeder.join();
+      if (captureout) result.out = readtext(outpath);
       result.err = readtext(errpath);
       return result;
     }
     usleep(2000);
   }
+  if (feeder.joinable()) feeder.join();
   if (WIFEXITED(wstatus)) {
     result.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus)) {
     result.status = 128 + WTERMSIG(wstatus);
   }
-  result.out = readtext(outpath);
+  if (captureout) {
+    result.out = readtext(outpath);
+    std::remove(outpath.c_str());
+  }
   result.err = readtext(errpath);
-  std::remove(outpath.c_str());
   std::remove(errpath.c_str());
   return result;
 }
 
 RunResult runquavlist(const std::vector<std::string>& args) { return run(QUAVLIST_EXE, args); }
+
+RunResult runquavlist(const std::vector<std::string>& args, const RunStreams& streams) {
+  return run(QUAVLIST_EXE, args, streams);
+}
 
 }  // namespace testing_tonvia

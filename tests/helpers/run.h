@@ -15,13 +15,24 @@ struct RunResult {
   int status;
 };
 
+// Where a run's standard input comes from and its standard output goes.
+struct RunStreams {
+  bool pipeinput = false;  // input through a pipe, else from /dev/null
+  std::string input;       // what is written into the pipe
+  std::string outpath;     // standard output to this file (RunResult::out
+                           // stays empty), else captured
+};
+
 // Runs program with the arguments (not including the program's own name),
 // standard input from /dev/null; gives up after timeoutseconds.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               int timeoutseconds = 60);
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunStreams& streams, int timeoutseconds = 60);
 
 // Runs the built quavlist tool.
 RunResult runquavlist(const std::vector<std::string>& args);
+RunResult runquavlist(const std::vector<std::string>& args, const RunStreams& streams);
 
 }  // namespace testing_tonvia
 

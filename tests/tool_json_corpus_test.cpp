@@ -1,0 +1,167 @@
+// --json over the whole corpus folder in one run: one valid JSON line per
+// MIDI file, and for every file the full report rebuilt from its object is
+// the report the tool prints: track names, channels, instruments, settings,
+// the file lines, the errors and the warnings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "collection.h"
+#include "corpus.h"
+#include "run.h"
+
+namespace {
+
+using namespace testing_tonvia;
+using nlohmann::json;
+
+// A text of the object as the file holds it: from its hex when it is not
+// UTF-8.
+std::string rawtext(const json& object, const std::string& key) {
+  if (!object.contains(key + "_hex")) return object[key].get<std::string>();
+  const std::string digits = object[key + "_hex"].get<std::string>();
+  std::string raw;
+  for (size_t k = 0; k + 1 < digits.size(); k += 2) {
+    raw += static_cast<char>(std::stoi(digits.substr(k, 2), nullptr, 16));
+  }
+  return raw;
+}
+
+std::string printed(const char* pattern, long value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+void channellines(const json& channel, std::string& out) {
+  out += "  program: " + channel["instrument"].get<std::string>() + "\n";
+  if (!channel["volume"].is_null()) {
+    out += printed("  volume: %ld  (0=mute,127=full)\n", channel["volume"].get<long>());
+  }
+  if (!channel["balance"].is_null()) {
+    out += printed("  balance: %ld (0=left, 64=mid, 127=right)\n", channel["balance"].get<long>());
+  }
+  if (!channel["chorus"].is_null()) {
+    out += printed("  chorus: %ld (0-127)\n", channel["chorus"].get<long>());
+  }
+  if (!channel["reverb"].is_null()) {
+    out += printed("  reverb: %ld (0-127)\n", channel["reverb"].get<long>());
+  }
+}
+
+// The full report as the tool prints it on standard output, from the
+// object. The report's Tact line shows the last time signature and the
+// object the first: the line is only rebuilt where the two are the same.
+std::string fullreport(const json& o, bool* tactknown) {
+  std::string out;
+  for (const json& m : o["errors"]) out += "error: " + m.get<std::string>() + "\n";
+  out += "File " + rawtext(o, "file") + ":\n";
+  *tactknown = true;
+  if (o["format"].is_null() || o["tracks"] == 0) return out;
+  const long format = o["format"].get<long>();
+  static const char* const descriptions[] = {"(single multichannel track)",
+                                             "(tempo track and channel separated tracks)",
+                                             "(each track is a song)"};
+  out += "Midi format " + std::to_string(format) + " " + descriptions[format] + "\n";
+  const long t = o["tempo"]["us_per_quarter"].get<long>();
+  out += printed("Tempo: %2ld.", 60000000 / t) +
+         printed("%02ld beats/min\n", static_cast<long>((60000000LL % t) * 100 / t));
+  const json& time = o["time_signature"];
+  long num = time["numerator"].get<long>(), denom = time["denominator"].get<long>();
+  if (num == 0 || denom == 0) num = denom = 4;
+  *tactknown = time["count"].get<long>() <= 1;
+  out += "Tact: " + std::to_string(num) + "/" + std::to_string(denom) + "\n";
+  const json& division = o["division"];
+  long units;
+  if (division.contains("ticks_per_quarter")) {
+    units = division["ticks_per_quarter"].get<long>();
+  } else {
+    // The high byte holds minus the frames per second, the low byte the ticks.
+    units =
+        -division["frames_per_second"].get<long>() * 256 + division["ticks_per_frame"].get<long>();
+  }
+  if (units != 0) out += "Resolution: 1/" + std::to_string(units * 4) + "\n";
+
+  for (const json& track : o["track_list"]) {
+    out += "Track " + std::to_string(track["number"].get<long>()) + ":\n";
+    const std::string channel = track["channel"].get<std::string>();
+    out += "  channel: " + channel + "\n";
+    const std::string name = rawtext(track, "name");
+    if (!name.empty()) {
+      out += "  name: \"" + name + "\"\n";
+    } else if (track["tempo_track"] == true) {
+      out += "  tempo track\n";
+    }
+    if (channel == "MULTICHANNEL") {
+      for (const json& c : track["channels"]) {
+        out += "channel " + std::to_string(c["channel"].get<long>()) + "\n";
+        channellines(c, out);
+      }
+    } else if (channel != "NOCHANNEL") {
+      bool found = false;
+      for (const json& c : track["channels"]) {
+        if (std::to_string(c["channel"].get<long>()) != channel) continue;
+        channellines(c, out);
+        found = true;
+      }
+      EXPECT_TRUE(found) << "track " << track["number"] << " has no entry for its channel";
+    }
+  }
+  return out;
+}
+
+// The report's lines without its Tact line.
+std::string withouttact(const std::string& report) {
+  const size_t at = report.find("\nTact: ");
+  if (at == std::string::npos) return report;
+  return report.substr(0, at + 1) + report.substr(report.find('\n', at + 1) + 1);
+}
+
+TEST(ToolJsonCorpus, EveryFileAgreesWithTheReport) {
+  TONVIA_NEED_CORPUS();
+  RunResult r = run(QUAVLIST_EXE, {"--json", corpusdir()}, RunStreams(), 600);
+  EXPECT_EQ(r.err, "");
+  // The corpus has damaged files: errors, and every file opens.
+  EXPECT_EQ(r.status, 2);
+
+  std::vector<std::string> expected;
+  for (const std::string& path : corpusfiles()) {
+    if (ismidiname(path)) expected.push_back(path);
+  }
+  ASSERT_GT(expected.size(), 1000u);
+
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < r.out.size()) {
+    size_t end = r.out.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    const json o = json::parse(r.out.substr(start, end - start), nullptr, false);
+    start = end + 1;
+    ASSERT_FALSE(o.is_discarded()) << r.out.substr(start, end - start);
+    const std::string path = rawtext(o, "file");
+    names.push_back(path);
+    SCOPED_TRACE(path);
+    ASSERT_EQ(o["opened"], true);
+
+    RunResult report = runquavlist({"-verbose", path});
+    std::string warnings;
+    for (const json& m : o["warnings"]) warnings += "warning: " + m.get<std::string>() + "\n";
+    EXPECT_EQ(report.err, warnings);
+    bool tactknown = true;
+    const std::string rebuilt = fullreport(o, &tactknown);
+    if (tactknown) {
+      EXPECT_EQ(report.out, rebuilt);
+    } else {
+      EXPECT_EQ(withouttact(report.out), withouttact(rebuilt));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
