@@ -6,7 +6,8 @@
 //             FNV-1a checksum, as tonvia_baseline does;
 //   --reader  with the library's reader and its empty callbacks;
 //   --twice   into memory, then with the reader and with the merged reader,
-//             both with empty callbacks: the reads that --json makes.
+//             both with empty callbacks: the reads that --json makes of a
+//             file whose length in time the first read does not give.
 // Prints one checksum or read result per file.
 //
 //   tonvia_bareread --bytes|--reader|--twice FILE-OR-FOLDER...

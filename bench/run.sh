@@ -137,10 +137,10 @@ hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
 
 # Collections: --json reads every file in one process. The bare read of the
 # same files in one process: the library's reader with empty callbacks (the
-# yardstick), the bytes alone (fread and checksum, as the baseline), and the
-# two reads that --json makes of each file (track by track and merged in
-# time order) with empty callbacks, which leaves the cost of the analysis
-# and the output.
+# yardstick), the bytes alone (fread and checksum, as the baseline), and
+# both reads with empty callbacks, track by track and merged in time order:
+# what --json reads of a file whose length in time the first read does not
+# give (most files need only the first).
 echo "== 2000 small files in one process: quavlist --json against the bare read"
 hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/jsonsmall.csv" \
   "$quavlist --json $smalldir" "$bareread --reader $smalldir" "$bareread --bytes $smalldir" \

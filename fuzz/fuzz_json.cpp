@@ -1,13 +1,15 @@
 // The tool's --json object over arbitrary bytes, as --json builds it (the
-// whole file in memory, read track by track and merged in time order): the
-// line must be valid UTF-8 and parse back as one JSON object.
+// whole file in memory, read track by track, its length in time from that
+// read or merged in time order): the line must be valid UTF-8 and parse back
+// as one JSON object, and where the length comes from the track-by-track
+// read it must be the merged reader's.
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "durationreader.h"
 #include "factsreader.h"
+#include "filelength.h"
 #include "fuzzinput.h"
 #include "jsonreport.h"
 #include "utf8text.h"
@@ -18,8 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0x7FFFFFFF) return 0;
   const int32_t length = static_cast<int32_t>(size);
   FactsReader facts(data, length);
-  DurationReader duration(data, length);
-  const std::string line = jsonline(fileobject("fuzz.mid", facts, duration));
+  const FileLength merged = mergedlength(data, length);
+  FileLength tracked;
+  if (trackedlength(facts, tracked)) {
+    FUZZ_CHECK(tracked.timed == merged.timed);
+    FUZZ_CHECK(tracked.ticks == merged.ticks);
+    FUZZ_CHECK(tracked.ms == merged.ms);
+  }
+  const std::string line = jsonline(fileobject("fuzz.mid", facts, merged));
   FUZZ_CHECK(isutf8(line));
   const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
   FUZZ_CHECK(parsed.is_object());

@@ -10,7 +10,14 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       firstdenom_(0),
       nkeysigs_(0),
       firstsharps_(0),
-      firstminor_(0) {
+      firstminor_(0),
+      tracksended_(0),
+      latertempos_(0),
+      tickswrapped_(false),
+      lastticks_(0),
+      lastms_(0),
+      lastremainder_(0),
+      trackticks_(0) {
   keepsreader<FactsReader>();
   // Read here, where this class's callbacks are the ones called.
   collect();
@@ -24,6 +31,7 @@ void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) 
   headerseen_ = true;
   ntracksdeclared_ = ntracks;
   trackfacts_.assign(ntracks > 0 ? static_cast<size_t>(ntracks) : 0, TrackFacts());
+  trackticks_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
 
@@ -53,6 +61,7 @@ void FactsReader::timesignature(int16_t numerator, int16_t denom, int16_t clocks
 
 void FactsReader::tempo(int32_t microseconds) {
   ++ntempos_;
+  if (track_ != 1) ++latertempos_;
   TrackInfoReader::tempo(microseconds);
 }
 
@@ -70,4 +79,19 @@ void FactsReader::noteon(int16_t channel, int16_t note, int16_t velocity) {
     ++trackfacts_[static_cast<size_t>(track_ - 1)].notes[channel];
   }
   TrackInfoReader::noteon(channel, note, velocity);
+}
+
+void FactsReader::trackend(int16_t track) {
+  // The last delta time read was the last event's: ticks_ and the time are
+  // still those of that event (0 for a chunk without events).
+  if (track == tracksended_ + 1) ++tracksended_;
+  if (trackticks_ > UINT32_MAX) tickswrapped_ = true;
+  const uint32_t ticks = static_cast<uint32_t>(ticks_);
+  if (ticks > lastticks_) {
+    lastticks_ = ticks;
+    lastms_ = timems_;
+    lastremainder_ = timeremainder_;
+  }
+  trackticks_ = 0;
+  TrackInfoReader::trackend(track);
 }

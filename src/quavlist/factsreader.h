@@ -33,12 +33,17 @@ class FactsReader : public TrackInfoReader {
   void tempo(int32_t microseconds) override;
   void keysignature(int16_t sharps, int16_t minor) override;
   void noteon(int16_t channel, int16_t note, int16_t velocity) override;
+  void deltatime(int32_t ticks) override { trackticks_ += static_cast<uint32_t>(ticks); }
+  void trackend(int16_t track) override;
 
   // Facts of track n (from 1), or null.
   const TrackFacts* trackfacts(int16_t track) const;
 
   int16_t format() const { return format_; }
   int16_t unitsperbeat() const { return unitsperbeat_; }
+  int32_t timedivisor() const { return timedivisor_; }
+  // The read failed half way.
+  bool aborted() const { return abort_ != 0; }
 
   bool headerseen_;  // the header chunk was read
   int16_t ntracksdeclared_;
@@ -50,8 +55,19 @@ class FactsReader : public TrackInfoReader {
   int16_t firstsharps_;  // first key signature, when nkeysigs_ > 0
   int16_t firstminor_;
   std::vector<TrackFacts> trackfacts_;  // one per declared track
+
+  // The end of the tracks read, for the length of the file in time.
+  int16_t tracksended_;    // tracks 1, 2, ... read to their end, in order
+  int32_t latertempos_;    // Set Tempo events outside the first track
+  bool tickswrapped_;      // a track's ticks passed 2^32 - 1
+  uint32_t lastticks_;     // of the last event of the track that ends latest
+  int32_t lastms_;         // its time [ms] as the read gave it,
+  int32_t lastremainder_;  // and the fraction [1/timedivisor() ms]
   std::vector<std::string> errors_;
   std::vector<std::string> warnings_;
+
+ private:
+  uint64_t trackticks_;  // the current track's delta times so far, unwrapped
 };
 
 #endif

@@ -85,7 +85,7 @@ Json unopenedfile(const std::string& name, int errorcode) {
   return out;
 }
 
-Json fileobject(const std::string& name, const FactsReader& facts, const DurationReader& duration) {
+Json fileobject(const std::string& name, const FactsReader& facts, const FileLength& length) {
   Json out = Json::object();
   settext(out, "file", name);
   out["opened"] = true;
@@ -98,14 +98,14 @@ Json fileobject(const std::string& name, const FactsReader& facts, const Duratio
 
   // Unknown when the merged reader could not index the track chunks (then
   // it delivers no event at all).
-  const bool timed = header && duration.indexed();
-  const int64_t ms = duration.lastms();
+  const bool timed = header && length.timed;
+  const int64_t ms = length.ms;
   if (timed && ms >= 0) {
     out["duration_seconds"] = static_cast<double>(ms) / 1000.0;
   } else {
     out["duration_seconds"] = nullptr;
   }
-  out["ticks"] = timed ? Json(static_cast<uint32_t>(duration.lastticks())) : Json(nullptr);
+  out["ticks"] = timed ? Json(length.ticks) : Json(nullptr);
 
   // The first tempo as the report gives it: the first that is not 0, else
   // 120 beats a minute; beats per minute truncated to hundredths.

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "durationreader.h"
 #include "factsreader.h"
+#include "filelength.h"
 
 // Keys keep the order in which they are set.
 using Json = nlohmann::ordered_json;
@@ -18,8 +18,8 @@ void settext(Json& object, const std::string& key, const std::string& text);
 // A file that could not be opened, with the system's text for errorcode.
 Json unopenedfile(const std::string& name, int errorcode);
 
-// A file that opened: what the analyser and the merged reader found.
-Json fileobject(const std::string& name, const FactsReader& facts, const DurationReader& duration);
+// A file that opened: what the analyser found, and its length in time.
+Json fileobject(const std::string& name, const FactsReader& facts, const FileLength& length);
 
 // The object as one line of text, without the line end.
 std::string jsonline(const Json& object);

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "collection.h"
-#include "durationreader.h"
 #include "factsreader.h"
+#include "filelength.h"
 #include "jsonreport.h"
 #include "mtrack.h"
 #include "wholefile.h"
@@ -114,7 +114,8 @@ int jsonfile(const std::string& name, int listerror) {
     writeline(jsonline(unopenedfile(name, listerror)));
     return UNOPENED;
   }
-  // Held in memory for the two reads: track by track, then merged.
+  // Held in memory for the read, and for the merged read that the length
+  // in time takes where the first does not give it.
   std::vector<uint8_t> data;
   if (const int failed = readwholefile(name, data)) {
     writeline(jsonline(unopenedfile(name, failed)));
@@ -122,8 +123,7 @@ int jsonfile(const std::string& name, int listerror) {
   }
   const int32_t length = static_cast<int32_t>(data.size());
   FactsReader facts(data.data(), length);
-  DurationReader duration(data.data(), length);
-  writeline(jsonline(fileobject(name, facts, duration)));
+  writeline(jsonline(fileobject(name, facts, filelength(facts, data.data(), length))));
   return facts.errors_.empty() ? 0 : FILEERROR;
 }
 

@@ -1,6 +1,7 @@
 // A whole file read into memory: standard input, which cannot be read
 // twice or looked at out of order, and each file of a collection, which the
-// tool reads twice (track by track and merged in time order).
+// tool reads track by track and, when that read does not give its length in
+// time, merged in time order as well.
 #ifndef QUAVLIST_WHOLEFILE_H
 #define QUAVLIST_WHOLEFILE_H
 
