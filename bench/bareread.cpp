@@ -26,15 +26,23 @@ namespace {
 
 class QuietReader : public tonvia::MidiReader {
  public:
-  explicit QuietReader(const char* filename) : tonvia::MidiReader(filename) {}
-  QuietReader(const uint8_t* data, int32_t length) : tonvia::MidiReader(data, length) {}
+  // Both declare what they keep, so that they read on the direct path as
+  // the tool's own readers do.
+  explicit QuietReader(const char* filename) : tonvia::MidiReader(filename) {
+    keepsreader<QuietReader>();
+  }
+  QuietReader(const uint8_t* data, int32_t length) : tonvia::MidiReader(data, length) {
+    keepsreader<QuietReader>();
+  }
   void error(const char*) override {}
   void warning(const char*) override {}
 };
 
 class QuietMergeReader : public tonvia::MidiMergeReader {
  public:
-  QuietMergeReader(const uint8_t* data, int32_t length) : tonvia::MidiMergeReader(data, length) {}
+  QuietMergeReader(const uint8_t* data, int32_t length) : tonvia::MidiMergeReader(data, length) {
+    keepsreader<QuietMergeReader>();
+  }
   void error(const char*) override {}
   void warning(const char*) override {}
 };

@@ -2,6 +2,7 @@
 // with the library's reader, failing on any error or warning.
 //
 //   tonvia_benchgen big FILE MEGABYTES
+//   tonvia_benchgen dense FILE MEGABYTES
 //   tonvia_benchgen small DIR COUNT
 #include <cinttypes>
 #include <cstdio>
@@ -25,7 +26,7 @@ int16_t verify(const char* path, int16_t quiet) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: tonvia_benchgen big FILE MEGABYTES | small DIR COUNT\n");
+  std::fprintf(stderr, "usage: tonvia_benchgen big|dense FILE MEGABYTES | small DIR COUNT\n");
   return 2;
 }
 
@@ -34,8 +35,11 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc != 4) return usage();
   const long amount = std::strtol(argv[3], nullptr, 10);
-  if (std::strcmp(argv[1], "big") == 0 && amount > 0 && amount <= 1500) {
-    if (!tonviabench::writebigfile(argv[2], static_cast<int32_t>(amount))) {
+  const bool big = std::strcmp(argv[1], "big") == 0;
+  if ((big || std::strcmp(argv[1], "dense") == 0) && amount > 0 && amount <= 1500) {
+    const int32_t megabytes = static_cast<int32_t>(amount);
+    if (!(big ? tonviabench::writebigfile(argv[2], megabytes)
+              : tonviabench::writedensefile(argv[2], megabytes))) {
       std::perror(argv[2]);
       return 1;
     }

@@ -63,10 +63,11 @@ Inputs& inputs() {
   return made;
 }
 
-// Every callback and peek() as the library has them.
+// Every callback and peek() as the library has them, declared so: the
+// reader's direct path.
 class PlainReader : public tonvia::MidiReader {
  public:
-  explicit PlainReader(const char* path) : tonvia::MidiReader(path) {}
+  explicit PlainReader(const char* path) : tonvia::MidiReader(path) { keepsreader<PlainReader>(); }
 };
 
 void BM_ReaderNoOverrides(benchmark::State& state) {

@@ -5,11 +5,12 @@
 #   bench/run.sh [WORKDIR]
 #
 # WORKDIR (default $TONVIA_BENCH_DIR, else /tmp/tonvia-bench) receives the
-# generated workloads, about 460 MiB, and must lie outside the repository.
+# generated workloads, about 510 MiB, and must lie outside the repository.
 # The build goes to $TONVIA_BENCH_BUILD (default build-bench in the
 # repository), in Release. TONVIA_BENCH_MICRO=1 also runs the
-# micro-benchmarks. The script installs nothing: a missing tool is reported
-# with the package that holds it.
+# micro-benchmarks; TONVIA_BENCH_CALLGRIND=1 also counts the instructions per
+# event on the dense file (valgrind). The script installs nothing: a missing
+# tool is reported with the package that holds it.
 # The corpus of real files is taken from $TONVIA_BENCH_CORPUS (default
 # ../shared/corpus beside the repository) when it is there.
 set -euo pipefail
@@ -18,12 +19,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(realpath -m "${1:-${TONVIA_BENCH_DIR:-/tmp/tonvia-bench}}")
 build=$(realpath -m "${TONVIA_BENCH_BUILD:-$root/build-bench}")
 micro=${TONVIA_BENCH_MICRO:-0}
-# Disk space of the workloads: 4 + 40 + 400 MiB of large files, 2000 small
-# ones of a few KiB, the results; rounded up.
-needmib=460
+# Disk space of the workloads: 4 + 40 + 400 MiB of large files, 4 + 40 MiB
+# of dense ones, 2000 small ones of a few KiB, the results; rounded up.
+needmib=510
 
 echo "run.sh creates:"
 echo "  $work/big4.mid, big40.mid, big400.mid (4, 40 and 400 MiB),"
+echo "  $work/dense4.mid, dense40.mid (4 and 40 MiB),"
 echo "  $work/small/ (2000 small files) and $work/results/ (timings):"
 echo "  about $needmib MiB on disk in all; earlier files of these names are replaced"
 echo "  $build: a Release build of the tool and the benchmarks"
@@ -47,7 +49,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 mkdir -p "$work"
 # Workloads of an earlier run are replaced, so their space counts as free.
-oldmib=$(du -smc "$work"/big*.mid "$work/small" 2>/dev/null | awk 'END { print $1 + 0 }')
+# (du fails on a fresh folder, where none of them exists yet.)
+oldmib=$({ du -smc "$work"/big*.mid "$work"/dense*.mid "$work/small" 2>/dev/null || true; } |
+         awk 'END { print $1 + 0 }')
 availmib=$(df -Pk "$work" | awk -v old="$oldmib" 'NR == 2 { print int($4 / 1024) + old }')
 if [ "${availmib:-0}" -lt "$needmib" ]; then
   echo "run.sh: $work has $availmib MiB free, the workloads need about $needmib MiB" >&2
@@ -57,7 +61,7 @@ fi
 echo "== build (Release) in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTONVIA_BENCH=ON \
   -DTONVIA_BUILD_TESTS=OFF -DTONVIA_BUILD_EXAMPLES=OFF >/dev/null
-targets=(quavlist tonvia_benchgen tonvia_baseline tonvia_bareread)
+targets=(quavlist tonvia_benchgen tonvia_baseline tonvia_mindecode tonvia_bareread)
 if [ "$micro" = 1 ]; then
   if grep -q '^benchmark_DIR:PATH=.*NOTFOUND' "$build/CMakeCache.txt"; then
     echo "run.sh: TONVIA_BENCH_MICRO=1 needs Google Benchmark (package libbenchmark-dev)" >&2
@@ -68,6 +72,7 @@ fi
 cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)" --target "${targets[@]}" >/dev/null
 quavlist=$build/quavlist
 baseline=$build/bench/tonvia_baseline
+mindecode=$build/bench/tonvia_mindecode
 bareread=$build/bench/tonvia_bareread
 corpus=${TONVIA_BENCH_CORPUS:-$root/../shared/corpus}
 
@@ -75,16 +80,29 @@ echo "== workloads in $work"
 for size in 4 40 400; do
   "$build/bench/tonvia_benchgen" big "$work/big$size.mid" "$size"
 done
+# The dense file: about 3 bytes an event, running status throughout. The
+# minimal decoder must count the events the library's reader counts.
+for size in 4 40; do
+  events=$("$build/bench/tonvia_benchgen" dense "$work/dense$size.mid" "$size" |
+           sed -n 's/.*: \([0-9]*\) events$/\1/p')
+  decoded=$("$mindecode" "$work/dense$size.mid" | sed -n 's/.*: \([0-9]*\) events,.*/\1/p')
+  if [ -z "$events" ] || [ "$events" != "$decoded" ]; then
+    echo "run.sh: dense$size.mid: the reader counts ${events:-?} events, the minimal decoder ${decoded:-?}" >&2
+    exit 1
+  fi
+  echo "dense$size.mid: $events events, $(awk -v b="$(stat -c %s "$work/dense$size.mid")" -v e="$events" 'BEGIN { printf "%.2f", b / e }') bytes an event"
+done
+densevents=$events
 rm -rf "$work/small"
 mkdir -p "$work/small"
 "$build/bench/tonvia_benchgen" small "$work/small" 2000
 
 # The tool must read every workload without a message: errors go to
 # standard output, warnings to standard error.
-for size in 4 40 400; do
-  if "$quavlist" -verbose "$work/big$size.mid" 2>&1 >/dev/null | grep -q . ||
-     "$quavlist" -verbose "$work/big$size.mid" 2>/dev/null | grep -q '^error:'; then
-    echo "run.sh: quavlist reports problems in big$size.mid" >&2
+for name in big4 big40 big400 dense4 dense40; do
+  if "$quavlist" -verbose "$work/$name.mid" 2>&1 >/dev/null | grep -q . ||
+     "$quavlist" -verbose "$work/$name.mid" 2>/dev/null | grep -q '^error:'; then
+    echo "run.sh: quavlist reports problems in $name.mid" >&2
     exit 1
   fi
 done
@@ -101,6 +119,10 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.1f ms", s * 1000 }'; }
 echo "== big file (40 MiB): quavlist -verbose against the bare read"
 hyperfine -N --warmup 2 --runs 20 --export-csv "$csv/big.csv" \
   "$quavlist -verbose $work/big40.mid" "$baseline $work/big40.mid"
+
+echo "== dense file (40 MiB, 3 bytes an event): quavlist -verbose, the minimal decoder, the bare read"
+hyperfine -N --warmup 2 --runs 20 --export-csv "$csv/dense.csv" \
+  "$quavlist -verbose $work/dense40.mid" "$mindecode $work/dense40.mid" "$baseline $work/dense40.mid"
 
 echo "== 2000 small files: one process per file, for both"
 smalldir=$work/small
@@ -152,6 +174,22 @@ rssq40=$(rss "$quavlist" -verbose "$work/big40.mid")
 rssq400=$(rss "$quavlist" -verbose "$work/big400.mid")
 rssb40=$(rss "$baseline" "$work/big40.mid")
 rssb400=$(rss "$baseline" "$work/big400.mid")
+rssqdense=$(rss "$quavlist" -verbose "$work/dense40.mid")
+
+perevent=""
+if [ "${TONVIA_BENCH_CALLGRIND:-0}" = 1 ]; then
+  echo "== instructions per event on dense4.mid (callgrind)"
+  irs() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+  }
+  events4=$("$mindecode" "$work/dense4.mid" | sed -n 's/.*: \([0-9]*\) events,.*/\1/p')
+  irq=$(irs "$quavlist" -verbose "$work/dense4.mid")
+  irm=$(irs "$mindecode" "$work/dense4.mid")
+  irb=$(irs "$baseline" "$work/dense4.mid")
+  perevent=$(awk -v q="$irq" -v m="$irm" -v b="$irb" -v e="$events4" \
+    'BEGIN { printf "quavlist %.0f, minimal decoder %.0f, bare read %.0f", q / e, m / e, b / e }')
+fi
 
 if [ "$micro" = 1 ]; then
   echo "== micro-benchmarks"
@@ -159,6 +197,8 @@ if [ "$micro" = 1 ]; then
 fi
 
 bigq=$(median "$csv/big.csv" 1); bigb=$(median "$csv/big.csv" 2)
+denseq=$(median "$csv/dense.csv" 1); densem=$(median "$csv/dense.csv" 2)
+denseb=$(median "$csv/dense.csv" 3)
 smallq=$(median "$csv/small.csv" 1); smallb=$(median "$csv/small.csv" 2)
 s4=$(median "$csv/size.csv" 1); s40=$(median "$csv/size.csv" 2); s400=$(median "$csv/size.csv" 3)
 b400=$(median "$csv/size.csv" 4)
@@ -169,6 +209,9 @@ permib() { awk -v s="$1" -v m="$2" 'BEGIN { printf "%.2f ms/MiB", s * 1000 / m }
 echo
 echo "== summary"
 echo "big file, $m40 MiB:      quavlist $(ms "$bigq"), baseline $(ms "$bigb"): ratio $(ratio "$bigq" "$bigb") (target 5)"
+echo "dense file, $(mib "$work/dense40.mid") MiB, $densevents events: quavlist $(ms "$denseq"), minimal decoder $(ms "$densem"), baseline $(ms "$denseb")"
+echo "      quavlist / minimal decoder $(ratio "$denseq" "$densem") (target 2), quavlist / baseline $(ratio "$denseq" "$denseb") (target 3.5), decoder / baseline $(ratio "$densem" "$denseb")"
+[ -n "$perevent" ] && echo "      instructions per event: $perevent"
 echo "2000 small files:       quavlist $(ms "$smallq"), baseline $(ms "$smallb"): ratio $(ratio "$smallq" "$smallb") (target 1.2)"
 echo "cost: $m4 MiB $(permib "$s4" "$m4"), $m40 MiB $(permib "$s40" "$m40"), $m400 MiB $(permib "$s400" "$m400")"
 echo "      400 to 40 MiB: $(ratio "$s400" "$s40") for $(ratio "$m400" "$m40") times the bytes; baseline at 400 MiB: ratio $(ratio "$s400" "$b400")"
@@ -185,4 +228,4 @@ jsonsummary() {
 }
 jsonsummary "2000 small files" "$csv/jsonsmall.csv" "$csv/jsonloop.csv"
 [ "$havecorpus" = 1 ] && jsonsummary "corpus" "$csv/jsoncorpus.csv" "$csv/jsoncorpusloop.csv"
-echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"
+echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqdense KiB dense; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"

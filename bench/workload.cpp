@@ -201,6 +201,76 @@ int16_t writebigfile(const char* path, int32_t megabytes) {
   return 1;
 }
 
+namespace {
+
+// One channel track of the dense file: notes on one channel with running
+// status throughout (a note ends with a note-on of velocity 0), 1-byte
+// deltas, and now and then a controller or pitch bend, which interrupts the
+// running status.
+void densetrack(tonvia::MidiWriter& w, Random& rnd, int16_t channel, int32_t bars) {
+  uint32_t pending = 0;
+  int16_t notes[3];
+  for (int32_t bar = 0; bar < bars; ++bar) {
+    if (rnd.chance(20)) {
+      w.deltatime(pending);
+      pending = 0;
+      if (rnd.chance(50)) {
+        w.expression(channel, rnd.range(40, 127));
+      } else {
+        w.pitchbend(channel, rnd.range(0, 16383));
+      }
+    }
+    for (int16_t s = 0; s < 16; ++s) {
+      const int16_t count = rnd.range(1, 3);
+      const int16_t low = rnd.range(36, 84);
+      for (int16_t k = 0; k < count; ++k) {
+        notes[k] = static_cast<int16_t>(low + 4 * k);
+        w.deltatime(pending);
+        pending = 0;
+        w.noteon(channel, notes[k], rnd.range(1, 127));
+      }
+      const uint32_t held = 1 + rnd.below(100);
+      w.deltatime(held);
+      for (int16_t k = 0; k < count; ++k) w.noteon(channel, notes[k], 0);
+      pending = 120 - held;
+    }
+  }
+  w.deltatime(pending);
+}
+
+// Written bytes per bar of one channel track of the dense file, measured.
+constexpr int32_t DENSEBARBYTES = 194;
+
+}  // namespace
+
+int16_t writedensefile(const char* path, int32_t megabytes) {
+  Random rnd(0xDE5Eull + static_cast<uint64_t>(megabytes));
+  tonvia::MidiWriter w(path);
+  if (!w.file()) return 0;
+  const int16_t division = 480;
+  const int16_t tracks = 16;
+  const int64_t target = static_cast<int64_t>(megabytes) * 1024 * 1024;
+  int32_t bars = static_cast<int32_t>(target / (tracks - 1) / DENSEBARBYTES);
+  if (bars < 1) bars = 1;
+  w.header(1, tracks, division);
+
+  w.trackstart();
+  tempotrack(w, rnd, bars, 16 * division / 4, "dense benchmark file, running status");
+  w.trackend();
+
+  for (int16_t t = 2; t <= tracks; ++t) {
+    const int16_t channel = static_cast<int16_t>(t - 2);
+    w.trackstart();
+    char title[16];
+    std::snprintf(title, sizeof title, "Part %d", static_cast<int>(t - 1));
+    name(w, 3, title);
+    trackprelude(w, rnd, channel);
+    densetrack(w, rnd, channel, bars);
+    w.trackend();
+  }
+  return 1;
+}
+
 int16_t writesmallfile(const char* path, uint32_t seed) {
   Random rnd(0x5EED0000ull + seed);
   tonvia::MidiWriter w(path);

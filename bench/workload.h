@@ -29,6 +29,11 @@ class Random {
 // changes, pitch bends, text and occasional system exclusive. 1 on success.
 int16_t writebigfile(const char* path, int32_t megabytes);
 
+// Format 1, 16 tracks (a tempo map and 15 single-channel tracks), division
+// 480, about megabytes MiB of notes with running status throughout, about 3
+// bytes an event. 1 on success.
+int16_t writedensefile(const char* path, int32_t megabytes);
+
 // Small file number seed: format 0, 1 or 2, 1 to 12 tracks, from a few
 // hundred bytes to about 100 KB, now and then a system exclusive message
 // larger than the reader's window. 1 on success.

@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "bytes.h"
+#include "corpus.h"
+#include "pathtrace.h"
 #include "recorder.h"
+#include "tonvia/copier.h"
+#include "tonvia/mergereader.h"
 #include "tonvia/reader.h"
+#include "tonvia/writer.h"
 
 namespace testing_tonvia {
 namespace {
@@ -189,14 +194,6 @@ TEST(ReaderFastPath, EveryByteThroughPeek) {
   expectchannel5(second, file, "reader as second base");
 }
 
-// Passes every request to the reader's own peek(): the reader must then take
-// the slow path everywhere, and give exactly the same calls.
-class PassThrough : public Recorder {
- public:
-  explicit PassThrough(const char* name) : Recorder(name) {}
-  uint8_t* peek(uint16_t count) override { return Recorder::peek(count); }
-};
-
 // Random tracks of every kind of event, now and then damaged or cut short.
 Bytes randomfile(uint32_t seed) {
   auto next = [&seed](uint32_t n) {
@@ -252,16 +249,185 @@ Bytes randomfile(uint32_t seed) {
   return file;
 }
 
-TEST(ReaderFastPath, SameCallsAsThroughPeekOnRandomFiles) {
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    const Bytes file = randomfile(seed);
-    const std::string path = tempfile(file);
-    Recorder fast(path.c_str());
-    PassThrough slow(path.c_str());
-    const int16_t fastresult = fast.read();
-    ASSERT_EQ(fastresult, slow.read()) << "seed " << seed;
-    ASSERT_EQ(fast.log, slow.log) << "seed " << seed;
+// One read of the file on the direct path and one on the exact path, with
+// the same options, set-up and meddling: the same result, and the same calls
+// with the same state at each.
+// The same read of the file on the direct and on the exact path: through
+// the stream in open mode mode, or over the whole file in memory.
+constexpr uint8_t INMEMORY = 0xFF;
+
+template <class T>
+void readboth(tracing::Direct<T>& direct, tracing::Exact<T>& exact, uint16_t options, bool meddle,
+              uint8_t expectedpath, const std::string& what) {
+  direct.setoptions(options);
+  exact.setoptions(options);
+  direct.meddle = meddle;
+  exact.meddle = meddle;
+  const int16_t directresult = direct.read();
+  const int16_t exactresult = exact.read();
+  ASSERT_EQ(direct.lastkept(), expectedpath) << what;
+  ASSERT_EQ(exact.lastkept(), 0) << what;
+  ASSERT_EQ(directresult, exactresult) << what;
+  ASSERT_EQ(direct.log.size(), exact.log.size()) << what;
+  for (size_t k = 0; k < direct.log.size(); ++k) {
+    ASSERT_EQ(direct.log[k], exact.log[k]) << what << ", line " << k;
   }
+}
+
+// One read of the file on the direct path and one on the exact path, with
+// the same options, set-up and meddling: the same result, and the same calls
+// with the same state at each.
+template <class T>
+void expectsamepath(const std::string& path, const Bytes& bytes, uint16_t options, uint8_t mode,
+                    bool meddle, uint8_t expectedpath, const std::string& what) {
+  if (mode == INMEMORY) {
+    tracing::Direct<T> direct(bytes.data(), static_cast<int32_t>(bytes.size()));
+    tracing::Exact<T> exact(bytes.data(), static_cast<int32_t>(bytes.size()));
+    readboth(direct, exact, options, meddle, expectedpath, what);
+  } else {
+    tracing::Direct<T> direct(path.c_str(), nullptr, mode);
+    tracing::Exact<T> exact(path.c_str(), nullptr, mode);
+    readboth(direct, exact, options, meddle, expectedpath, what);
+  }
+}
+
+constexpr uint8_t ALLKEPT =
+    tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT | tonvia::KEEPSDELTATIME | tonvia::KEEPSRAWEVENT;
+constexpr uint8_t LOGGINGALL = tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT;
+
+// Every way of reading a file that the direct path treats apart.
+void expectsamepaths(const std::string& path, uint16_t options, const std::string& what) {
+  const Bytes bytes = readfile(path);
+  // A file held whole is one of at most 32767 bytes; a longer one is read
+  // through the window in either open mode.
+  const bool whole = bytes.size() <= 32767;
+  for (bool meddle : {false, true}) {
+    for (uint8_t mode : {tonvia::READWINDOW, tonvia::READWHOLE, INMEMORY}) {
+      if (mode == tonvia::READWHOLE && !whole) continue;
+      const std::string how = what + (meddle ? ", meddling" : "") + ", mode " +
+                              std::to_string(mode) + ", options " + std::to_string(options);
+      expectsamepath<tracing::Traced<tonvia::MidiReader>>(path, bytes, options, mode, meddle,
+                                                          ALLKEPT, how);
+      expectsamepath<tracing::TracedAll<tonvia::MidiReader>>(path, bytes, options, mode, meddle,
+                                                             LOGGINGALL, how + ", all logged");
+      expectsamepath<tracing::Traced<tonvia::MidiMergeReader>>(path, bytes, options, mode, meddle,
+                                                               ALLKEPT, how + ", merged");
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Options of the random files: none mostly, else raw routes and the rest.
+uint16_t randomoptions(uint32_t seed) {
+  const uint32_t n = seed * 2246822519u;
+  if ((n >> 28) < 6) return 0;
+  return static_cast<uint16_t>((n >> 8) & 0x07FD);  // every bit but SKIPEVENTS
+}
+
+TEST(ReaderFastPath, SameTraceAsTheExactPathOnRandomFiles) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    const std::string path = tempfile(randomfile(seed));
+    expectsamepaths(path, randomoptions(seed), "seed " + std::to_string(seed));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A format 1 file whose first track changes the tempo far more often than
+// the recorded part of the map holds, and later tracks of notes with
+// running status whose deltas cross those changes, and now and then a
+// long one.
+Bytes tempomapfile() {
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  Bytes tempi;
+  for (int n = 0; n < 3000; ++n) {
+    Bytes delta = var(1 + next(300));
+    tempi.insert(tempi.end(), delta.begin(), delta.end());
+    const uint32_t tempo = 300000 + next(400000);
+    tempi.insert(tempi.end(), {0xFF, 0x51, 0x03, static_cast<uint8_t>(tempo >> 16),
+                               static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo)});
+  }
+  tempi.insert(tempi.end(), {0x00, 0xFF, 0x2F, 0x00});
+  Bytes file = cat({mthd(1, 3, 96), mtrk(tempi)});
+  for (uint8_t channel : {0, 9}) {
+    Bytes notes = {0x00, static_cast<uint8_t>(0x90 | channel), 0x3C, 0x40};
+    for (int n = 0; n < 20000; ++n) {
+      Bytes delta = var(next(50) == 0 ? 1000 + next(3000) : next(128));
+      notes.insert(notes.end(), delta.begin(), delta.end());
+      notes.insert(notes.end(), {static_cast<uint8_t>(0x30 + next(40)),
+                                 static_cast<uint8_t>(n % 2 ? 0 : 1 + next(126))});
+    }
+    notes.insert(notes.end(), {0x00, 0xFF, 0x2F, 0x00});
+    Bytes track = mtrk(notes);
+    file.insert(file.end(), track.begin(), track.end());
+  }
+  return file;
+}
+
+TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
+  const std::string path = tempfile(tempomapfile());
+  for (uint16_t options : {static_cast<uint16_t>(0), tonvia::RAWNOTES}) {
+    expectsamepaths(path, options, "long tempo map");
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The corpus in shards, so that they run side by side.
+constexpr int CORPUSSHARDS = 16;
+class ReaderFastPathCorpus : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReaderFastPathCorpus, SameTraceAsTheExactPath) {
+  TONVIA_NEED_CORPUS();
+  const std::vector<std::string> files = corpusfiles();
+  for (size_t n = static_cast<size_t>(GetParam()); n < files.size(); n += CORPUSSHARDS) {
+    expectsamepaths(files[n], randomoptions(static_cast<uint32_t>(n + 1)), files[n]);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ReaderFastPathCorpus, ::testing::Range(0, CORPUSSHARDS));
+
+// What the library's classes keep, and so the path they take; a class below them gets the exact path until it declares what
+// it keeps itself.
+struct OwnPeekBelow : tonvia::MidiReader {
+  using MidiReader::MidiReader;
+  uint8_t* peek(uint16_t count) override { return MidiReader::peek(count); }
+};
+struct NothingDeclared : tonvia::MidiReader {
+  using MidiReader::MidiReader;
+};
+struct Copying : tonvia::MidiCopier {
+  Copying(const char* name, tonvia::MidiWriter* writer) : MidiCopier(name) { setwriter(writer); }
+};
+
+TEST(ReaderFastPath, TakenExactlyForTheDeclaringClass) {
+  const Bytes file = cat({mthd(1, 2, 96), mtrk(events(300)), mtrk(events(50))});
+  const std::string path = tempfile(file);
+  tonvia::MidiReader plain(path.c_str());
+  ASSERT_EQ(plain.read(), 1);
+  EXPECT_EQ(plain.lastkept(), ALLKEPT);
+  EXPECT_EQ(plain.keptmembers(), 0);  // only while a read runs
+  tonvia::MidiMergeReader merged(path.c_str());
+  ASSERT_EQ(merged.read(), 1);
+  EXPECT_EQ(merged.lastkept(), ALLKEPT);
+  tonvia::MidiWriter writer(nullptr);
+  tonvia::MidiCopier copier(path.c_str());
+  copier.setwriter(&writer);
+  ASSERT_EQ(copier.read(), 1);
+  EXPECT_EQ(copier.lastkept(), tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT);
+
+  OwnPeekBelow ownpeek(path.c_str());
+  ASSERT_EQ(ownpeek.read(), 1);
+  EXPECT_EQ(ownpeek.lastkept(), 0);
+  NothingDeclared undeclared(path.c_str());
+  ASSERT_EQ(undeclared.read(), 1);
+  EXPECT_EQ(undeclared.lastkept(), 0);
+  Copying copying(path.c_str(), &writer);
+  ASSERT_EQ(copying.read(), 1);
+  EXPECT_EQ(copying.lastkept(), 0);
 }
 
 }  // namespace

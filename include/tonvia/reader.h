@@ -6,17 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <type_traits>
 
 #include "tonvia/stream.h"
 
-// Where the tables of virtual operations are laid out as the common C++ ABI
-// of x86 systems does it (GCC and Clang), the reader can tell whether a
-// class keeps its own peek(); elsewhere it always asks peek() byte by byte.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(_WIN32)
-#define TONVIA_OWNPEEK 1
+// Run-time type information, by which the reader tells the class of the
+// object it reads for; without it every read takes the exact path.
+#if defined(__cpp_rtti) || defined(_CPPRTTI)
+#define TONVIA_RTTI 1
+#include <typeinfo>
 #else
-#define TONVIA_OWNPEEK 0
+#define TONVIA_RTTI 0
 #endif
 
 namespace tonvia {
@@ -33,6 +33,13 @@ constexpr uint16_t RAWPROGRAMS = 0x0080;         // program change to rawevent()
 constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent()
 constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
 constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
+
+// Bits of MidiReader::keptmembers(): the reader's own members that the
+// class of the object keeps, so that a read may take their work as known.
+constexpr uint8_t KEEPSPEEK = 0x01;       // peek(): bytes come from the window
+constexpr uint8_t KEEPSREADEVENT = 0x02;  // readevent(): events decoded in the track loop
+constexpr uint8_t KEEPSDELTATIME = 0x04;  // deltatime(): does nothing, not called
+constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not called
 
 class MidiReader : public MidiStream {
  public:
@@ -157,7 +164,7 @@ class MidiReader : public MidiStream {
   int32_t read32();
   // A variable-length quantity of at most four bytes, so below 2^28.
   int32_t readvar() {
-    if (ownpeek()) {
+    if (kept_ & KEEPSPEEK) {
       // The bytes peek() would give one by one, straight from the window.
       if (const uint8_t* q = held(pos_, 4)) {
         int32_t value = 0;
@@ -183,6 +190,11 @@ class MidiReader : public MidiStream {
   }
   void seek(int32_t pos);
   int16_t skip(int32_t count);
+  // KEEPS... bits of what the read in progress relies on; 0 outside a read
+  // and for a class that has not declared them (the exact path).
+  uint8_t keptmembers() const { return kept_; }
+  // The KEEPS... bits the last read that ended relied on.
+  uint8_t lastkept() const { return lastkept_; }
   void setchannel(int16_t channel);
 
   // Header and track chunks.
@@ -239,31 +251,54 @@ class MidiReader : public MidiStream {
   int16_t sysexstatus_;
   uint8_t sysexframed_;
 
- private:
-  // True when peek() is MidiReader's own: then a step may take bytes that
-  // the window holds without asking peek() for each, since peek() would give
-  // exactly those. The entry of peek() in the object's table of virtual
-  // operations is compared with the one in MidiReader's own table, which the
-  // constructor records.
-  bool ownpeek() const { return TONVIA_OWNPEEK && peekentry_ && peekentry() == peekentry_; }
-  const void* peekentry() const {
-#if TONVIA_OWNPEEK
-    // A pointer to a virtual member holds 1 + the byte offset of its entry.
-    uint8_t* (MidiReader::*member)(uint16_t) = &MidiReader::peek;
-    ptrdiff_t raw[2];
-    static_assert(sizeof member == sizeof raw, "pointer to member of two words");
-    std::memcpy(raw, &member, sizeof raw);
-    if ((raw[0] & 1) == 0 || raw[1] != 0) return nullptr;
-    const char* table;
-    std::memcpy(&table, static_cast<const void*>(this), sizeof table);
-    const void* entry;
-    std::memcpy(&entry, table + (raw[0] - 1), sizeof entry);
-    return entry;
-#else
-    return nullptr;
+ protected:
+  // Declares, from the constructor of class Derived, that Derived keeps the
+  // reader's own peek() (checked here at compile time: a class with a peek()
+  // of its own cannot declare), and records which of readevent(),
+  // deltatime() and rawevent() it keeps as well. A read then takes the bytes
+  // that the window holds without asking peek() for each, and decodes
+  // events without the calls whose work is known, with the same callbacks,
+  // arguments and state at each call as the exact path gives. It does so
+  // only while the object is exactly of class Derived: any further subclass,
+  // which may override them, gets the exact path, every byte through peek()
+  // and every call, until it declares itself.
+  template <class Derived>
+  void keepsreader() {
+    static_assert(std::is_base_of<MidiReader, Derived>::value, "a reader class");
+    static_assert(std::is_same<decltype(&Derived::peek), uint8_t* (MidiReader::*)(uint16_t)>::value,
+                  "the class keeps the reader's own peek()");
+#if TONVIA_RTTI
+    keeper_ = &typeid(Derived);
+    keeps_ = static_cast<uint8_t>(
+        KEEPSPEEK |
+        (std::is_same<decltype(&Derived::readevent), int16_t (MidiReader::*)(int32_t)>::value
+             ? KEEPSREADEVENT
+             : 0) |
+        (std::is_same<decltype(&Derived::deltatime), void (MidiReader::*)(int32_t)>::value
+             ? KEEPSDELTATIME
+             : 0) |
+        (std::is_same<decltype(&Derived::rawevent),
+                      void (MidiReader::*)(int16_t, int16_t, const uint8_t*)>::value
+             ? KEEPSRAWEVENT
+             : 0));
 #endif
   }
-  const void* peekentry_;  // peek()'s entry in MidiReader's table, or null
+  // What the object's class keeps, for the read that starts: the declared
+  // bits when the object is of the declaring class, else 0. Called once by
+  // each read(); endpath() restores what was in force before.
+  uint8_t beginpath();
+  void endpath(uint8_t before) {
+    lastkept_ = kept_;
+    kept_ = before;
+  }
+
+ private:
+#if TONVIA_RTTI
+  const std::type_info* keeper_;  // the class that declared keeps_, or null
+#endif
+  uint8_t keeps_;     // KEEPS... bits that class declared
+  uint8_t kept_;      // KEEPS... bits in force for the read in progress
+  uint8_t lastkept_;  // kept_ of the last read that ended
 
   // The tempo map of the first track of a format 1 file, in fixed memory:
   // pairs of tick and tempo, one per change of the tempo, in rising ticks.
@@ -352,6 +387,8 @@ class MidiReader : public MidiStream {
   // locatesysex() with searchcount decides. pos_ is left at the data;
   // sysexstatus_ and sysexframed_ are set.
   int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);
+  // The event loop of a track chunk ending at end; 0 when the track fails.
+  int16_t readevents(int32_t end);
 };
 
 }  // namespace tonvia

@@ -86,12 +86,17 @@ class MidiStream {
   // The count bytes at pos when the read window holds them now, else null;
   // nothing is refilled. access() gives the same pointer for them.
   uint8_t* held(int32_t pos, uint16_t count) const {
-    const int64_t offset = static_cast<int64_t>(pos) - bufstart_;  // into the window
-    if (offset >= 0 && offset + count <= buffill_ && !writing_ && buffer_ && pos >= 0 &&
-        count <= bufsize_ && static_cast<int64_t>(pos) + count <= length_) {
-      return buffer_ + offset;
+    // heldend_ sums up the window: positions from bufstart_ on and before it
+    // are held, so one comparison of each end decides.
+    if (pos >= bufstart_ && static_cast<int64_t>(pos) + count <= heldend_) {
+      return buffer_ + (pos - bufstart_);
     }
     return nullptr;
+  }
+  // Sets heldend_ from the window, after every change of it.
+  void setheld() {
+    const int64_t end = static_cast<int64_t>(bufstart_) + buffill_;
+    heldend_ = writing_ || !buffer_ ? -1 : end < length_ ? end : length_;
   }
 
   const char* filename_;  // not copied; null for a memory block
@@ -109,6 +114,9 @@ class MidiStream {
   int32_t length_;        // data length [bytes]; grows while writing
   uint8_t memory_;        // buffer_ holds all the data; nothing is refilled
   uint8_t writefailed_;   // a write to the file failed since open()
+  // Reading: the end of the bytes held() gives, the window's end or the
+  // data's end if that comes first; -1 while writing or without a buffer.
+  int64_t heldend_;
 
  private:
   // access() in full: every check, refills and the write window.

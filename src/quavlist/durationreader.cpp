@@ -4,6 +4,7 @@
 
 DurationReader::DurationReader(const uint8_t* data, int32_t length)
     : tonvia::MidiMergeReader(data, length), indexed_(false) {
+  keepsreader<DurationReader>();
   // Read here, where the messages reach this class's error() and warning().
   read();
 }

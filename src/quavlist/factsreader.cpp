@@ -18,6 +18,7 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       lastms_(0),
       lastremainder_(0),
       trackticks_(0) {
+  keepsreader<FactsReader>();
   // Read here, where this class's callbacks are the ones called.
   collect();
 }

@@ -71,7 +71,11 @@ TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
       mode_(GM),
       trackinfos_(nullptr),
       ntrackinfos_(0),
-      frozen_(0) {}
+      frozen_(0),
+      plainoptions_(0),
+      routed_(0) {
+  keepsreader<TrackInfoReader>();
+}
 
 TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
     : tonvia::MidiReader(data, length),
@@ -81,11 +85,16 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
       mode_(GM),
       trackinfos_(nullptr),
       ntrackinfos_(0),
-      frozen_(0) {}
+      frozen_(0),
+      plainoptions_(0),
+      routed_(0) {
+  keepsreader<TrackInfoReader>();
+}
 
 void TrackInfoReader::collect() {
   if (!hasdata()) return;
   read();  // what was collected before a failure is kept and reported
+  thaw();
   if (tactnum_ == 0 || tactdenom_ == 0) {
     tactnum_ = 4;
     tactdenom_ = 4;
@@ -128,8 +137,27 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   for (int16_t n = 0; n < ntracks; ++n) trackinfos_[n] = nullptr;
 }
 
-void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
+void TrackInfoReader::freeze() {
+  frozen_ = 1;
+#if TONVIA_RTTI
+  if (!routed_ && keptmembers() & tonvia::KEEPSRAWEVENT &&
+      typeid(*this) == typeid(TrackInfoReader)) {
+    plainoptions_ = options_;
+    routed_ = 1;
+    options_ |= tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
+                tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+  }
+#endif
+}
+
+void TrackInfoReader::thaw() {
+  if (routed_) options_ = plainoptions_;
+  routed_ = 0;
   frozen_ = 0;
+}
+
+void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
+  thaw();
   if (!trackinfos_ || track_ < 1 || track_ > ntrackinfos_) return;
   TrackInfo*& entry = trackinfos_[track_ - 1];
   delete entry;
@@ -217,7 +245,7 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
   if (!info || !ischannel(channel)) return;
   info->used_[channel] = 1;
   // A single-channel track is described by what precedes its first note.
-  if (info->channel_ != MULTICHANNEL) frozen_ = 1;
+  if (info->channel_ != MULTICHANNEL) freeze();
 }
 
 void TrackInfoReader::noteoff(int16_t channel, int16_t, int16_t) {

@@ -105,6 +105,18 @@ class TrackInfoReader : public tonvia::MidiReader {
   // Stores value into the channel's element of setting unless the track is
   // frozen or the element is set already, and marks the channel used.
   void takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel, int16_t value);
+  // Marks the track frozen. Where the analyser's own callbacks are the ones
+  // in force, the messages that then change nothing (notes, programs,
+  // pressure, pitch bends) go to the reader's empty rawevent() instead,
+  // which the reader need not call; controllers keep their route, since
+  // they still mark their channel used.
+  void freeze();
+  // Undoes freeze(): the options as they were before.
+  void thaw();
+
+ private:
+  uint16_t plainoptions_;  // options_ before freeze()
+  uint8_t routed_;         // freeze() has changed options_
 };
 
 #endif

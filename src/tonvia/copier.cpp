@@ -32,6 +32,7 @@ int16_t mappedchannel(const MidiWriter* writer, const int16_t* map, int16_t chan
 MidiCopier::MidiCopier(const char* filename, FILE* file, uint8_t mode)
     : MidiReader(nullptr, nullptr, 0), writer_(nullptr), channelmap_() {
   for (int16_t channel = 0; channel < 16; ++channel) channelmap_[channel] = channel;
+  keepsreader<MidiCopier>();
   init(filename, file, mode);
 }
 

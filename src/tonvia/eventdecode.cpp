@@ -4,6 +4,8 @@
 // own.
 #include <cstdio>
 
+#include "channelmessage.h"
+#include "statustable.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -19,32 +21,19 @@ int16_t eventresult(int32_t start, int32_t end) {
   return static_cast<int16_t>(used);
 }
 
-// lsb + 128 * msb of two data bytes, in 16 bits without masking: bytes of
-// 0x80 and above give values beyond 16383, which wrap like 16-bit values.
-int16_t combine14(const uint8_t* data) {
-  return static_cast<int16_t>(static_cast<int32_t>(data[0]) + 128 * static_cast<int32_t>(data[1]));
-}
-
-// Data bytes of a channel message: one for a program change or channel
-// pressure, two for the others.
-uint16_t databytes(int16_t status) {
-  const int16_t kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
-
 }  // namespace
 
 int16_t MidiReader::readevent(int32_t chunkend) {
   if (abort_) return 0;
   eventstart_ = pos_;
-  if (ownpeek()) {
+  if (kept_ & KEEPSPEEK) {
     // A channel message that the window holds is taken at once; peek()
     // would give the same bytes one request at a time.
     if (const uint8_t* q = held(pos_, 3)) {
       const bool running = q[0] < 0x80 && runningstatus_ >= 0;
       const int16_t status = running ? runningstatus_ : q[0];
-      if (status >= 0x80 && status < 0xF0) {
-        const uint16_t count = databytes(status);
+      if (statusinfo(status).kind == StatusKind::CHANNEL) {
+        const uint16_t count = channeldatabytes(status);
         pos_ += (running ? 0 : 1) + count;  // the window ends within the data
         runningstatus_ = status;
         channelmessage(status, running ? q : q + 1, count);
@@ -61,93 +50,30 @@ int16_t MidiReader::readevent(int32_t chunkend) {
     if (status < 0) return 0;
   }
   int16_t done;
-  if (status < 0x80) {
-    char message[40];
-    std::snprintf(message, sizeof message, "illegal midi command %02X",
-                  static_cast<unsigned>(status));
-    error(message);
-    return 0;
-  } else if (status < 0xF0) {
-    done = readchannelevent(status);
-  } else if (status == 0xF0 || status == 0xF7) {
-    done = readsysexevent(status, chunkend);
-  } else if (status == 0xFF) {
-    done = readmetaevent(chunkend);
-  } else {
-    done = readsystemevent(status);
+  switch (statusinfo(status).kind) {
+    case StatusKind::DATA: {
+      char message[40];
+      std::snprintf(message, sizeof message, "illegal midi command %02X",
+                    static_cast<unsigned>(status));
+      error(message);
+      return 0;
+    }
+    case StatusKind::CHANNEL: done = readchannelevent(status); break;
+    case StatusKind::SYSEX: done = readsysexevent(status, chunkend); break;
+    case StatusKind::META: done = readmetaevent(chunkend); break;
+    default: done = readsystemevent(status); break;
   }
   if (!done) return 0;
   return eventresult(eventstart_, pos_);
 }
 
 int16_t MidiReader::readchannelevent(int16_t status) {
-  const uint16_t count = databytes(status);
+  const uint16_t count = channeldatabytes(status);
   const uint8_t* data = take(count);
   if (!data) return 0;
   runningstatus_ = status;
   channelmessage(status, data, count);
   return 1;
-}
-
-// Called for most events and from readevent() only: taken into it, which
-// saves a call per event.
-[[gnu::always_inline]] inline void MidiReader::channelmessage(int16_t status, const uint8_t* data,
-                                                              uint16_t count) {
-  const int16_t channel = status & 0x0F;
-  const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
-  const int16_t first = data[0];
-  const int16_t second = count == 2 ? data[1] : 0;
-  switch (kind) {
-    case 0x80:
-    case 0x90:
-      if (first >= 128) warning("invalid note value used");
-      if (second >= 128) warning("invalid note velocity used");
-      if (options_ & RAWNOTES) {
-        rawevent(status, count, data);
-      } else if (kind == 0x80 || second == 0) {
-        noteoff(channel, first, second);
-      } else {
-        noteon(channel, first, second);
-      }
-      break;
-    case 0xA0:
-      if (options_ & RAWKEYPRESSURE) {
-        rawevent(status, count, data);
-      } else {
-        keypressure(channel, first, second);
-      }
-      break;
-    case 0xB0:
-      if (second >= 128) warning("invalid control value used");
-      if (options_ & RAWCONTROLLERS) {
-        rawevent(status, count, data);
-      } else {
-        readcontroller(status, first, second);
-      }
-      break;
-    case 0xC0:
-      if (first >= 128) warning("invalid program used");
-      if (options_ & RAWPROGRAMS) {
-        rawevent(status, count, data);
-      } else {
-        programchange(channel, first);
-      }
-      break;
-    case 0xD0:
-      if (options_ & RAWCHANNELPRESSURE) {
-        rawevent(status, count, data);
-      } else {
-        channelpressure(channel, first);
-      }
-      break;
-    default:  // 0xE0
-      if (options_ & RAWPITCHBEND) {
-        rawevent(status, count, data);
-      } else {
-        pitchbend(channel, combine14(data));
-      }
-      break;
-  }
 }
 
 void MidiReader::readcontroller(int16_t status, int16_t controller, int16_t value) {
@@ -196,33 +122,21 @@ void MidiReader::readcontroller(int16_t status, int16_t controller, int16_t valu
 
 int16_t MidiReader::readsystemevent(int16_t status) {
   const bool raw = (options_ & RAWSYSTEM) != 0;
-  switch (status) {
-    case 0xF2: {
-      const uint8_t* data = take(2);
+  const StatusInfo info = statusinfo(status);
+  switch (info.kind) {
+    case StatusKind::COMMON: {
+      const uint8_t* data = take(info.length);
       if (!data) return 0;
       if (raw) {
-        rawevent(status, 2, data);
-      } else {
+        rawevent(status, info.length, data);
+      } else if (status == 0xF2) {
         songposition(combine14(data));
-      }
-      return 1;
-    }
-    case 0xF3: {
-      const uint8_t* data = take(1);
-      if (!data) return 0;
-      if (raw) {
-        rawevent(status, 1, data);
       } else {
         songselect(data[0]);
       }
       return 1;
     }
-    case 0xF6:
-    case 0xF8:
-    case 0xFA:
-    case 0xFB:
-    case 0xFC:
-    case 0xFE:
+    case StatusKind::REALTIME:
       if (raw) {
         rawevent(status, 0, nullptr);
         return 1;

@@ -35,6 +35,7 @@ MidiMergeReader::MidiMergeReader(const char* filename, FILE* file, uint8_t mode)
       trackstatus_(nullptr),
       longest_(0),
       longestlength_(0) {
+  keepsreader<MidiMergeReader>();
   // Only opened here: a header read now could report only through the base
   // class's error() and warning(), as the object is not yet of its class.
   MidiReader::init(filename, file, mode);
@@ -239,12 +240,17 @@ int16_t MidiMergeReader::finish() {
 }
 
 int16_t MidiMergeReader::read() {
-  if (!index()) return 0;
-  while (!trackend_ && !abort_) {
-    if (!nextevent()) break;
-  }
-  if (abort_) return 0;
-  return finish();
+  const uint8_t before = beginpath();
+  const int16_t result = [this]() -> int16_t {
+    if (!index()) return 0;
+    while (!trackend_ && !abort_) {
+      if (!nextevent()) break;
+    }
+    if (abort_) return 0;
+    return finish();
+  }();
+  endpath(before);
+  return result;
 }
 
 }  // namespace tonvia

@@ -15,7 +15,12 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       varlength_(0),
       sysexstatus_(0),
       sysexframed_(0),
-      peekentry_(nullptr),
+#if TONVIA_RTTI
+      keeper_(nullptr),
+#endif
+      keeps_(0),
+      kept_(0),
+      lastkept_(0),
       tempomap_(nullptr),
       tempocount_(0),
       scancount_(0),
@@ -34,8 +39,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       scanstatus_(-1),
       scantempo_(0),
       nexttempotick_(UINT32_MAX) {
-  // Here the object's table is MidiReader's own.
-  peekentry_ = peekentry();
+  keepsreader<MidiReader>();
   // The reader's own initialisation, also when a derived class overrides it.
   MidiReader::init(filename, file, mode);
 }
@@ -81,24 +85,41 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   return open(filename, file, mode);
 }
 
+uint8_t MidiReader::beginpath() {
+  const uint8_t before = kept_;
+#if TONVIA_RTTI
+  // Computed once for the whole read: the class of the object cannot change
+  // while it runs.
+  kept_ = keeper_ && typeid(*this) == *keeper_ ? keeps_ : 0;
+#else
+  kept_ = 0;
+#endif
+  return before;
+}
+
 int16_t MidiReader::read() {
-  abort_ = false;
-  eventstart_ = pos_;
-  if (!readheader()) return 0;
-  eventstart_ = pos_;
-  // Counted in 32 bits so that a track count of 32767 ends the loop.
-  int32_t track = 1;
-  for (; track <= ntracks_; ++track) {
-    track_ = static_cast<int16_t>(track);
-    if (!readtrack(track_)) return 0;
-  }
-  if (track <= INT16_MAX) track_ = static_cast<int16_t>(track);
-  if (pos_ >= midilength()) {
-    percent_ = 100;
-    progress(100);
-  }
-  endoffile();
-  return 1;
+  const uint8_t before = beginpath();
+  const int16_t result = [this]() -> int16_t {
+    abort_ = false;
+    eventstart_ = pos_;
+    if (!readheader()) return 0;
+    eventstart_ = pos_;
+    // Counted in 32 bits so that a track count of 32767 ends the loop.
+    int32_t track = 1;
+    for (; track <= ntracks_; ++track) {
+      track_ = static_cast<int16_t>(track);
+      if (!readtrack(track_)) return 0;
+    }
+    if (track <= INT16_MAX) track_ = static_cast<int16_t>(track);
+    if (pos_ >= midilength()) {
+      percent_ = 100;
+      progress(100);
+    }
+    endoffile();
+    return 1;
+  }();
+  endpath(before);
+  return result;
 }
 
 void MidiReader::setchannel(int16_t channel) {

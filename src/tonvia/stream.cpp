@@ -60,7 +60,8 @@ MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
       ownfile_(0),
       length_(0),
       memory_(0),
-      writefailed_(0) {
+      writefailed_(0),
+      heldend_(-1) {
   open(filename, file, mode);
 }
 
@@ -77,7 +78,8 @@ MidiStream::MidiStream(uint8_t* block, int32_t length, uint8_t own)
       ownfile_(0),
       length_(0),
       memory_(0),
-      writefailed_(0) {
+      writefailed_(0),
+      heldend_(-1) {
   openmemory(block, length, own);
 }
 
@@ -104,6 +106,7 @@ void MidiStream::openmemory(const uint8_t* block, int32_t length, uint8_t own) {
   // it, anywhere. No block, or a negative length, leaves nothing to read.
   buffill_ = length_ > 0 ? length_ : 0;
   bufsize_ = buffill_ > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(buffill_);
+  setheld();
 }
 
 int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
@@ -117,6 +120,7 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
   file_ = nullptr;
   memory_ = 0;
   writefailed_ = 0;
+  setheld();
 
   if (file) {
     file_ = file;
@@ -138,6 +142,9 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
         file_ = nullptr;
         errno = EISDIR;
       }
+      // The window is the file's only buffer: each refill is one read of
+      // the system, with no second copy through the stdio buffer.
+      if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
     }
   }
 
@@ -169,6 +176,7 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
     buffer_ = localbuf_;
     ownbuffer_ = 0;
   }
+  setheld();
   return file_ ? 1 : 0;
 }
 
@@ -187,12 +195,14 @@ int16_t MidiStream::loadwhole() {
     length_ = length;
     buffill_ = length;
     bufsize_ = length > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(length);
+    setheld();
     return 1;
   }
   // No data, or no file: the local buffer, as for an empty file.
   bufsize_ = sizeof localbuf_;
   buffer_ = localbuf_;
   ownbuffer_ = 0;
+  setheld();
   return file_ ? 1 : 0;
 }
 
@@ -231,11 +241,16 @@ uint8_t* MidiStream::fetch(int32_t pos, uint16_t count) {
       bufstart_ = pos;
       buffill_ = fill;
       const size_t rest = static_cast<size_t>(fill - kept);
-      if (fseeko(file_, static_cast<off_t>(pos) + kept, SEEK_SET) != 0 ||
+      // Reading front to back, the file already stands where the rest
+      // begins: no seek then.
+      const off_t from = static_cast<off_t>(pos) + kept;
+      if ((ftello(file_) != from && fseeko(file_, from, SEEK_SET) != 0) ||
           std::fread(buffer_ + kept, 1, rest, file_) != rest) {
         buffill_ = 0;
+        setheld();
         return nullptr;
       }
+      setheld();
       return buffer_;
     }
     return inside ? buffer_ + (pos - bufstart_) : nullptr;
@@ -294,6 +309,7 @@ void MidiStream::close() {
     if (ownbuffer_) std::free(buffer_);
     buffer_ = nullptr;
   }
+  setheld();
 }
 
 void MidiStream::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "readerpos.h"
+#include "statustable.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -26,12 +27,6 @@ namespace {
 constexpr int32_t DEFAULTTEMPO = 500000;
 // Bytes looked at for one delta time or the start of one event.
 constexpr int32_t LOOK = 16;
-
-// Data bytes of a channel message of status 0x80 to 0xEF.
-int32_t databytes(int16_t status) {
-  const int16_t kind = status & 0xF0;
-  return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
-}
 
 }  // namespace
 
@@ -197,12 +192,13 @@ void MidiReader::scantempo() {
     } else {
       ++at;
     }
-    if (status < 0xF0) {
+    const StatusInfo info = statusinfo(status);
+    if (info.kind == StatusKind::CHANNEL) {
       running = status;
-      at += databytes(status);
+      at += info.length;
       continue;
     }
-    if (status == 0xF0 || status == 0xF7) {
+    if (info.kind == StatusKind::SYSEX) {
       seek(at);
       const int32_t length = framesysex(status, end - at, end - at);
       if (length < 0) break;
@@ -210,17 +206,12 @@ void MidiReader::scantempo() {
       if (static_cast<int64_t>(at) + length <= midilength()) at += length;
       continue;
     }
-    if (status == 0xF2 || status == 0xF3) {
-      at += status == 0xF2 ? 2 : 1;
+    if (info.kind == StatusKind::COMMON) {
+      at += info.length;
       continue;
     }
-    if (status != 0xFF) {
-      if (status == 0xF6 || status == 0xF8 || status == 0xFA || status == 0xFB || status == 0xFC ||
-          status == 0xFE) {
-        continue;
-      }
-      break;  // F1, F4, F5, F9, FD: the decoder stops here
-    }
+    if (info.kind == StatusKind::REALTIME) continue;
+    if (info.kind != StatusKind::META) break;  // F1, F4, F5, F9, FD: the decoder stops here
     // Meta event: type, length, data.
     int32_t k = 2;
     uint32_t length = 0;

@@ -1,6 +1,8 @@
-// Track chunks: the event loop of one "MTrk" chunk, the channel pre-scan of
-// its start, and positioning at a given track.
+// Track chunks: one "MTrk" chunk from its tag to its end (the event loop is
+// in trackevents.cpp), the channel pre-scan of its start, and positioning at
+// a given track.
 #include "readerpos.h"
+#include "statustable.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -9,11 +11,6 @@ namespace {
 
 constexpr int32_t MTHD = 0x4D546864;
 constexpr int32_t MTRK = 0x4D54726B;
-
-// The first data position whose percentage of length is percent or more:
-// the smallest pos with pos * 100 / length >= percent, for length > 0.
-int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
-
 }  // namespace
 
 int16_t MidiReader::readtrack(int16_t track) {
@@ -44,56 +41,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   runningstatus_ = -1;
   if (!(options_ & SKIPEVENTS)) {
     starttempo(track);
-    const int32_t length = midilength();
-    // The positions [low, high) that give the percentage last computed,
-    // known: while pos_ stays within them and percent_ is known, the
-    // percentage is the same and needs no division.
-    int16_t known = -1;
-    int64_t low = 0;
-    int64_t high = 0;
-    while (!trackend_ && pos_ < end) {
-      if (length > 0 && !(percent_ == known && pos_ >= low && pos_ < high)) {
-        // 64-bit intermediate: pos_ * 100 does not fit 32 bits for large files.
-        // A meta event's declared length can move pos_ past the data; the
-        // next read fails there, and the percentage stays at 100.
-        int64_t scaled = static_cast<int64_t>(pos_) * 100 / length;
-        int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
-        known = percent;
-        low = percent >= 0 ? percentstart(percent, length) : 0;
-        high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
-        if (percent != percent_) {
-          percent_ = percent;
-          progress(percent);
-        }
-      }
-      // Every delta is delivered and timed, however long: advancetime()
-      // reports a large pause and the track goes on after it.
-      int32_t delta = readvar();
-      deltatime(delta);
-      if (abort_) return 0;
-      // Ticks wrap like unsigned 32-bit values instead of overflowing.
-      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
-      // A delta of 0 leaves the time as it is: no call for it. A delta that
-      // reaches the next tempo change of the first track (later tracks of a
-      // format 1 file only; nexttempotick_ is UINT32_MAX otherwise) is timed
-      // piece by piece through the map.
-      if (delta != 0) {
-        if (static_cast<uint32_t>(ticks_) < nexttempotick_) {
-          advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
-        } else {
-          followtempo(static_cast<uint32_t>(delta));
-        }
-      }
-      int16_t used = readevent(end);
-      if (used <= 0) {
-        trackend_ = false;
-        temporecord_ = false;
-        return 0;
-      }
-      if (abort_) return 0;
-    }
-    temporecord_ = false;
-    nexttempotick_ = UINT32_MAX;
+    if (!readevents(end)) return 0;
   }
   trackend_ = false;
   seek(end);
@@ -115,7 +63,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
   // Every read is followed by a test of abort_: the scan ends at its first
   // failed read, so the end of the data is reported once.
   while (pos_ < end) {
-    if (const uint8_t* w = ownpeek() ? held(pos_, 0) : nullptr) {
+    if (const uint8_t* w = kept_ & KEEPSPEEK ? held(pos_, 0) : nullptr) {
       // When the class keeps the reader's peek(), which would give the same
       // bytes, the delta times and channel messages that the window holds
       // are passed over in one go, up to the first other event.
@@ -130,16 +78,12 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         int64_t e = i;
         while (e < i + 3 && (w[e] & 0x80)) ++e;  // the delta's last byte
         ++e;
-        int16_t status;
-        if (w[e] >= 0x80 && w[e] < 0xF0) {
-          status = w[e++];
-        } else if (w[e] < 0x80 && running >= 0) {
-          status = running;
-        } else {
-          break;
-        }
-        const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
-        i = e + (kind == 0xC0 || kind == 0xD0 ? 1 : 2);
+        varlength_ = static_cast<uint8_t>(e - i);  // as readvar() leaves it
+        const bool isrunning = w[e] < 0x80 && running >= 0;
+        const int16_t status = isrunning ? running : w[e];
+        const StatusInfo info = statusinfo(status);
+        if (info.kind != StatusKind::CHANNEL) break;
+        i = e + (isrunning ? 0 : 1) + info.length;
         running = status;
         const int16_t k = status & 0x0F;
         if (channel == NOCHANNEL) {
@@ -158,12 +102,11 @@ int16_t MidiReader::scanchannel(uint32_t length) {
     if (abort_) break;
     // A channel message that the window holds is passed over at once when
     // the class keeps the reader's peek(), which would give the same bytes.
-    const uint8_t* q = ownpeek() ? held(pos_, 3) : nullptr;
-    if (q && (q[0] >= 0x80 ? q[0] < 0xF0 : running >= 0)) {
-      const bool isrunning = q[0] < 0x80;
+    const uint8_t* q = kept_ & KEEPSPEEK ? held(pos_, 3) : nullptr;
+    const bool isrunning = q && q[0] < 0x80 && running >= 0;
+    if (q && statusinfo(isrunning ? running : q[0]).kind == StatusKind::CHANNEL) {
       const int16_t status = isrunning ? running : q[0];
-      const uint8_t kind = static_cast<uint8_t>(status & 0xF0);
-      pos_ += (isrunning ? 0 : 1) + (kind == 0xC0 || kind == 0xD0 ? 1 : 2);
+      pos_ += (isrunning ? 0 : 1) + channeldatabytes(status);
       k = status & 0x0F;
       running = status;
     } else {
@@ -172,42 +115,42 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       if (p && *p < 0x80 && running >= 0) {
         status = running;
       } else {
-        status = readbyte();
-        if (status < 0x80) break;  // no byte left, or a data byte without status
+        status = readbyte();  // no byte left (-1) or a data byte without status: the end
       }
-      if (status < 0xF0) {
-        uint8_t kind = static_cast<uint8_t>(status & 0xF0);
-        if (kind == 0xC0 || kind == 0xD0) {
-          readbyte();
-        } else {
-          take(2);
+      const StatusInfo info = statusinfo(status);
+      bool known = true;
+      switch (info.kind) {
+        case StatusKind::CHANNEL:
+          take(info.length);
+          if (abort_) break;
+          k = status & 0x0F;
+          running = status;
+          break;
+        case StatusKind::SYSEX: {
+          // Framed as the decoder frames it: by the declared length up to the
+          // chunk's end, or by the search for F7 within the scanned part. An
+          // F7 packet that its length does not frame ends the scan.
+          const int32_t chunkend = addposition(start, length);  // at most the largest position
+          const int32_t datalength = framesysex(status, chunkend - pos_, end - pos_);
+          if (abort_ || datalength < 0 || (status == 0xF7 && !sysexframed_) ||
+              (datalength == 0 && !sysexframed_) || !skip(datalength)) {
+            known = false;
+          }
+          break;
         }
-        if (abort_) break;
-        k = status & 0x0F;
-        running = status;
-      } else if (status == 0xF0 || status == 0xF7) {
-        // Framed as the decoder frames it: by the declared length up to the
-        // chunk's end, or by the search for F7 within the scanned part. An F7
-        // packet that its length does not frame ends the scan.
-        const int32_t chunkend = addposition(start, length);  // at most the largest position
-        const int32_t datalength = framesysex(status, chunkend - pos_, end - pos_);
-        if (abort_ || datalength < 0 || (status == 0xF7 && !sysexframed_)) break;
-        if (datalength == 0 && !sysexframed_) break;
-        if (!skip(datalength)) break;
-      } else if (status == 0xF2) {
-        take(2);
-      } else if (status == 0xF3) {
-        readbyte();
-      } else if (status == 0xFF) {
-        readbyte();
-        if (abort_) break;
-        int32_t datalength = readvar();
-        if (abort_) break;
-        skip(datalength);  // a failed skip leaves the data to be scanned as events
-      } else if (status != 0xF6 && status != 0xF8 && status != 0xFA && status != 0xFB &&
-                 status != 0xFC && status != 0xFE) {
-        break;  // F1, F4, F5, F9, FD
+        case StatusKind::META: {
+          readbyte();
+          if (abort_) break;
+          int32_t datalength = readvar();
+          if (abort_) break;
+          skip(datalength);  // a failed skip leaves the data to be scanned as events
+          break;
+        }
+        case StatusKind::COMMON: take(info.length); break;
+        case StatusKind::REALTIME: break;
+        default: known = false; break;  // F1, F4, F5, F9, FD, or no status
       }
+      if (!known) break;
     }
     if (abort_) break;
     if (k >= 0) {

@@ -1,0 +1,72 @@
+// The reader's direct path against its exact path over arbitrary bytes: the
+// same result, and every callback with the same arguments and the same
+// reader state, once plainly and once with callbacks that move the window
+// and change the state. The input's first byte selects the options and open
+// mode, the input as a file or in memory, and the class: the track-by-track
+// or the merged reader, with deltatime() and rawevent() logged or kept.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fuzzinput.h"
+#include "pathtrace.h"
+#include "tonvia/mergereader.h"
+#include "tonvia/reader.h"
+
+using namespace fuzzing;
+
+namespace {
+
+template <class T>
+void check(tracing::Direct<T>& direct, tracing::Exact<T>& exact, const Setup& setup, bool meddle) {
+  direct.setoptions(setup.options);
+  exact.setoptions(setup.options);
+  direct.meddle = meddle;
+  exact.meddle = meddle;
+  FUZZ_CHECK(direct.read() == exact.read());
+  FUZZ_CHECK((direct.lastkept() & tonvia::KEEPSPEEK) != 0);
+  FUZZ_CHECK(exact.lastkept() == 0);
+  FUZZ_CHECK(direct.log.size() == exact.log.size());
+  for (size_t k = 0; k < direct.log.size(); ++k) {
+    if (direct.log[k] != exact.log[k]) {
+      std::fprintf(stderr, "line %zu:\n  direct %s\n  exact  %s\n", k, direct.log[k].c_str(),
+                   exact.log[k].c_str());
+      FUZZ_CHECK(direct.log[k] == exact.log[k]);
+    }
+  }
+}
+
+template <class T>
+void compare(const uint8_t* data, size_t size, const Setup& setup, bool meddle) {
+  if (setup.extra & 4) {
+    // Over the input in memory: the whole file is the window.
+    tracing::Direct<T> direct(data, static_cast<int32_t>(size));
+    tracing::Exact<T> exact(data, static_cast<int32_t>(size));
+    check(direct, exact, setup, meddle);
+    return;
+  }
+  MemoryFile directinput(data, size);
+  MemoryFile exactinput(data, size);
+  tracing::Direct<T> direct("fuzz.mid", directinput.file(), setup.mode);
+  tracing::Exact<T> exact("fuzz.mid", exactinput.file(), setup.mode);
+  check(direct, exact, setup, meddle);
+}
+
+template <class T>
+void compareboth(const uint8_t* data, size_t size, const Setup& setup) {
+  compare<T>(data, size, setup, false);
+  compare<T>(data, size, setup, true);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const Setup setup = choose(data, size);
+  switch (setup.extra & 3) {
+    case 0: compareboth<tracing::TracedAll<tonvia::MidiReader>>(data, size, setup); break;
+    case 1: compareboth<tracing::Traced<tonvia::MidiReader>>(data, size, setup); break;
+    case 2: compareboth<tracing::Traced<tonvia::MidiMergeReader>>(data, size, setup); break;
+    default: compareboth<tracing::TracedAll<tonvia::MidiMergeReader>>(data, size, setup); break;
+  }
+  return 0;
+}

@@ -1,0 +1,233 @@
+// The event loop of a track chunk: progress, delta times, ticks and time,
+// and the events. Where the class keeps the reader's own peek() and
+// readevent(), the delta time and channel message that the window holds are
+// decoded here at once; everything else, and every event of any other
+// class, takes the exact step, every byte through peek() and every call.
+#include "channelmessage.h"
+#include "statustable.h"
+#include "timestep.h"
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+namespace {
+
+// The longest event the loop decodes at once: a 4-byte delta, the status and
+// 2 data bytes.
+constexpr uint16_t SHORTEVENT = 7;
+
+// The option that routes the channel messages of status to rawevent().
+constexpr uint16_t RAWROUTE[8] = {RAWNOTES,    RAWNOTES,           RAWKEYPRESSURE, RAWCONTROLLERS,
+                                  RAWPROGRAMS, RAWCHANNELPRESSURE, RAWPITCHBEND,   0};
+
+// What ended a run of events.
+enum class RunEnd {
+  FAILED,  // the track fails
+  LOOP,    // back to the top of the loop: its tests and progress come first
+  STEP,    // the next event is one the run does not take: one step for it
+};
+
+// The first data position whose percentage of length is percent or more:
+// the smallest pos with pos * 100 / length >= percent, for length > 0.
+int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
+
+}  // namespace
+
+int16_t MidiReader::readevents(int32_t end) {
+  const int32_t length = midilength();
+  // Decided once for the track: the class cannot change during a read.
+  const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
+  const bool calldelta = !(kept_ & KEEPSDELTATIME);
+  TimeStep step;
+  // The positions [low, high) that give the percentage last computed,
+  // known: while pos_ stays within them and percent_ is known, the
+  // percentage is the same and needs no division.
+  int16_t known = -1;
+  int64_t low = 0;
+  int64_t high = 0;
+  // A run of events decoded straight from the window, for a class that
+  // keeps deltatime() too: the state is kept in locals and stored into the
+  // members before each callback and at the run's end, so that whoever
+  // looks finds them as the exact step leaves them. The run takes channel
+  // messages without anything to warn about, after deltas that need no more
+  // than the time step (short, and short of the next change of the tempo
+  // map), and ends before any other event, at the window's end, the chunk's
+  // end, the next percentage, and after each callback, after which
+  // everything is looked at anew.
+  auto run = [&]() -> RunEnd {
+    const uint8_t* const window = buffer_;
+    const int32_t windowstart = bufstart_;
+    int64_t limit = heldend_ - SHORTEVENT;  // the last start of an event held whole
+    const int64_t boundary = (end < high ? end : high) - 1;
+    if (boundary < limit) limit = boundary;
+    const bool timed = step.setfor(tempo_, timedivisor_) &&
+                       static_cast<uint32_t>(timeremainder_) < step.divisorunits();
+    const uint32_t tempolimit = nexttempotick_;
+    const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
+    const uint16_t options = options_;
+    int32_t pos = pos_;
+    int16_t running = runningstatus_;
+    uint32_t ticks = static_cast<uint32_t>(ticks_);
+    uint32_t ms = static_cast<uint32_t>(timems_);
+    uint32_t units = static_cast<uint32_t>(timeremainder_);
+    int32_t start = eventstart_;
+    uint8_t n = varlength_;
+    RunEnd result = RunEnd::STEP;
+    while (pos <= limit) {
+      const uint8_t* q = window + (pos - windowstart);
+      uint32_t delta = q[0] & 0x7F;
+      uint8_t count = 1;
+      while ((q[count - 1] & 0x80) && count < 4) delta = delta * 128 + (q[count++] & 0x7F);
+      const uint8_t* e = q + count;
+      int16_t status = e[0];
+      const uint8_t* data = e + 1;
+      if (status < 0x80) {
+        status = running;
+        data = e;
+      }
+      if (static_cast<uint16_t>(status - 0x80) >= 0x70) break;  // no channel message
+      const uint16_t length = channeldatabytes(status);
+      if ((data[0] | (length == 2 ? data[1] : 0)) & 0x80) break;  // a warning to give
+      uint32_t newms = ms;
+      uint32_t newunits = units;
+      if (delta != 0) {
+        // Up to the next change of the first track's tempo map; the step
+        // below times the delta that reaches it.
+        if (!timed || delta >= 1000 || ticks + delta >= tempolimit) break;
+        step.step(delta, newms, newunits);
+      }
+      n = count;
+      start = pos + count;
+      pos = static_cast<int32_t>(data - q) + pos + length;
+      running = status;
+      ticks += delta;
+      ms = newms;
+      units = newunits;
+      if (silentraw && (options & RAWROUTE[(status >> 4) & 7])) continue;
+      result = RunEnd::LOOP;
+      break;
+    }
+    varlength_ = n;
+    eventstart_ = start;
+    pos_ = pos;
+    runningstatus_ = running;
+    ticks_ = static_cast<int32_t>(ticks);
+    timems_ = static_cast<int32_t>(ms);
+    timeremainder_ = static_cast<int32_t>(units);
+    if (result == RunEnd::LOOP) {
+      channelmessage(running, window + (pos - windowstart) - channeldatabytes(running),
+                     channeldatabytes(running));
+      return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+    }
+    // Stopped at the chunk's end or the next percentage: the loop's tests.
+    return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
+  };
+  const bool runs = direct && !calldelta;
+
+  while (!trackend_ && pos_ < end) {
+    if (length > 0 && !(percent_ == known && pos_ >= low && pos_ < high)) {
+      // 64-bit intermediate: pos_ * 100 does not fit 32 bits for large files.
+      // A meta event's declared length can move pos_ past the data; the
+      // next read fails there, and the percentage stays at 100.
+      int64_t scaled = static_cast<int64_t>(pos_) * 100 / length;
+      int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
+      known = percent;
+      low = percent >= 0 ? percentstart(percent, length) : 0;
+      high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
+      if (percent != percent_) {
+        percent_ = percent;
+        progress(percent);
+      }
+    }
+    // A run starts where the percentage is known, which it then need not
+    // test again before the next percentage, and not where progress() has
+    // just ended the track or the read: the step below takes that event.
+    if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
+        held(pos_, SHORTEVENT)) {
+      const RunEnd ended = run();
+      if (ended == RunEnd::FAILED) return 0;
+      if (ended == RunEnd::LOOP) continue;
+    }
+    // The window is looked at anew for every event: a callback may have
+    // moved it, or pos_.
+    const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
+    if (q) {
+      int32_t delta = q[0] & 0x7F;
+      uint8_t n = 1;
+      while ((q[n - 1] & 0x80) && n < 4) delta = delta * 128 + (q[n++] & 0x7F);
+      varlength_ = n;
+      pos_ += n;
+      // Nothing has run since the window was looked at.
+      bool untouched = true;
+      if (calldelta) {
+        deltatime(delta);
+        untouched = false;
+      }
+      // Also without the call: progress() may have set it.
+      if (abort_) return 0;
+      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
+      if (delta != 0) {
+        if (static_cast<uint32_t>(ticks_) >= nexttempotick_) {
+          followtempo(static_cast<uint32_t>(delta));
+          untouched = false;
+        } else if (!step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_, tempo_,
+                                 timedivisor_)) {
+          advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+          untouched = false;
+        }
+      }
+      if (untouched) {
+        const uint8_t* e = q + n;
+        const bool running = e[0] < 0x80 && runningstatus_ >= 0;
+        const int16_t status = running ? runningstatus_ : e[0];
+        const StatusInfo info = statusinfo(status);
+        if (info.kind == StatusKind::CHANNEL) {
+          // readevent()'s own steps for a channel message.
+          eventstart_ = pos_;
+          pos_ += (running ? 0 : 1) + info.length;
+          runningstatus_ = status;
+          channelmessage(status, running ? e : e + 1, info.length);
+          if (abort_) return 0;
+          continue;
+        }
+      }
+      if (MidiReader::readevent(end) <= 0) {
+        trackend_ = false;
+        temporecord_ = false;
+        return 0;
+      }
+      if (abort_) return 0;
+      continue;
+    }
+    // Every delta is delivered and timed, however long: advancetime()
+    // reports a large pause and the track goes on after it.
+    int32_t delta = readvar();
+    deltatime(delta);
+    if (abort_) return 0;
+    // Ticks wrap like unsigned 32-bit values instead of overflowing.
+    ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
+    // A delta of 0 leaves the time as it is: no call for it. A delta that
+    // reaches the next tempo change of the first track (later tracks of a
+    // format 1 file only; nexttempotick_ is UINT32_MAX otherwise) is timed
+    // piece by piece through the map.
+    if (delta != 0) {
+      if (static_cast<uint32_t>(ticks_) < nexttempotick_) {
+        advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+      } else {
+        followtempo(static_cast<uint32_t>(delta));
+      }
+    }
+    int16_t used = readevent(end);
+    if (used <= 0) {
+      trackend_ = false;
+      temporecord_ = false;
+      return 0;
+    }
+    if (abort_) return 0;
+  }
+  temporecord_ = false;
+  nexttempotick_ = UINT32_MAX;
+  return 1;
+}
+
+}  // namespace tonvia
