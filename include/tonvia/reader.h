@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "tonvia/controllers.h"
 #include "tonvia/stream.h"
 
 // Run-time type information, by which the reader tells the class of the
@@ -95,23 +96,11 @@ class MidiReader : public MidiStream {
   virtual void keysignature(int16_t sharps, int16_t minor);
   virtual void programchange(int16_t channel, int16_t program);
   virtual void controlchange(int16_t channel, int16_t controller, int16_t value);
-  virtual void bankselect(int16_t channel, int16_t value);
-  virtual void modulation(int16_t channel, int16_t value);
-  virtual void breath(int16_t channel, int16_t value);
-  virtual void foot(int16_t channel, int16_t value);
-  virtual void portamentotime(int16_t channel, int16_t value);
-  virtual void dataentry(int16_t channel, int16_t value);
-  virtual void volume(int16_t channel, int16_t value);
-  virtual void balance(int16_t channel, int16_t value);
-  virtual void expression(int16_t channel, int16_t value);
-  virtual void bankselectlsb(int16_t channel, int16_t value);
-  virtual void sustain(int16_t channel, int16_t value);
-  virtual void reverb(int16_t channel, int16_t value);
-  virtual void chorus(int16_t channel, int16_t value);
-  virtual void dataincrement(int16_t channel, int16_t value);
-  virtual void datadecrement(int16_t channel, int16_t value);
-  virtual void rpnlsb(int16_t channel, int16_t value);
-  virtual void rpnmsb(int16_t channel, int16_t value);
+  // The named controllers, in the order of their list: bankselect(),
+  // modulation(), ... rpnmsb() (tonvia/controllers.h).
+#define TONVIA_CONTROLLER(name, number) virtual void name(int16_t channel, int16_t value);
+  TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
   virtual void pitchbendrange(int16_t channel, int16_t semitones);
   virtual void noteon(int16_t channel, int16_t note, int16_t velocity);
   virtual void noteoff(int16_t channel, int16_t note, int16_t velocity);
