@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "../src/tonvia/wholeinput.h"
 #include "bytes.h"
 #include "tonvia/version.h"
+#include "wholeinput.h"
 
 using namespace testing_tonvia;
 using tonvia::MidiStream;

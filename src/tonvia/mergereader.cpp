@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "readerpos.h"
+#include "reader/readerpos.h"
 
 namespace tonvia {
 
