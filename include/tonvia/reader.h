@@ -139,9 +139,7 @@ class MidiReader : public MidiStream {
   uint8_t* take(uint16_t count) {
     uint8_t* p = peek(count);
     if (!p) return takefailed(count);
-    // As a data position: clamped to 0 .. INT32_MAX.
-    const int64_t next = static_cast<int64_t>(pos_) + count;
-    pos_ = next > INT32_MAX ? INT32_MAX : next < 0 ? 0 : static_cast<int32_t>(next);
+    pos_ = addposition(pos_, count);
     return p;
   }
   int16_t readbyte() {
@@ -241,6 +239,18 @@ class MidiReader : public MidiStream {
   uint8_t sysexframed_;
 
  protected:
+  // Position arithmetic. Data positions are signed 32-bit, but a position
+  // plus a 32-bit length from the file can exceed that range: the sum is
+  // formed in 64 bits and returned as a data position, INT32_MAX when it lies
+  // beyond, 0 below 0. A position clamped to INT32_MAX is past every file the
+  // stream can read, so reading there fails like reading past the end.
+  static int32_t addposition(int32_t pos, int64_t count) {
+    const int64_t sum = static_cast<int64_t>(pos) + count;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < 0) return 0;
+    return static_cast<int32_t>(sum);
+  }
+
   // Declares, from the constructor of class Derived, that Derived keeps the
   // reader's own peek() (checked here at compile time: a class with a peek()
   // of its own cannot declare), and records which of readevent(),

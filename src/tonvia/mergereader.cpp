@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "reader/readerpos.h"
-
 namespace tonvia {
 
 namespace {

@@ -1,6 +1,5 @@
 // The header chunk: finding "MThd" near the start of the data and reading
 // format, track count and division.
-#include "readerpos.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {

@@ -1,7 +1,6 @@
 // Track chunks: one "MTrk" chunk from its tag to its end (the event loop is
 // in trackevents.cpp), the channel pre-scan of its start, and positioning at
 // a given track.
-#include "readerpos.h"
 #include "statustable.h"
 #include "tonvia/reader.h"
 
