@@ -335,6 +335,10 @@ class MidiReader : public MidiStream {
   // printable ASCII characters (0x20 to 0x7E) other than "MTrk" and a length
   // that fits the file. Anything else stays for the caller's tag test.
   void skipotherchunks();
+  // The header's track count and division, read after its format, and the
+  // file's timing started from them: 500000 microseconds per quarter note
+  // and the tempo map recorded anew from the first track.
+  void readcountanddivision();
   // Sets the tempo and the map for the start of a track's events.
   void starttempo(int16_t track);
   // Records a tempo event of the first track at ticks_.
