@@ -171,9 +171,9 @@ constexpr int32_t BIGBARBYTES = 173;
 
 constexpr int16_t SIXTEENDIVISION = 480;  // [ticks per quarter note]
 
-// A format 1 file of SIXTEENDIVISION and 16 tracks of about
-// megabytes together: the tempo track with the given title, then one track
-// per channel, named "Part n", whose events body writes.
+// A format 1 file of 16 tracks, about megabytes in all: the tempo track with
+// the given title, then one track per channel, named "Part n", whose events
+// body writes.
 template <class Body>
 int16_t writesixteentracks(const char* path, uint64_t seed, int32_t megabytes, int32_t barbytes,
                            const char* title, Body body) {
