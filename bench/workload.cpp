@@ -169,36 +169,52 @@ void tempotrack(tonvia::MidiWriter& w, Random& rnd, int32_t bars, int32_t bartic
 // Written bytes per bar of one channel track of the big file, measured.
 constexpr int32_t BIGBARBYTES = 173;
 
-}  // namespace
+constexpr int16_t SIXTEENDIVISION = 480;  // [ticks per quarter note]
 
-int16_t writebigfile(const char* path, int32_t megabytes) {
-  Random rnd(static_cast<uint64_t>(megabytes));
+// A format 1 file of 16 tracks, about megabytes in all: the tempo track with
+// the given title, then one track per channel, named "Part n", whose events
+// body writes.
+template <class Body>
+int16_t writesixteentracks(const char* path, uint64_t seed, int32_t megabytes, int32_t barbytes,
+                           const char* title, Body body) {
+  Random rnd(seed);
   tonvia::MidiWriter w(path);
   if (!w.file()) return 0;
-  const int16_t division = 480;
+  const int16_t division = SIXTEENDIVISION;
   const int16_t tracks = 16;
   const int64_t target = static_cast<int64_t>(megabytes) * 1024 * 1024;
-  int32_t bars = static_cast<int32_t>(target / (tracks - 1) / BIGBARBYTES);
+  int32_t bars = static_cast<int32_t>(target / (tracks - 1) / barbytes);
   if (bars < 1) bars = 1;
   w.header(1, tracks, division);
 
   w.trackstart();
-  tempotrack(w, rnd, bars, 16 * division / 4, "dense benchmark file");
+  tempotrack(w, rnd, bars, 16 * division / 4, title);
   w.trackend();
 
   for (int16_t t = 2; t <= tracks; ++t) {
     const int16_t channel = static_cast<int16_t>(t - 2);
     w.trackstart();
-    char title[16];
-    std::snprintf(title, sizeof title, "Part %d", static_cast<int>(t - 1));
-    name(w, 3, title);
-    if (t == 2) w.gsreset();
-    trackprelude(w, rnd, channel);
-    TrackShape shape{channel, 1, bars, static_cast<int16_t>(division / 4), 16, 85, 3, 30};
-    trackbody(w, rnd, shape);
+    char part[16];
+    std::snprintf(part, sizeof part, "Part %d", static_cast<int>(t - 1));
+    name(w, 3, part);
+    body(w, rnd, channel, bars);
     w.trackend();
   }
   return 1;
+}
+
+}  // namespace
+
+int16_t writebigfile(const char* path, int32_t megabytes) {
+  return writesixteentracks(
+      path, static_cast<uint64_t>(megabytes), megabytes, BIGBARBYTES, "dense benchmark file",
+      [](tonvia::MidiWriter& w, Random& rnd, int16_t channel, int32_t bars) {
+        if (channel == 0) w.gsreset();
+        trackprelude(w, rnd, channel);
+        TrackShape shape{channel, 1,  bars, static_cast<int16_t>(SIXTEENDIVISION / 4),
+                         16,      85, 3,    30};
+        trackbody(w, rnd, shape);
+      });
 }
 
 namespace {
@@ -244,31 +260,12 @@ constexpr int32_t DENSEBARBYTES = 194;
 }  // namespace
 
 int16_t writedensefile(const char* path, int32_t megabytes) {
-  Random rnd(0xDE5Eull + static_cast<uint64_t>(megabytes));
-  tonvia::MidiWriter w(path);
-  if (!w.file()) return 0;
-  const int16_t division = 480;
-  const int16_t tracks = 16;
-  const int64_t target = static_cast<int64_t>(megabytes) * 1024 * 1024;
-  int32_t bars = static_cast<int32_t>(target / (tracks - 1) / DENSEBARBYTES);
-  if (bars < 1) bars = 1;
-  w.header(1, tracks, division);
-
-  w.trackstart();
-  tempotrack(w, rnd, bars, 16 * division / 4, "dense benchmark file, running status");
-  w.trackend();
-
-  for (int16_t t = 2; t <= tracks; ++t) {
-    const int16_t channel = static_cast<int16_t>(t - 2);
-    w.trackstart();
-    char title[16];
-    std::snprintf(title, sizeof title, "Part %d", static_cast<int>(t - 1));
-    name(w, 3, title);
-    trackprelude(w, rnd, channel);
-    densetrack(w, rnd, channel, bars);
-    w.trackend();
-  }
-  return 1;
+  return writesixteentracks(path, 0xDE5Eull + static_cast<uint64_t>(megabytes), megabytes,
+                            DENSEBARBYTES, "dense benchmark file, running status",
+                            [](tonvia::MidiWriter& w, Random& rnd, int16_t channel, int32_t bars) {
+                              trackprelude(w, rnd, channel);
+                              densetrack(w, rnd, channel, bars);
+                            });
 }
 
 int16_t writesmallfile(const char* path, uint32_t seed) {

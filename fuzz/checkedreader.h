@@ -122,30 +122,17 @@ class Checked : public Base {
     FUZZ_CHECK(channelok(channel) && byte(controller) && byte(value));
     Base::controlchange(channel, controller, value);
   }
-#define FUZZ_CONTROLLER(name)                          \
+#define FUZZ_CONTROLLER(name, number)                  \
   void name(int16_t channel, int16_t value) override { \
     FUZZ_CHECK(channelok(channel) && byte(value));     \
     Base::name(channel, value);                        \
   }
-  FUZZ_CONTROLLER(bankselect)
-  FUZZ_CONTROLLER(modulation)
-  FUZZ_CONTROLLER(breath)
-  FUZZ_CONTROLLER(foot)
-  FUZZ_CONTROLLER(portamentotime)
-  FUZZ_CONTROLLER(dataentry)
-  FUZZ_CONTROLLER(volume)
-  FUZZ_CONTROLLER(balance)
-  FUZZ_CONTROLLER(expression)
-  FUZZ_CONTROLLER(bankselectlsb)
-  FUZZ_CONTROLLER(sustain)
-  FUZZ_CONTROLLER(reverb)
-  FUZZ_CONTROLLER(chorus)
-  FUZZ_CONTROLLER(dataincrement)
-  FUZZ_CONTROLLER(datadecrement)
-  FUZZ_CONTROLLER(rpnlsb)
-  FUZZ_CONTROLLER(rpnmsb)
-  FUZZ_CONTROLLER(pitchbendrange)
+  TONVIA_CONTROLLERS(FUZZ_CONTROLLER)
 #undef FUZZ_CONTROLLER
+  void pitchbendrange(int16_t channel, int16_t semitones) override {
+    FUZZ_CHECK(channelok(channel) && byte(semitones));
+    Base::pitchbendrange(channel, semitones);
+  }
   void noteon(int16_t channel, int16_t note, int16_t velocity) override {
     FUZZ_CHECK(channelok(channel) && byte(note) && byte(velocity) && velocity != 0);
     Base::noteon(channel, note, velocity);

@@ -21,19 +21,6 @@
 namespace testing_tonvia {
 namespace {
 
-// Both readers with the time of each event after its line: " @ms.remainder".
-template <class Base>
-class Timed : public Base {
- public:
-  using Base::Base;
-
- protected:
-  void event(std::string line) override {
-    Base::event(line + " @" + std::to_string(this->timems_) + "." +
-                std::to_string(this->timeremainder_));
-  }
-};
-
 // Lines that are not events of a track.
 bool frameline(const std::string& name) {
   static const char* const FRAME[] = {"header", "trackstart", "trackend",  "deltatime", "progress",

@@ -18,7 +18,9 @@ using Lines = std::vector<std::string>;
 inline Bytes onetrack(const Bytes& events) { return cat({mthd(0, 1, 96), mtrk(events)}); }
 
 // The calls made for the events of one track: the lines after trackstart,
-// without progress and without the closing trackend and endoffile.
+// without progress and without the closing trackend and endoffile. The
+// events are read on the direct path and by a class with its own peek(),
+// which must give the same.
 struct Decoded {
   int16_t result;
   std::vector<std::string> lines;
@@ -26,7 +28,7 @@ struct Decoded {
 
 inline Decoded decode(const Bytes& events, uint16_t options = 0,
                       uint8_t mode = tonvia::READWINDOW) {
-  Reading reading = readbytes(onetrack(events), options, mode, false);
+  Reading reading = readbothpaths(onetrack(events), options, mode, false);
   Decoded out{reading.result, {}};
   bool intrack = false;
   for (const std::string& line : reading.log) {
@@ -47,10 +49,12 @@ struct ReadCase {
   Lines log;       // every line of the read
 };
 
-// Reads the case's file in window mode, progress logged or not, and
-// compares the result and the log.
+// Reads the case's file in window mode, progress logged or not, on the
+// direct path and by a class with its own peek(), and compares the result
+// and the log.
 inline void checkread(const ReadCase& c, bool logprogress) {
-  Reading reading = readbytes(c.file, 0, tonvia::READWINDOW, logprogress);
+  SCOPED_TRACE(c.name);
+  Reading reading = readbothpaths(c.file, 0, tonvia::READWINDOW, logprogress);
   EXPECT_EQ(reading.result, c.result) << c.name;
   EXPECT_EQ(reading.log, c.log) << c.name;
 }

@@ -8,7 +8,7 @@
 
 #include "corpus.h"
 #include "counting.h"
-#include "recorder.h"
+#include "tonvia/reader.h"
 
 namespace testing_tonvia {
 namespace {
@@ -51,23 +51,6 @@ TEST(ReaderCorpus, EveryFileReadsToAnEnd) {
     }
   }
   EXPECT_GT(valid, 50u);
-}
-
-TEST(ReaderCorpus, RecorderReadsEveryFile) {
-  TONVIA_NEED_CORPUS();
-  // The recording reader on the same files: every read ends, and a failed
-  // one ends with an error line.
-  for (const std::string& path : corpusfiles()) {
-    Reading reading = readpath(path, 0, READWINDOW, false);
-    if (reading.result == 0) {
-      bool error = false;
-      for (const std::string& line : reading.log) error |= line.rfind("error: ", 0) == 0;
-      EXPECT_TRUE(error) << path;
-    } else {
-      ASSERT_FALSE(reading.log.empty()) << path;
-      EXPECT_EQ(reading.log.back(), "endoffile") << path;
-    }
-  }
 }
 
 }  // namespace

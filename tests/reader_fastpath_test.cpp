@@ -272,6 +272,17 @@ void readboth(tracing::Direct<T>& direct, tracing::Exact<T>& exact, uint16_t opt
   for (size_t k = 0; k < direct.log.size(); ++k) {
     ASSERT_EQ(direct.log[k], exact.log[k]) << what << ", line " << k;
   }
+  if (meddle) return;  // a callback may have ended the read
+  // Every read ends: a successful one with endoffile(), a failed one having
+  // said why.
+  if (directresult == 0) {
+    bool error = false;
+    for (const std::string& line : direct.log) error |= line.rfind("error ", 0) == 0;
+    EXPECT_TRUE(error) << what;
+  } else {
+    ASSERT_FALSE(direct.log.empty()) << what;
+    EXPECT_EQ(direct.log.back().rfind("endoffile ", 0), 0u) << what << ": " << direct.log.back();
+  }
 }
 
 // One read of the file on the direct path and one on the exact path, with
@@ -375,7 +386,8 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
   }
 }
 
-// The corpus in shards, so that they run side by side.
+// Every file of the corpus on both paths, in shards, so that they run side
+// by side.
 constexpr int CORPUSSHARDS = 16;
 class ReaderFastPathCorpus : public ::testing::TestWithParam<int> {};
 

@@ -3,19 +3,17 @@
 // length; events too large for the file's window are handed over in memory;
 // a file that cannot be measured is read whole first.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "bytes.h"
 #include "corpus.h"
 #include "mergerecorder.h"
+#include "pipe.h"
 #include "reader_cases.h"
 #include "recorder.h"
 #include "tonvia/copier.h"
@@ -281,37 +279,6 @@ TEST(ReaderMemory, CopierCopiesAsFromTheFile) {
   }
   EXPECT_GT(compared, 100u);
 }
-
-// A pipe fed from a thread of its own, so that more than the pipe's own
-// capacity can come through.
-class Pipe {
- public:
-  explicit Pipe(const Bytes& data) : data_(data) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    in_ = fdopen(fds[0], "rb");
-    const int out = fds[1];
-    writer_ = std::thread([this, out] {
-      size_t done = 0;
-      while (done < data_.size()) {
-        const ssize_t n = write(out, data_.data() + done, data_.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      ::close(out);
-    });
-  }
-  ~Pipe() {
-    if (writer_.joinable()) writer_.join();
-    if (in_) std::fclose(in_);
-  }
-  FILE* in() const { return in_; }
-
- private:
-  Bytes data_;
-  FILE* in_ = nullptr;
-  std::thread writer_;
-};
 
 TEST(ReaderMemory, PipeReadsAsTheFile) {
   const std::vector<Bytes> files = {

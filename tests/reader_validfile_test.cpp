@@ -19,19 +19,6 @@ namespace {
 
 using namespace tonvia;
 
-// Both readers with the time of each event after its line: " @ms.remainder".
-template <class Base>
-class Timed : public Base {
- public:
-  using Base::Base;
-
- protected:
-  void event(std::string line) override {
-    Base::event(line + " @" + std::to_string(this->timems_) + "." +
-                std::to_string(this->timeremainder_));
-  }
-};
-
 // What one read gave: per track its events as "<absolute tick> <line>", and
 // the large pauses reported.
 struct Tracks {

@@ -16,9 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "../src/tonvia/wholeinput.h"
 #include "bytes.h"
+#include "pipe.h"
 #include "tonvia/version.h"
+#include "wholeinput.h"
 
 using namespace testing_tonvia;
 using tonvia::MidiStream;
@@ -202,37 +203,6 @@ TEST(StreamOpen, FileBeyond32BitPositionsIsRefused) {
   EXPECT_EQ(t.available(INT32_MAX - 4), 4);
   EXPECT_EQ(t.available(INT32_MAX), 0);
 }
-
-// A pipe that delivers bytes from a thread of its own, so that more than
-// the pipe's capacity can come through.
-class Pipe {
- public:
-  explicit Pipe(Bytes data) : data_(std::move(data)) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    in_ = fdopen(fds[0], "rb");
-    const int out = fds[1];
-    writer_ = std::thread([this, out] {
-      size_t done = 0;
-      while (done < data_.size()) {
-        const ssize_t n = write(out, data_.data() + done, data_.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      ::close(out);
-    });
-  }
-  ~Pipe() {
-    if (writer_.joinable()) writer_.join();
-    if (in_) std::fclose(in_);
-  }
-  FILE* in() const { return in_; }
-
- private:
-  Bytes data_;
-  FILE* in_ = nullptr;
-  std::thread writer_;
-};
 
 TEST(StreamOpen, UnmeasurableFileIsReadWhole) {
   // Sizes around the pipe's own capacity and the 16-bit counts.

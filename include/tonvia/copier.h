@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tonvia/controllers.h"
 #include "tonvia/reader.h"
 #include "tonvia/writer.h"
 
@@ -47,21 +48,11 @@ class MidiCopier : public MidiReader {
   void keysignature(int16_t sharps, int16_t minor) override;
   void programchange(int16_t channel, int16_t program) override;
   void controlchange(int16_t channel, int16_t controller, int16_t value) override;
-  void bankselect(int16_t channel, int16_t value) override;
-  void modulation(int16_t channel, int16_t value) override;
-  void breath(int16_t channel, int16_t value) override;
-  void foot(int16_t channel, int16_t value) override;
-  void portamentotime(int16_t channel, int16_t value) override;
-  void dataentry(int16_t channel, int16_t value) override;
-  void volume(int16_t channel, int16_t value) override;
-  void balance(int16_t channel, int16_t value) override;
-  void expression(int16_t channel, int16_t value) override;
-  void bankselectlsb(int16_t channel, int16_t value) override;
-  void sustain(int16_t channel, int16_t value) override;
-  void reverb(int16_t channel, int16_t value) override;
-  void chorus(int16_t channel, int16_t value) override;
-  void dataincrement(int16_t channel, int16_t value) override;
-  void datadecrement(int16_t channel, int16_t value) override;
+  // The named controllers but the registered parameter number, which the
+  // reader's own operations turn into control changes (tonvia/controllers.h).
+#define TONVIA_CONTROLLER(name, number) void name(int16_t channel, int16_t value) override;
+  TONVIA_PLAIN_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
   void noteon(int16_t channel, int16_t note, int16_t velocity) override;
   void noteoff(int16_t channel, int16_t note, int16_t velocity) override;
   void pitchbend(int16_t channel, int16_t value) override;

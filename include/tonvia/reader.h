@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "tonvia/controllers.h"
 #include "tonvia/stream.h"
 
 // Run-time type information, by which the reader tells the class of the
@@ -95,23 +96,11 @@ class MidiReader : public MidiStream {
   virtual void keysignature(int16_t sharps, int16_t minor);
   virtual void programchange(int16_t channel, int16_t program);
   virtual void controlchange(int16_t channel, int16_t controller, int16_t value);
-  virtual void bankselect(int16_t channel, int16_t value);
-  virtual void modulation(int16_t channel, int16_t value);
-  virtual void breath(int16_t channel, int16_t value);
-  virtual void foot(int16_t channel, int16_t value);
-  virtual void portamentotime(int16_t channel, int16_t value);
-  virtual void dataentry(int16_t channel, int16_t value);
-  virtual void volume(int16_t channel, int16_t value);
-  virtual void balance(int16_t channel, int16_t value);
-  virtual void expression(int16_t channel, int16_t value);
-  virtual void bankselectlsb(int16_t channel, int16_t value);
-  virtual void sustain(int16_t channel, int16_t value);
-  virtual void reverb(int16_t channel, int16_t value);
-  virtual void chorus(int16_t channel, int16_t value);
-  virtual void dataincrement(int16_t channel, int16_t value);
-  virtual void datadecrement(int16_t channel, int16_t value);
-  virtual void rpnlsb(int16_t channel, int16_t value);
-  virtual void rpnmsb(int16_t channel, int16_t value);
+  // The named controllers, in the order of their list: bankselect(),
+  // modulation(), ... rpnmsb() (tonvia/controllers.h).
+#define TONVIA_CONTROLLER(name, number) virtual void name(int16_t channel, int16_t value);
+  TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
   virtual void pitchbendrange(int16_t channel, int16_t semitones);
   virtual void noteon(int16_t channel, int16_t note, int16_t velocity);
   virtual void noteoff(int16_t channel, int16_t note, int16_t velocity);
@@ -150,9 +139,7 @@ class MidiReader : public MidiStream {
   uint8_t* take(uint16_t count) {
     uint8_t* p = peek(count);
     if (!p) return takefailed(count);
-    // As a data position: clamped to 0 .. INT32_MAX.
-    const int64_t next = static_cast<int64_t>(pos_) + count;
-    pos_ = next > INT32_MAX ? INT32_MAX : next < 0 ? 0 : static_cast<int32_t>(next);
+    pos_ = addposition(pos_, count);
     return p;
   }
   int16_t readbyte() {
@@ -252,6 +239,18 @@ class MidiReader : public MidiStream {
   uint8_t sysexframed_;
 
  protected:
+  // Position arithmetic. Data positions are signed 32-bit, but a position
+  // plus a 32-bit length from the file can exceed that range: the sum is
+  // formed in 64 bits and returned as a data position, INT32_MAX when it lies
+  // beyond, 0 below 0. A position clamped to INT32_MAX is past every file the
+  // stream can read, so reading there fails like reading past the end.
+  static int32_t addposition(int32_t pos, int64_t count) {
+    const int64_t sum = static_cast<int64_t>(pos) + count;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < 0) return 0;
+    return static_cast<int32_t>(sum);
+  }
+
   // Declares, from the constructor of class Derived, that Derived keeps the
   // reader's own peek() (checked here at compile time: a class with a peek()
   // of its own cannot declare), and records which of readevent(),
@@ -336,6 +335,10 @@ class MidiReader : public MidiStream {
   // printable ASCII characters (0x20 to 0x7E) other than "MTrk" and a length
   // that fits the file. Anything else stays for the caller's tag test.
   void skipotherchunks();
+  // The header's track count and division, read after its format, and the
+  // file's timing started from them: 500000 microseconds per quarter note
+  // and the tempo map recorded anew from the first track.
+  void readcountanddivision();
   // Sets the tempo and the map for the start of a track's events.
   void starttempo(int16_t track);
   // Records a tempo event of the first track at ticks_.

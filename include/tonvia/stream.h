@@ -99,24 +99,24 @@ class MidiStream {
     heldend_ = writing_ || !buffer_ ? -1 : end < length_ ? end : length_;
   }
 
-  const char* filename_;  // not copied; null for a memory block
-  FILE* file_;            // null when the stream has no file
-  uint8_t* buffer_;       // null only after close()
-  uint16_t bufsize_;      // capacity of buffer_, or the most one access of data held in
-                          // memory covers [bytes]
-  int32_t buffill_;       // reading: valid bytes (in memory: all of the data); writing:
-                          // bytes not yet written
-  int32_t bufstart_;      // data position of buffer_[0]
-  uint8_t writing_;       // opened by name for writing
-  uint8_t localbuf_[16];  // fallback when no buffer can be allocated
-  uint8_t ownbuffer_;     // close() frees buffer_
-  uint8_t ownfile_;       // close() closes file_
-  int32_t length_;        // data length [bytes]; grows while writing
-  uint8_t memory_;        // buffer_ holds all the data; nothing is refilled
-  uint8_t writefailed_;   // a write to the file failed since open()
+  const char* filename_ = nullptr;  // not copied; null for a memory block
+  FILE* file_ = nullptr;            // null when the stream has no file
+  uint8_t* buffer_ = nullptr;       // null only after close()
+  uint16_t bufsize_ = 0;            // capacity of buffer_, or the most one access of data held in
+                                    // memory covers [bytes]
+  int32_t buffill_ = 0;             // reading: valid bytes (in memory: all of the data); writing:
+                                    // bytes not yet written
+  int32_t bufstart_ = 0;            // data position of buffer_[0]
+  uint8_t writing_ = 0;             // opened by name for writing
+  uint8_t localbuf_[16] = {};       // fallback when no buffer can be allocated
+  uint8_t ownbuffer_ = 0;           // close() frees buffer_
+  uint8_t ownfile_ = 0;             // close() closes file_
+  int32_t length_ = 0;              // data length [bytes]; grows while writing
+  uint8_t memory_ = 0;              // buffer_ holds all the data; nothing is refilled
+  uint8_t writefailed_ = 0;         // a write to the file failed since open()
   // Reading: the end of the bytes held() gives, the window's end or the
   // data's end if that comes first; -1 while writing or without a buffer.
-  int64_t heldend_;
+  int64_t heldend_ = -1;
 
  private:
   // access() in full: every check, refills and the write window.

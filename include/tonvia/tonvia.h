@@ -5,6 +5,7 @@
 #include "tonvia/version.h"
 #include "tonvia/check.h"
 #include "tonvia/stream.h"
+#include "tonvia/controllers.h"
 #include "tonvia/sysex.h"
 #include "tonvia/reader.h"
 #include "tonvia/writer.h"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "tonvia/controllers.h"
 #include "tonvia/stream.h"
 
 namespace tonvia {
@@ -116,24 +117,11 @@ class MidiWriter : public MidiStream {
   void channelpressure(int16_t channel, int16_t pressure);
   void pitchbend(int16_t channel, int16_t value);
 
-  // Named controllers.
-  void bankselect(int16_t channel, int16_t value);
-  void modulation(int16_t channel, int16_t value);
-  void breath(int16_t channel, int16_t value);
-  void foot(int16_t channel, int16_t value);
-  void portamentotime(int16_t channel, int16_t value);
-  void dataentry(int16_t channel, int16_t value);
-  void volume(int16_t channel, int16_t value);
-  void balance(int16_t channel, int16_t value);
-  void expression(int16_t channel, int16_t value);
-  void bankselectlsb(int16_t channel, int16_t value);
-  void sustain(int16_t channel, int16_t value);
-  void reverb(int16_t channel, int16_t value);
-  void chorus(int16_t channel, int16_t value);
-  void dataincrement(int16_t channel, int16_t value);
-  void datadecrement(int16_t channel, int16_t value);
-  void rpnlsb(int16_t channel, int16_t value);
-  void rpnmsb(int16_t channel, int16_t value);
+  // Named controllers: bankselect(), modulation(), ... rpnmsb(), each one
+  // control change of its number (tonvia/controllers.h).
+#define TONVIA_CONTROLLER(name, number) void name(int16_t channel, int16_t value);
+  TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
   void pitchbendrange(int16_t channel, int16_t semitones);
 
   // System common and real-time messages.

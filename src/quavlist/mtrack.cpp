@@ -64,30 +64,12 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length)
 }
 
 TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
-    : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW),
-      firsttempo_(0),
-      tactnum_(0),
-      tactdenom_(0),
-      mode_(GM),
-      trackinfos_(nullptr),
-      ntrackinfos_(0),
-      frozen_(0),
-      plainoptions_(0),
-      routed_(0) {
+    : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW) {
   keepsreader<TrackInfoReader>();
 }
 
 TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
-    : tonvia::MidiReader(data, length),
-      firsttempo_(0),
-      tactnum_(0),
-      tactdenom_(0),
-      mode_(GM),
-      trackinfos_(nullptr),
-      ntrackinfos_(0),
-      frozen_(0),
-      plainoptions_(0),
-      routed_(0) {
+    : tonvia::MidiReader(data, length) {
   keepsreader<TrackInfoReader>();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "names.h"
 #include "tonvia/check.h"
 #include "tonvia/reader.h"
 
@@ -80,13 +81,13 @@ class TrackInfoReader : public tonvia::MidiReader {
   TrackInfo* trackinfo(int16_t track) const;
   static const char* channeltext(int16_t channel);
 
-  int32_t firsttempo_;      // [microseconds per quarter note]
-  int16_t tactnum_;         // last time signature's numerator
-  int16_t tactdenom_;       // its denominator (1, 2, 4, 8, ...)
-  int16_t mode_;            // GM, GS or XG
-  TrackInfo** trackinfos_;  // owned, ntrackinfos_ entries (the declared count)
-  int16_t ntrackinfos_;     // entries of trackinfos_
-  int16_t frozen_;          // the single-channel track has played its first note
+  int32_t firsttempo_ = 0;            // [microseconds per quarter note]
+  int16_t tactnum_ = 0;               // last time signature's numerator
+  int16_t tactdenom_ = 0;             // its denominator (1, 2, 4, 8, ...)
+  int16_t mode_ = GM;                 // GM, GS or XG
+  TrackInfo** trackinfos_ = nullptr;  // owned, ntrackinfos_ entries (the declared count)
+  int16_t ntrackinfos_ = 0;           // entries of trackinfos_
+  int16_t frozen_ = 0;                // the single-channel track has played its first note
 
  protected:
   // Opens the file without reading it, for a derived class whose own
@@ -115,8 +116,8 @@ class TrackInfoReader : public tonvia::MidiReader {
   void thaw();
 
  private:
-  uint16_t plainoptions_;  // options_ before freeze()
-  uint8_t routed_;         // freeze() has changed options_
+  uint16_t plainoptions_ = 0;  // options_ before freeze()
+  uint8_t routed_ = 0;         // freeze() has changed options_
 };
 
 #endif

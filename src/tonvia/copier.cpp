@@ -237,28 +237,16 @@ void MidiCopier::controlchange(int16_t channel, int16_t controller, int16_t valu
 }
 
 // The named controllers, each mapped and passed to the writer's operation of
-// the same name.
-#define TONVIA_COPY_CONTROLLER(name)                                  \
+// the same name. The registered parameter number is not among them: the
+// reader's own rpnlsb(), rpnmsb() and pitchbendrange() turn it into the
+// control changes above.
+#define TONVIA_COPY_CONTROLLER(name, number)                          \
   void MidiCopier::name(int16_t channel, int16_t value) {             \
     const int16_t out = mappedchannel(writer_, channelmap_, channel); \
     if (out >= 0) writer_->name(out, value);                          \
   }
 
-TONVIA_COPY_CONTROLLER(bankselect)
-TONVIA_COPY_CONTROLLER(modulation)
-TONVIA_COPY_CONTROLLER(breath)
-TONVIA_COPY_CONTROLLER(foot)
-TONVIA_COPY_CONTROLLER(portamentotime)
-TONVIA_COPY_CONTROLLER(dataentry)
-TONVIA_COPY_CONTROLLER(volume)
-TONVIA_COPY_CONTROLLER(balance)
-TONVIA_COPY_CONTROLLER(expression)
-TONVIA_COPY_CONTROLLER(bankselectlsb)
-TONVIA_COPY_CONTROLLER(sustain)
-TONVIA_COPY_CONTROLLER(reverb)
-TONVIA_COPY_CONTROLLER(chorus)
-TONVIA_COPY_CONTROLLER(dataincrement)
-TONVIA_COPY_CONTROLLER(datadecrement)
+TONVIA_PLAIN_CONTROLLERS(TONVIA_COPY_CONTROLLER)
 
 #undef TONVIA_COPY_CONTROLLER
 

@@ -134,8 +134,7 @@ int16_t MidiMergeReader::index() {
     // any chunk of another type that readtrack() passed over).
     trackpos_[i] = chunkstart_;
     // A declared end beyond what 32-bit positions reach stops at their limit.
-    const int64_t end = static_cast<int64_t>(trackpos_[i]) + chunklength_;
-    trackends_[i] = end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end);
+    trackends_[i] = addposition(trackpos_[i], chunklength_);
     if (chunklength_ > longestlength_) {
       longest_ = i;
       longestlength_ = chunklength_;

@@ -1,5 +1,7 @@
 #include "recorder.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 #include <utility>
@@ -29,14 +31,45 @@ std::unique_ptr<Recorder> openwhole(const Bytes& bytes) {
 
 std::string Reading::text() const { return joinlines(log); }
 
-Reading readpath(const std::string& path, uint16_t options, uint8_t mode, bool logprogress) {
-  Recorder reader(path.c_str(), nullptr, mode);
+namespace {
+
+Reading readwith(Recorder& reader, uint16_t options, bool logprogress) {
   reader.setoptions(options);
   reader.logprogress = logprogress;
   Reading out;
   out.result = reader.read();
   out.log = std::move(reader.log);
+  out.kept = reader.lastkept();
   return out;
+}
+
+}  // namespace
+
+Reading readpath(const std::string& path, uint16_t options, uint8_t mode, bool logprogress) {
+  Recorder reader(path.c_str(), nullptr, mode);
+  return readwith(reader, options, logprogress);
+}
+
+Reading readpath(const std::string& path, ReadPath how, uint16_t options, uint8_t mode,
+                 bool logprogress) {
+  if (how == ReadPath::DIRECT) {
+    DirectRecorder reader(path.c_str(), nullptr, mode);
+    return readwith(reader, options, logprogress);
+  }
+  PeekingRecorder reader(path.c_str(), nullptr, mode);
+  return readwith(reader, options, logprogress);
+}
+
+Reading readbothpaths(const Bytes& bytes, uint16_t options, uint8_t mode, bool logprogress) {
+  const std::string path = tempfile(bytes);
+  Reading direct = readpath(path, ReadPath::DIRECT, options, mode, logprogress);
+  const Reading ownpeek = readpath(path, ReadPath::OWNPEEK, options, mode, logprogress);
+  // Recording logs deltatime() and rawevent(), so only these are kept.
+  EXPECT_EQ(direct.kept, tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT);
+  EXPECT_EQ(ownpeek.kept, 0);
+  EXPECT_EQ(direct.result, ownpeek.result) << "direct path and own peek()";
+  EXPECT_EQ(direct.log, ownpeek.log) << "direct path and own peek()";
+  return direct;
 }
 
 Reading readbytes(const Bytes& bytes, uint16_t options, uint8_t mode, bool logprogress) {

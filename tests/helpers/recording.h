@@ -167,6 +167,20 @@ class Recording : public Base {
   virtual void event(std::string line) { add(std::move(line)); }
 };
 
+// A recording reader (Recorder or MergeRecorder) with the time of each
+// event after its line: " @ms.remainder".
+template <class Base>
+class Timed : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  void event(std::string line) override {
+    Base::event(line + " @" + std::to_string(this->timems_) + "." +
+                std::to_string(this->timeremainder_));
+  }
+};
+
 // Defined in recording.cpp for these two readers only.
 extern template class Recording<tonvia::MidiReader>;
 extern template class Recording<tonvia::MidiMergeReader>;

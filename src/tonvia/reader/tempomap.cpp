@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "readerpos.h"
 #include "statustable.h"
 #include "tonvia/reader.h"
 

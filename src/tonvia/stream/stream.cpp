@@ -47,39 +47,12 @@ bool seekable(FILE* file) {
 
 }  // namespace
 
-MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode)
-    : filename_(nullptr),
-      file_(nullptr),
-      buffer_(nullptr),
-      bufsize_(0),
-      buffill_(0),
-      bufstart_(0),
-      writing_(0),
-      localbuf_(),
-      ownbuffer_(0),
-      ownfile_(0),
-      length_(0),
-      memory_(0),
-      writefailed_(0),
-      heldend_(-1) {
+// The members start as their declarations give them.
+MidiStream::MidiStream(const char* filename, FILE* file, uint8_t mode) {
   open(filename, file, mode);
 }
 
-MidiStream::MidiStream(uint8_t* block, int32_t length, uint8_t own)
-    : filename_(nullptr),
-      file_(nullptr),
-      buffer_(nullptr),
-      bufsize_(0),
-      buffill_(0),
-      bufstart_(0),
-      writing_(0),
-      localbuf_(),
-      ownbuffer_(0),
-      ownfile_(0),
-      length_(0),
-      memory_(0),
-      writefailed_(0),
-      heldend_(-1) {
+MidiStream::MidiStream(uint8_t* block, int32_t length, uint8_t own) {
   openmemory(block, length, own);
 }
 

@@ -2,7 +2,6 @@
 // each known type.
 #include <cstdio>
 
-#include "readerpos.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {

@@ -1,6 +1,5 @@
 // System exclusive events (status F0 or F7): finding the end of the data,
 // recognising the four reset messages, long messages left in the file.
-#include "readerpos.h"
 #include "tonvia/reader.h"
 #include "tonvia/sysex.h"
 

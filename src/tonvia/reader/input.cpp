@@ -1,5 +1,4 @@
 // Input primitives: every byte the reader reads comes through peek().
-#include "readerpos.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {

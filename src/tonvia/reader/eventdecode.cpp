@@ -12,6 +12,15 @@ namespace tonvia {
 
 namespace {
 
+// Controller numbers by the name of their operation.
+struct Controller {
+  enum : int16_t {
+#define TONVIA_CONTROLLER(name, number) name = number,
+    TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
+  };
+};
+
 // The result is positive for every decoded event; longer events are
 // reported as 32767 bytes.
 int16_t eventresult(int32_t start, int32_t end) {
@@ -82,40 +91,24 @@ void MidiReader::readcontroller(int16_t status, int16_t controller, int16_t valu
     controlchange(channel, controller, value);
     return;
   }
-  switch (controller) {
-    case 0: bankselect(channel, value); break;
-    case 1: modulation(channel, value); break;
-    case 2: breath(channel, value); break;
-    case 4: foot(channel, value); break;
-    case 5: portamentotime(channel, value); break;
-    case 6: dataentry(channel, value); break;
-    case 7: volume(channel, value); break;
-    case 10: balance(channel, value); break;
-    case 11: expression(channel, value); break;
-    case 32: bankselectlsb(channel, value); break;
-    case 64: sustain(channel, value); break;
-    case 91: reverb(channel, value); break;
-    case 93: chorus(channel, value); break;
-    case 96: dataincrement(channel, value); break;
-    case 97: datadecrement(channel, value); break;
-    case 100: rpnlsb(channel, value); break;
-    case 101: {
-      // Registered parameter 0/0 with its data entry, each with a zero delta
-      // time and the status written out, is taken as one pitch-bend-range
-      // setting.
-      if (value == 0) {
-        const uint8_t* next = peek(8);
-        if (next && next[0] == 0x00 && next[1] == status && next[2] == 0x64 && next[3] == 0x00 &&
-            next[4] == 0x00 && next[5] == status && next[6] == 0x06) {
-          const int16_t semitones = next[7];
-          take(8);
-          pitchbendrange(channel, semitones);
-          break;
-        }
-      }
-      rpnmsb(channel, value);
-      break;
+  // Registered parameter 0/0 with its data entry, each with a zero delta time
+  // and the status written out, is taken as one pitch-bend-range setting.
+  if (controller == Controller::rpnmsb && value == 0) {
+    const uint8_t* next = peek(8);
+    if (next && next[0] == 0x00 && next[1] == status && next[2] == Controller::rpnlsb &&
+        next[3] == 0x00 && next[4] == 0x00 && next[5] == status &&
+        next[6] == Controller::dataentry) {
+      const int16_t semitones = next[7];
+      take(8);
+      pitchbendrange(channel, semitones);
+      return;
     }
+  }
+  switch (controller) {
+#define TONVIA_CONTROLLER(name, number) \
+  case number: name(channel, value); break;
+    TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
     default: controlchange(channel, controller, value); break;
   }
 }

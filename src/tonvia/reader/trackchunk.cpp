@@ -1,7 +1,6 @@
 // Track chunks: one "MTrk" chunk from its tag to its end (the event loop is
 // in trackevents.cpp), the channel pre-scan of its start, and positioning at
 // a given track.
-#include "readerpos.h"
 #include "statustable.h"
 #include "tonvia/reader.h"
 
@@ -172,13 +171,7 @@ int32_t MidiReader::seektrack(int16_t track) {
   uint32_t headerlength = static_cast<uint32_t>(read32());
   int32_t headerstart = pos_ - 8;
   format_ = read16();
-  ntracks_ = read16();
-  unitsperbeat_ = read16();
-  timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
-  tempo_ = 500000;
-  // The tempo map is recorded anew from this file's first track.
-  tempocount_ = 0;
-  tempomore_ = false;
+  readcountanddivision();
   seek(addposition(headerstart, static_cast<int64_t>(headerlength) + 8));
   if (ntracks_ < track) return -1;
   for (track_ = 1; track_ < track; ++track_) {

@@ -139,33 +139,12 @@ void MidiWriter::pitchbend(int16_t channel, int16_t value) {
                  static_cast<int16_t>((bits >> 7) & 0x7F));
 }
 
-// Named controllers.
+// Named controllers, each one control change of its number.
 
-void MidiWriter::bankselect(int16_t channel, int16_t value) { controlchange(channel, 0, value); }
-void MidiWriter::modulation(int16_t channel, int16_t value) { controlchange(channel, 1, value); }
-void MidiWriter::breath(int16_t channel, int16_t value) { controlchange(channel, 2, value); }
-void MidiWriter::foot(int16_t channel, int16_t value) { controlchange(channel, 4, value); }
-void MidiWriter::portamentotime(int16_t channel, int16_t value) {
-  controlchange(channel, 5, value);
-}
-void MidiWriter::dataentry(int16_t channel, int16_t value) { controlchange(channel, 6, value); }
-void MidiWriter::volume(int16_t channel, int16_t value) { controlchange(channel, 7, value); }
-void MidiWriter::balance(int16_t channel, int16_t value) { controlchange(channel, 10, value); }
-void MidiWriter::expression(int16_t channel, int16_t value) { controlchange(channel, 11, value); }
-void MidiWriter::bankselectlsb(int16_t channel, int16_t value) {
-  controlchange(channel, 32, value);
-}
-void MidiWriter::sustain(int16_t channel, int16_t value) { controlchange(channel, 64, value); }
-void MidiWriter::reverb(int16_t channel, int16_t value) { controlchange(channel, 91, value); }
-void MidiWriter::chorus(int16_t channel, int16_t value) { controlchange(channel, 93, value); }
-void MidiWriter::dataincrement(int16_t channel, int16_t value) {
-  controlchange(channel, 96, value);
-}
-void MidiWriter::datadecrement(int16_t channel, int16_t value) {
-  controlchange(channel, 97, value);
-}
-void MidiWriter::rpnlsb(int16_t channel, int16_t value) { controlchange(channel, 100, value); }
-void MidiWriter::rpnmsb(int16_t channel, int16_t value) { controlchange(channel, 101, value); }
+#define TONVIA_CONTROLLER(name, number) \
+  void MidiWriter::name(int16_t channel, int16_t value) { controlchange(channel, number, value); }
+TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
 
 // Registered parameter 0 (pitch bend sensitivity); the pending delta goes in
 // front of the first of the three control changes.

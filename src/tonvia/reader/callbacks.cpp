@@ -25,31 +25,11 @@ void MidiReader::keysignature(int16_t, int16_t) {}
 void MidiReader::programchange(int16_t, int16_t) {}
 void MidiReader::controlchange(int16_t, int16_t, int16_t) {}
 
-void MidiReader::bankselect(int16_t channel, int16_t value) { controlchange(channel, 0, value); }
-void MidiReader::modulation(int16_t channel, int16_t value) { controlchange(channel, 1, value); }
-void MidiReader::breath(int16_t channel, int16_t value) { controlchange(channel, 2, value); }
-void MidiReader::foot(int16_t channel, int16_t value) { controlchange(channel, 4, value); }
-void MidiReader::portamentotime(int16_t channel, int16_t value) {
-  controlchange(channel, 5, value);
-}
-void MidiReader::dataentry(int16_t channel, int16_t value) { controlchange(channel, 6, value); }
-void MidiReader::volume(int16_t channel, int16_t value) { controlchange(channel, 7, value); }
-void MidiReader::balance(int16_t channel, int16_t value) { controlchange(channel, 10, value); }
-void MidiReader::expression(int16_t channel, int16_t value) { controlchange(channel, 11, value); }
-void MidiReader::bankselectlsb(int16_t channel, int16_t value) {
-  controlchange(channel, 32, value);
-}
-void MidiReader::sustain(int16_t channel, int16_t value) { controlchange(channel, 64, value); }
-void MidiReader::reverb(int16_t channel, int16_t value) { controlchange(channel, 91, value); }
-void MidiReader::chorus(int16_t channel, int16_t value) { controlchange(channel, 93, value); }
-void MidiReader::dataincrement(int16_t channel, int16_t value) {
-  controlchange(channel, 96, value);
-}
-void MidiReader::datadecrement(int16_t channel, int16_t value) {
-  controlchange(channel, 97, value);
-}
-void MidiReader::rpnlsb(int16_t channel, int16_t value) { controlchange(channel, 100, value); }
-void MidiReader::rpnmsb(int16_t channel, int16_t value) { controlchange(channel, 101, value); }
+// Each named controller passes its control change on with its number.
+#define TONVIA_CONTROLLER(name, number) \
+  void MidiReader::name(int16_t channel, int16_t value) { controlchange(channel, number, value); }
+TONVIA_CONTROLLERS(TONVIA_CONTROLLER)
+#undef TONVIA_CONTROLLER
 
 // The decoder consumed registered parameter 0/0 and its data entry as one
 // event; a class that does not override this sees the five parts with their

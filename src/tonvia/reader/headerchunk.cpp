@@ -1,6 +1,5 @@
 // The header chunk: finding "MThd" near the start of the data and reading
 // format, track count and division.
-#include "readerpos.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -35,6 +34,16 @@ int32_t MidiReader::findheader() {
   return -1;
 }
 
+void MidiReader::readcountanddivision() {
+  ntracks_ = read16();
+  unitsperbeat_ = read16();
+  timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
+  tempo_ = 500000;
+  // The tempo map is recorded anew from this file's first track.
+  tempocount_ = 0;
+  tempomore_ = false;
+}
+
 int16_t MidiReader::readheader() {
   abort_ = false;
   if (!file() && !inmemory()) return 0;
@@ -53,13 +62,7 @@ int16_t MidiReader::readheader() {
     error("invalid midi version");
     return 0;
   }
-  ntracks_ = read16();
-  unitsperbeat_ = read16();
-  timedivisor_ = static_cast<int32_t>(unitsperbeat_) * 1000;
-  tempo_ = 500000;
-  // The tempo map is recorded anew from this file's first track.
-  tempocount_ = 0;
-  tempomore_ = false;
+  readcountanddivision();
   if (format_ == 0 && ntracks_ > 1) warning("wrong midi type");
   header(format_, ntracks_, unitsperbeat_);
   // The end of the chunk as declared, whatever the callback read.
