@@ -384,6 +384,26 @@ TEST(Copier, DividedMessagesAndEscapesAreCopiedAsTheyStand) {
   }
 }
 
+TEST(Copier, MessageFoundByTheSearchKeepsADataByteF0) {
+  // Length fields that do not frame the data: the reader delivers the bytes
+  // behind the status up to the first F7, and those starting with F0 are
+  // data, not the message's status. In memory and larger than the window,
+  // decoded or raw.
+  const Bytes big(9000, 0x11);
+  const Bytes input = onetrack(cat({hex("00 F0 F0 F0 01 F7"    // length field F0 F0 01: too long
+                                        "00 F0 F0 F0 F0 F0"),  // no end within four bytes
+                                    big, hex("F7"), ENDOFTRACK}));
+  const Bytes expected = onetrack(cat({hex("00 F0 04 F0 F0 01 F7  00 F0"), var(9005),
+                                       hex("F0 F0 F0 F0"), big, hex("F7"), ENDOFTRACK}));
+  for (int options : {0, int{tonvia::RAWSYSEX}, tonvia::RAWSYSEX | tonvia::RAWSYSTEM}) {
+    SCOPED_TRACE(options);
+    const Copy copy =
+        copybytes(input, [&](TestCopier& c) { c.setoptions(static_cast<uint16_t>(options)); });
+    EXPECT_EQ(copy.result, 1);
+    EXPECT_EQ(tohex(copy.output), tohex(expected));
+  }
+}
+
 TEST(Copier, ChunksOfOtherTypesAreLeftOut) {
   const Bytes track1 = mtrk(hex("00 90 3C 40  00 FF 2F 00"));
   const Bytes track2 = mtrk(hex("00 91 3C 40  00 FF 2F 00"));

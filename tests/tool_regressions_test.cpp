@@ -1,7 +1,8 @@
 // Inputs that once broke the library or the tool (found by the fuzz targets
 // in fuzz/), kept in tests/regressions/. Each goes through the reader under
 // every option set the fuzzer uses, the merged reader, the tool's analyser
-// and report, the built tool, and the copier with the copy read back.
+// and report, the built tool, and the copier with the copy read back and
+// compared with the original.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "bytes.h"
 #include "copycheck.h"
+#include "copyequal.h"
 #include "corpus.h"
 #include "counting.h"
 #include "mtrack.h"
@@ -113,6 +115,12 @@ TEST(Regressions, CopyReadsBackWithoutError) {
       EXPECT_EQ(check.readback, 1);
     }
   }
+}
+
+// The copy with the identity map reads as the original, as for the corpus.
+TEST(Regressions, IdentityCopyReadsAsTheOriginal) {
+  const std::string out = temppath();
+  for (const std::string& file : regressionfiles()) checkidentitycopy(file, out);
 }
 
 }  // namespace

@@ -110,11 +110,16 @@ void MidiCopier::deltatime(int32_t ticks) {
 // A system exclusive packet that the reader framed by its declared length
 // (sysexframed_) is written exactly as it stands, F0 or F7: the packets of a
 // divided message and escapes keep their bytes. A message that the reader
-// found by the search for F7 is written as one closed F0 message.
+// found by the search for F7 is written as one closed F0 message: its data
+// end on their first F7, so as an F0 packet of exactly these bytes. The
+// writer's sysex() and longsysex() are not used for it: they take a leading
+// F0 for the message's own status and drop it, while the reader's data start
+// behind the status, so a first data byte F0 (a damaged message) belongs to
+// the data.
 void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
   if (!writer_) return;
-  if ((status == 0xF0 || status == 0xF7) && sysexframed_) {
-    writer_->sysexpacket(status, static_cast<uint16_t>(length), data);
+  if (status == 0xF0 || status == 0xF7) {
+    writer_->sysexpacket(sysexframed_ ? status : 0xF0, static_cast<uint16_t>(length), data);
     return;
   }
   writer_->rawevent(status, static_cast<uint16_t>(length), data);
@@ -126,8 +131,8 @@ void MidiCopier::rawevent(int16_t status, int16_t length, const uint8_t* data) {
 // holds it, its length field would claim the events the copy puts after it.
 void MidiCopier::rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) {
   if (!writer_ || length > midilength() - position) return;
-  if ((status == 0xF0 || status == 0xF7) && sysexframed_) {
-    writer_->longsysexpacket(status, file, position, length);
+  if (status == 0xF0 || status == 0xF7) {
+    writer_->longsysexpacket(sysexframed_ ? status : 0xF0, file, position, length);
     return;
   }
   writer_->rawlongevent(status, file, position, length);
@@ -312,20 +317,14 @@ void MidiCopier::activesensing() {
 // Framed packets exactly, the others closed, as in rawevent().
 void MidiCopier::sysex(int16_t length, const uint8_t* data) {
   if (!writer_) return;
-  if (sysexframed_) {
-    writer_->sysexpacket(sysexstatus_, static_cast<uint16_t>(length), data);
-  } else {
-    writer_->sysex(length, data);
-  }
+  const int16_t status = sysexframed_ ? sysexstatus_ : int16_t{0xF0};
+  writer_->sysexpacket(status, static_cast<uint16_t>(length), data);
 }
 
 void MidiCopier::longsysex(FILE* file, int32_t position, int32_t length) {
   if (!writer_) return;
-  if (sysexframed_) {
-    writer_->longsysexpacket(sysexstatus_, file, position, length);
-  } else {
-    writer_->longsysex(file, position, length);
-  }
+  const int16_t status = sysexframed_ ? sysexstatus_ : int16_t{0xF0};
+  writer_->longsysexpacket(status, file, position, length);
 }
 
 void MidiCopier::xgon() {
