@@ -316,17 +316,17 @@ class MidiReader : public MidiStream {
   uint8_t tempomore_;      // the first track holds changes beyond the recorded block
   uint8_t scanmore_;       // ... beyond the scanned block
   int32_t firsttrackend_;  // the first track's declared end
-  // Where the first change beyond the recorded block stands (its status
-  // byte, its tick, the running status there), and where the first change
-  // beyond the scanned block does; the tempo before each.
-  int32_t resumepos_;
-  uint32_t resumetick_;
-  int16_t resumestatus_;
-  uint32_t resumetempo_;
-  int32_t scanpos_;
-  uint32_t scantick_;
-  int16_t scanstatus_;
-  uint32_t scantempo_;
+  // A place in the first track from which a scan for tempo changes goes on:
+  // the position of an event's status byte, its tick, the running status
+  // there and the tempo in force before it.
+  struct TempoPlace {
+    int32_t pos = 0;
+    uint32_t tick = 0;
+    int16_t status = -1;
+    uint32_t tempo = 0;
+  };
+  TempoPlace resume_;  // the first change beyond the recorded block
+  TempoPlace scan_;    // the first change beyond the scanned block
   // Later track of a format 1 file: the tick of the next pair, at which the
   // time is stepped piece by piece through followtempo(); UINT32_MAX when no
   // pair is left, and in every other track.

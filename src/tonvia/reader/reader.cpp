@@ -30,14 +30,6 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       tempomore_(0),
       scanmore_(0),
       firsttrackend_(0),
-      resumepos_(0),
-      resumetick_(0),
-      resumestatus_(-1),
-      resumetempo_(0),
-      scanpos_(0),
-      scantick_(0),
-      scanstatus_(-1),
-      scantempo_(0),
       nexttempotick_(UINT32_MAX) {
   keepsreader<MidiReader>();
   // The reader's own initialisation, also when a derived class overrides it.

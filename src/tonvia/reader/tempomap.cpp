@@ -85,10 +85,7 @@ void MidiReader::recordtempo(int32_t microseconds) {
     // The block is full: the later tracks find this change and the ones
     // after it by scanning from this event on.
     tempomore_ = true;
-    resumepos_ = eventstart_;
-    resumetick_ = tick;
-    resumestatus_ = runningstatus_;
-    resumetempo_ = before;
+    resume_ = {eventstart_, tick, runningstatus_, before};
     temporecord_ = false;
     return;
   }
@@ -106,10 +103,7 @@ const uint32_t* MidiReader::nexttempo() {
     tempoindex_ = 0;
     scancount_ = 0;
     scanmore_ = true;
-    scanpos_ = resumepos_;
-    scantick_ = resumetick_;
-    scanstatus_ = resumestatus_;
-    scantempo_ = resumetempo_;
+    scan_ = resume_;
   }
   if (tempoindex_ >= scancount_) {
     if (!scanmore_) return nullptr;
@@ -149,10 +143,10 @@ void MidiReader::scantempo() {
   uint32_t* block = tempomap_ + 2 * TEMPOBLOCK;
   const bool interpret = !(options_ & (RAWSYSTEM | RAWMETA));
   const int32_t end = firsttrackend_;
-  int32_t at = scanpos_;
-  uint32_t tick = scantick_;
-  int16_t running = scanstatus_;
-  uint32_t before = scantempo_;
+  int32_t at = scan_.pos;
+  uint32_t tick = scan_.tick;
+  int16_t running = scan_.status;
+  uint32_t before = scan_.tempo;
   scancount_ = 0;
   scanmore_ = false;
   // The scan position is an event's first byte, with no delta time before.
@@ -247,10 +241,7 @@ void MidiReader::scantempo() {
       if (change && tempo != before) {
         if (scancount_ == TEMPOBLOCK) {
           scanmore_ = true;
-          scanpos_ = eventpos;
-          scantick_ = tick;
-          scanstatus_ = running;
-          scantempo_ = before;
+          scan_ = {eventpos, tick, running, before};
           break;
         }
         block[2 * scancount_] = tick;
