@@ -66,9 +66,9 @@ std::string maskednames(const std::string& path, std::string report) {
 const std::regex FULLLINE(
     "Midi format [0-2] \\((single multichannel track|tempo track and channel separated "
     "tracks|each track is a song)\\)"
-    "|Tempo: +[0-9]+\\.[0-9]{2} beats/min"
+    "|Tempo: +[0-9]+\\.[0-9]{2} beats/min( \\(not used: the time is in SMPTE frames\\))?"
     "|Tact: -?[0-9]+/-?[0-9]+"
-    "|Resolution: 1/-?[0-9]+"
+    "|Resolution: (1/[0-9]+|[0-9]+(\\.97)? frames/s, [0-9]+ ticks/frame)"
     "|Track [0-9]+:"
     "|  channel: ([0-9]+|NOCHANNEL|MULTICHANNEL)"
     "|  name: \"NAME\""
@@ -113,6 +113,50 @@ TEST(ToolCorpus, EveryFileGivesOnlyReportLines) {
     checkrun(path, true);
     checkrun(path, false);
   }
+}
+
+// Each line of text with the prefix put before it.
+std::string prefixed(const std::string& prefix, const std::string& text) {
+  std::string out;
+  for (const std::string& line : lines(text)) out += prefix + line + "\n";
+  return out;
+}
+
+// "" when the texts are equal, else where they first differ with a little
+// of each from there (the texts are too long to be shown whole).
+std::string difference(const std::string& got, const std::string& expected) {
+  if (got == expected) return "";
+  size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  const size_t from = at < 80 ? 0 : at - 80;
+  return "at byte " + std::to_string(at) + ": got ..." + got.substr(from, 160) +
+         "\n expected ..." + expected.substr(from, 160);
+}
+
+// All files of the corpus named in one run, in a shuffled order: each is
+// reported under its heading as it is alone, the messages of the read (the
+// lines before its heading, and standard error) beginning with its name.
+TEST(ToolCorpus, AllFilesInOneRun) {
+  TONVIA_NEED_CORPUS();
+  std::vector<std::string> files = midifiles();
+  ASSERT_GT(files.size(), 1000u);
+  std::reverse(files.begin(), files.end());
+  std::vector<std::string> args = {"-verbose"};
+  args.insert(args.end(), files.begin(), files.end());
+  const RunResult all = run(QUAVLIST_EXE, args, RunStreams(), 600);
+  EXPECT_EQ(all.status, 0);
+  std::string out, err;
+  for (const std::string& path : files) {
+    const RunResult alone = runquavlist({"-verbose", path});
+    const size_t heading = alone.out.find("File " + path + ":\n");
+    ASSERT_NE(heading, std::string::npos) << path;
+    out += prefixed(path + ": ", alone.out.substr(0, heading)) + alone.out.substr(heading);
+    err += prefixed(path + ": ", alone.err);
+  }
+  EXPECT_EQ(difference(all.out, out), "");
+  EXPECT_EQ(difference(all.err, err), "");
+  EXPECT_NE(err.find(": warning: "), std::string::npos);
+  EXPECT_NE(out.find(": error: "), std::string::npos);
 }
 
 // Every prefix of the example file: the read stops with an error somewhere,

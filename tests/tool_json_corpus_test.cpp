@@ -68,23 +68,24 @@ std::string fullreport(const json& o, bool* tactknown) {
                                              "(each track is a song)"};
   out += "Midi format " + std::to_string(format) + " " + descriptions[format] + "\n";
   const long t = o["tempo"]["us_per_quarter"].get<long>();
+  const json& division = o["division"];
+  const bool smpte = !division.contains("ticks_per_quarter");
   out += printed("Tempo: %2ld.", 60000000 / t) +
-         printed("%02ld beats/min\n", static_cast<long>((60000000LL % t) * 100 / t));
+         printed("%02ld beats/min", static_cast<long>((60000000LL % t) * 100 / t)) +
+         (smpte ? " (not used: the time is in SMPTE frames)\n" : "\n");
   const json& time = o["time_signature"];
   long num = time["numerator"].get<long>(), denom = time["denominator"].get<long>();
   if (num == 0 || denom == 0) num = denom = 4;
   *tactknown = time["count"].get<long>() <= 1;
   out += "Tact: " + std::to_string(num) + "/" + std::to_string(denom) + "\n";
-  const json& division = o["division"];
-  long units;
-  if (division.contains("ticks_per_quarter")) {
-    units = division["ticks_per_quarter"].get<long>();
-  } else {
-    // The high byte holds minus the frames per second, the low byte the ticks.
-    units =
-        -division["frames_per_second"].get<long>() * 256 + division["ticks_per_frame"].get<long>();
+  if (smpte) {
+    const long fps = division["frames_per_second"].get<long>();
+    out += (fps == 29 ? std::string("Resolution: 29.97") : "Resolution: " + std::to_string(fps)) +
+           " frames/s, " + std::to_string(division["ticks_per_frame"].get<long>()) +
+           " ticks/frame\n";
+  } else if (const long units = division["ticks_per_quarter"].get<long>()) {
+    out += "Resolution: 1/" + std::to_string(units * 4) + "\n";
   }
-  if (units != 0) out += "Resolution: 1/" + std::to_string(units * 4) + "\n";
 
   for (const json& track : o["track_list"]) {
     out += "Track " + std::to_string(track["number"].get<long>()) + ":\n";

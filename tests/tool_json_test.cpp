@@ -12,6 +12,7 @@
 #include "bytes.h"
 #include "names.h"
 #include "run.h"
+#include "tonvia/version.h"
 #include "utf8text.h"
 
 namespace {
@@ -19,7 +20,6 @@ namespace {
 using namespace testing_tonvia;
 using nlohmann::json;
 
-const char* const BANNER = "quavlist v1.8 (Jan 04 2000)\n";
 const char* const USAGE = "usage: quavlist [-verbose] filename.mid\n";
 const char* const FULL = "quavlist: write error: No space left on device\n";
 
@@ -357,14 +357,14 @@ TEST(ToolJson, HelpAndVersion) {
     RunResult r = runquavlist({option, "ignored.mid"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind(USAGE, 0), 0u);
-    for (const char* listed : {"-verbose", "-version", "--json", "--help, -h", "--version", "--  ",
+    EXPECT_EQ(r.out.rfind("usage: quavlist [-verbose] filename.mid...\n", 0), 0u);
+    for (const char* listed : {"-verbose", "--verbose", "-version", "--json", "--help, -h", "--version", "--  ",
                                "  -   ", "exit status"}) {
       EXPECT_NE(r.out.find(listed), std::string::npos) << listed;
     }
   }
   RunResult v = runquavlist({"--version", "ignored.mid"});
-  EXPECT_EQ(v.out, BANNER);
+  EXPECT_EQ(v.out, "quavlist " TONVIA_VERSION " (tonvia " TONVIA_VERSION ")\n");
   EXPECT_EQ(v.err, "");
   EXPECT_EQ(v.status, 0);
 }
@@ -434,11 +434,17 @@ TEST(ToolJson, StandardInputFromAPipe) {
     EXPECT_EQ(list[0]["file"], path);
     EXPECT_EQ(list[2]["file"], path);
   }
-  // Before another argument "-" is still an invalid option of the report.
+  // In the report too "-" may stand before other names.
   const std::string path = tempfile(song());
-  RunResult r = runquavlist({"-", path});
-  EXPECT_EQ(r.err, "invalid option -\n");
-  EXPECT_EQ(r.out.rfind("File " + path + ":\n", 0), 0u);
+  RunStreams piped;
+  piped.pipeinput = true;
+  const Bytes bytes = song();
+  piped.input.assign(bytes.begin(), bytes.end());
+  const RunResult alone = runquavlist({path});
+  const RunResult r = runquavlist({"-", path}, piped);
+  EXPECT_EQ(r.out, "File -" + alone.out.substr(alone.out.find(":\n")) + alone.out);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // A failed write of the output, in every mode: the message and status 1.

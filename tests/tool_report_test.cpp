@@ -112,7 +112,25 @@ TEST(ToolReport, FileLines) {
        "Tempo: 60000.00 beats/min\nTact: 4/4\nResolution: 1/384\n"},
       {"1", "00 FF 51 03 00 00 01", 8192,
        "Tempo: 60000000.00 beats/min\nTact: 4/4\nResolution: 1/32768\n"},
-      {"SMPTE division", "", 0xE728, "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/-25440\n"},
+      // An SMPTE division: minus the frames per second in the high byte, the
+      // ticks per frame in the low one; the tempo does not set the time.
+      {"SMPTE 25 x 40", "00 FF 51 03 07 A1 20", 0xE728,
+       "Tempo: 120.00 beats/min (not used: the time is in SMPTE frames)\nTact: 4/4\n"
+       "Resolution: 25 frames/s, 40 ticks/frame\n"},
+      {"SMPTE 24 x 4", "", 0xE804,
+       "Tempo: 120.00 beats/min (not used: the time is in SMPTE frames)\nTact: 4/4\n"
+       "Resolution: 24 frames/s, 4 ticks/frame\n"},
+      {"SMPTE 29.97 drop frame", "", 0xE350,
+       "Tempo: 120.00 beats/min (not used: the time is in SMPTE frames)\nTact: 4/4\n"
+       "Resolution: 29.97 frames/s, 80 ticks/frame\n"},
+      {"SMPTE 30 x 255", "", 0xE2FF,
+       "Tempo: 120.00 beats/min (not used: the time is in SMPTE frames)\nTact: 4/4\n"
+       "Resolution: 30 frames/s, 255 ticks/frame\n"},
+      {"top bit alone: 128 frames, 0 ticks", "", 0x8000,
+       "Tempo: 120.00 beats/min (not used: the time is in SMPTE frames)\nTact: 4/4\n"
+       "Resolution: 128 frames/s, 0 ticks/frame\n"},
+      {"largest ticks per quarter", "", 0x7FFF,
+       "Tempo: 120.00 beats/min\nTact: 4/4\nResolution: 1/131068\n"},
       {"division 0", "", 0, "Tempo: 120.00 beats/min\nTact: 4/4\n"},
   };
   for (const Case& c : cases) {

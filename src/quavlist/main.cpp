@@ -1,13 +1,14 @@
-// quavlist: prints a short account of one Standard MIDI File, or one JSON
+// quavlist: prints a short account of Standard MIDI Files, or one JSON
 // line for each file of a collection.
 //
-//   quavlist [-verbose] filename.mid
+//   quavlist [-verbose] filename.mid...
 //   quavlist --json file-or-folder...
 //
-// Options come before the file name; -version prints the banner. The exit
-// status of the report is 0 when the file could be opened, 1 when it could
-// not or no file name was given; with --json it tells whether every file
-// opened and read without an error. A failed write of the output gives 1.
+// Options come before the file names; -version prints the banner. The exit
+// status of the report is 0 when every file could be opened, 1 when one
+// could not or no file name was given, 2 for an invalid option; with --json
+// it tells whether every file opened and read without an error. A failed
+// write of the output gives 1.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,36 +21,45 @@
 #include "filelength.h"
 #include "jsonreport.h"
 #include "mtrack.h"
+#include "tonvia/version.h"
 #include "wholefile.h"
 
 namespace {
 
 const char* const BANNER = "quavlist v1.8 (Jan 04 2000)";
+// The tool is released with its library, under the project's one version.
+const char* const VERSION = "quavlist " TONVIA_VERSION " (tonvia " TONVIA_VERSION ")";
 const char* const USAGE = "usage: quavlist [-verbose] filename.mid\n";
-const char* const HELP =
-    "usage: quavlist [-verbose] filename.mid\n"
+const char* const SYNOPSIS =
+    "usage: quavlist [-verbose] filename.mid...\n"
     "       quavlist --json [--] file-or-folder...\n"
-    "       quavlist --help | -h | --version\n"
+    "       quavlist --help | -h | --version\n";
+const char* const HELP =
     "\n"
-    "Prints an account of a Standard MIDI File: format, tempo, time signature,\n"
-    "resolution, and per track its name, channels and instruments.\n"
+    "Prints an account of each Standard MIDI File named: format, tempo, time\n"
+    "signature, resolution, and per track its name, channels and instruments.\n"
     "\n"
     "options:\n"
-    "  -verbose   full report (any option that begins with -v but not -vers)\n"
+    "  -verbose, --verbose\n"
+    "             full report (-verbose: any option that begins with -v but\n"
+    "             not -vers)\n"
     "  -version   print the banner; ends the run when it is the last argument\n"
     "             (any option that begins with -vers)\n"
     "  --json     one JSON object per line for every file named, and for every\n"
     "             .mid .midi .kar .rmi .smf file below a folder named (in any\n"
     "             case, sorted, subfolders included)\n"
     "  --help, -h print this text\n"
-    "  --version  print the banner and end\n"
+    "  --version  print the version of quavlist and of its library and end\n"
     "  --         end of the options: the arguments after it are file names\n"
-    "  -          as a file name: read standard input (in the report only as\n"
-    "             the last argument)\n"
+    "  -          as a file name: read standard input\n"
     "\n"
-    "exit status: 0 the file opened (the report) or every file opened and read\n"
-    "without an error (--json; warnings allowed); 1 no file name, the file could\n"
-    "not be opened (the report), or the output could not be written;\n"
+    "With more than one file, each message begins with the name of its file\n"
+    "(\"song.mid: warning: ...\").\n"
+    "\n"
+    "exit status: 0 every file opened (the report) or every file opened and\n"
+    "read without an error (--json; warnings allowed); 1 no file name, a file\n"
+    "could not be opened (the report), or the output could not be written;\n"
+    "2 a usage error (an invalid option), nothing is read;\n"
     "with --json: 2 a file had an error, 4 a file could not be opened, 6 both.\n";
 
 // Bits of the exit status with --json.
@@ -82,9 +92,10 @@ int finish(int status) {
   return status;
 }
 
-// Reads the file, prints the heading and the report; the exit status.
-int listfile(const char* filename, int16_t verbose) {
-  TrackInfoReader info(filename);
+// Reads the file, prints the heading and the report; the exit status. With
+// a label, every message of the read begins with it.
+int listfile(const char* filename, int16_t verbose, const char* label) {
+  TrackInfoReader info(filename, label);
   if (!info.file()) {
     std::perror(filename);
     return 1;
@@ -95,14 +106,14 @@ int listfile(const char* filename, int16_t verbose) {
 }
 
 // The same for standard input, read whole first.
-int liststdin(int16_t verbose) {
+int liststdin(int16_t verbose, const char* label) {
   std::vector<uint8_t> data;
   if (const int failed = readwholefile("-", data)) {
     errno = failed;
     std::perror("-");
     return 1;
   }
-  TrackInfoReader info(data.data(), static_cast<int32_t>(data.size()));
+  TrackInfoReader info(data.data(), static_cast<int32_t>(data.size()), label);
   std::printf("File -:\n");
   info.printinfo(stdout, verbose);
   return 0;
@@ -137,44 +148,90 @@ int listjson(int argc, char** argv, int next) {
   return status;
 }
 
+// The report of every file named, in order: 1 when one could not be
+// opened. With more than one, each message names its file; the files after
+// a failed write of the output are not read.
+int listreport(int argc, char** argv, int first, int16_t verbose) {
+  const bool several = argc - first > 1;
+  int status = 0;
+  for (int n = first; n < argc && !std::ferror(stdout); ++n) {
+    const char* name = argv[n];
+    const char* label = several ? name : nullptr;
+    status |= std::strcmp(name, "-") == 0 ? liststdin(verbose, label)
+                                          : listfile(name, verbose, label);
+  }
+  return status;
+}
+
+// What the command line asks for.
+struct Options {
+  int16_t verbose = 0;  // the full report
+  bool json = false;    // one JSON line per file
+  int firstname = 0;    // argv index of the first file name (argc: none)
+  int exitnow = -1;     // 0 or more: the run ends with this status
+};
+
+// Takes the options, up to the first file name, "--" or "-" (standard
+// input), and prints what they ask for. --help, --version and a final
+// -version end the run; so does an invalid option, with its message and the
+// usage on standard error, before anything is printed on standard output.
+Options parseoptions(int argc, char** argv) {
+  Options options;
+  int banners = 0;  // -version given so many times: its banner is printed
+                    // once the options before it are known to be valid
+  const auto printbanners = [&banners] {
+    for (; banners > 0; --banners) std::printf("%s\n", BANNER);
+  };
+  const auto endrun = [&options](int status) {
+    options.exitnow = status;
+    return options;
+  };
+  int next = 1;
+  while (next < argc && argv[next][0] == '-' && std::strcmp(argv[next], "-") != 0) {
+    const char* option = argv[next++];
+    if (std::strcmp(option, "--") == 0) break;
+    if (std::strcmp(option, "--json") == 0) {
+      options.json = true;
+    } else if (std::strcmp(option, "--verbose") == 0) {
+      options.verbose = 1;
+    } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
+      printbanners();
+      std::fputs(SYNOPSIS, stdout);
+      std::fputs(HELP, stdout);
+      return endrun(0);
+    } else if (std::strcmp(option, "--version") == 0) {
+      printbanners();
+      std::printf("%s\n", VERSION);
+      return endrun(0);
+    } else if (std::strncmp(option, "-version", 5) == 0) {
+      // Prefix comparisons: "-vers..." is -version, any other "-v..." -verbose.
+      ++banners;
+      if (next >= argc) {
+        printbanners();
+        return endrun(0);
+      }
+    } else if (std::strncmp(option, "-verbose", 2) == 0) {
+      options.verbose = 1;
+    } else {
+      std::fprintf(stderr, "quavlist: invalid option '%s'\n", option);
+      std::fputs(SYNOPSIS, stderr);
+      return endrun(2);
+    }
+  }
+  printbanners();
+  options.firstname = next;
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int16_t verbose = 0;
-  bool json = false;
-  int next = 1;
-  while (next < argc && argv[next][0] == '-') {
-    const char* option = argv[next];
-    // "-" names standard input: always with --json, in the report when it
-    // is the last argument (before a file name it is still an invalid
-    // option, as it always was).
-    if (std::strcmp(option, "-") == 0 && (json || next + 1 == argc)) break;
-    ++next;
-    if (std::strcmp(option, "--") == 0) break;
-    if (std::strcmp(option, "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
-      std::fputs(HELP, stdout);
-      return finish(0);
-    } else if (std::strcmp(option, "--version") == 0) {
-      std::printf("%s\n", BANNER);
-      return finish(0);
-    } else if (std::strncmp(option, "-version", 5) == 0) {
-      // Prefix comparisons: "-vers..." is -version, any other "-v..." -verbose.
-      std::printf("%s\n", BANNER);
-      if (next >= argc) return finish(0);
-    } else if (std::strncmp(option, "-verbose", 2) == 0) {
-      verbose = 1;
-    } else {
-      std::fprintf(stderr, "invalid option %s\n", option);
-    }
-  }
-  if (next >= argc) {
+  const Options options = parseoptions(argc, argv);
+  if (options.exitnow >= 0) return finish(options.exitnow);
+  if (options.firstname >= argc) {
     std::fputs(USAGE, stdout);
     return finish(1);
   }
-  if (json) return finish(listjson(argc, argv, next));
-  // Whatever follows the file name is not looked at.
-  if (std::strcmp(argv[next], "-") == 0) return finish(liststdin(verbose));
-  return finish(listfile(argv[next], verbose));
+  if (options.json) return finish(listjson(argc, argv, options.firstname));
+  return finish(listreport(argc, argv, options.firstname, options.verbose));
 }

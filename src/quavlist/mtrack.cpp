@@ -54,12 +54,15 @@ void TrackInfo::setname(const char* text, int16_t length) {
 // ---------------------------------------------------------------------------
 // TrackInfoReader: collection
 
-TrackInfoReader::TrackInfoReader(const char* filename) : TrackInfoReader(filename, Deferred()) {
+TrackInfoReader::TrackInfoReader(const char* filename, const char* label)
+    : TrackInfoReader(filename, Deferred()) {
+  label_ = label;
   collect();
 }
 
-TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length)
+TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, const char* label)
     : TrackInfoReader(data, length, Deferred()) {
+  label_ = label;
   collect();
 }
 
@@ -86,7 +89,23 @@ void TrackInfoReader::collect() {
 
 TrackInfoReader::~TrackInfoReader() { freetracks(); }
 
-void TrackInfoReader::error(const char* message) { std::printf("error: %s\n", message); }
+// Errors go to standard output, among the report's lines; warnings to
+// standard error.
+void TrackInfoReader::error(const char* message) {
+  if (label_) {
+    std::printf("%s: error: %s\n", label_, message);
+  } else {
+    std::printf("error: %s\n", message);
+  }
+}
+
+void TrackInfoReader::warning(const char* message) {
+  if (label_) {
+    std::fprintf(stderr, "%s: warning: %s\n", label_, message);
+  } else {
+    tonvia::MidiReader::warning(message);
+  }
+}
 
 void TrackInfoReader::freetracks() {
   if (!trackinfos_) return;
@@ -281,19 +300,36 @@ void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
       int32_t t = firsttempo_;
       int32_t q = 60000000 / t;
       int32_t h = static_cast<int32_t>(static_cast<int64_t>(60000000 % t) * 100 / t);
-      std::fprintf(out, "Tempo: %2ld.%02ld beats/min\n", static_cast<long>(q),
-                   static_cast<long>(h));
+      std::fprintf(out, "Tempo: %2ld.%02ld beats/min%s\n", static_cast<long>(q),
+                   static_cast<long>(h),
+                   unitsperbeat_ < 0 ? " (not used: the time is in SMPTE frames)" : "");
     }
     if (tactnum_ != 0 && tactdenom_ != 0) std::fprintf(out, "Tact: %d/%d\n", tactnum_, tactdenom_);
-    if (unitsperbeat_ != 0) {
-      // Ticks in a whole note, at its true value also beyond 16 bits and
-      // for a negative (SMPTE) division.
+    if (unitsperbeat_ < 0) {
+      printsmpte(out);
+    } else if (unitsperbeat_ != 0) {
+      // Ticks in a whole note, at its true value also beyond 16 bits.
       int32_t whole = static_cast<int32_t>(unitsperbeat_) * 4;
       std::fprintf(out, "Resolution: 1/%ld\n", static_cast<long>(whole));
     }
   }
   // ntracks_ is read anew each time, so a derived printtrack may change it.
   for (int32_t n = 1; n <= ntracks_; ++n) printtrack(static_cast<int16_t>(n), out, verbose);
+}
+
+void TrackInfoReader::printsmpte(FILE* out) const {
+  // The high byte holds minus the frames per second, the low byte the
+  // ticks per frame; 29 stands for 30 frames with drop frame, 29.97 a
+  // second.
+  const uint16_t bits = static_cast<uint16_t>(unitsperbeat_);
+  const int32_t fps = -static_cast<int32_t>(static_cast<int8_t>(bits >> 8));
+  const int32_t perframe = bits & 0xFF;
+  if (fps == 29) {
+    std::fprintf(out, "Resolution: 29.97 frames/s, %ld ticks/frame\n", static_cast<long>(perframe));
+  } else {
+    std::fprintf(out, "Resolution: %ld frames/s, %ld ticks/frame\n", static_cast<long>(fps),
+                 static_cast<long>(perframe));
+  }
 }
 
 void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {

@@ -40,14 +40,17 @@ class TrackInfo {
 
 class TrackInfoReader : public tonvia::MidiReader {
  public:
-  // Opens and reads the whole file.
-  explicit TrackInfoReader(const char* filename);
+  // Opens and reads the whole file. With a label, every error and warning
+  // line begins with it ("label: error: ..."), so that the messages of
+  // several files tell whose they are; the label is not copied.
+  explicit TrackInfoReader(const char* filename, const char* label = nullptr);
   // Reads a whole file held in memory (not copied; it must outlive the
   // reader).
-  TrackInfoReader(const uint8_t* data, int32_t length);
+  TrackInfoReader(const uint8_t* data, int32_t length, const char* label = nullptr);
 
   ~TrackInfoReader() override;
   void error(const char* message) override;
+  void warning(const char* message) override;
   void header(int16_t format, int16_t ntracks, int16_t unitsperbeat) override;
   void trackstart(int16_t track, int32_t length, int16_t channel) override;
   void trackend(int16_t track) override;
@@ -88,6 +91,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   TrackInfo** trackinfos_ = nullptr;  // owned, ntrackinfos_ entries (the declared count)
   int16_t ntrackinfos_ = 0;           // entries of trackinfos_
   int16_t frozen_ = 0;                // the single-channel track has played its first note
+  const char* label_ = nullptr;       // begins every message line, or null
 
  protected:
   // Opens the file without reading it, for a derived class whose own
@@ -116,6 +120,10 @@ class TrackInfoReader : public tonvia::MidiReader {
   void thaw();
 
  private:
+  // The Resolution line of an SMPTE division: frames per second and ticks
+  // per frame.
+  void printsmpte(FILE* out) const;
+
   uint16_t plainoptions_ = 0;  // options_ before freeze()
   uint8_t routed_ = 0;         // freeze() has changed options_
 };
