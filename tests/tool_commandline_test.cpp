@@ -134,12 +134,12 @@ TEST(ToolCommandLine, Cases) {
 // typed; with one, the messages are as they always were.
 TEST(ToolCommandLine, MessagesNameTheirFile) {
   // Format 0 with two tracks: a warning; the second track is cut: an error.
-  const std::string damaged = tempfile(cat({mthd(0, 2, 96),
-                                            mtrk(hex("00 C0 28  00 FF 2F 00")),
-                                            hex("'MTrk' 00 00 00 08  00 90 3C")}));
+  const std::string damaged = tempfile(cat(
+      {mthd(0, 2, 96), mtrk(hex("00 C0 28  00 FF 2F 00")), hex("'MTrk' 00 00 00 08  00 90 3C")}));
   const std::string text = tempfile(hex("'just some text' 0A"), ".txt");
   const std::string missing = temppath(".mid");
-  const std::string damagedreport = "File " + damaged + ":\nTrack 1 [1]: \"\" (Violin)\nTrack 2 [NOCHANNEL]: \"\" \n";
+  const std::string damagedreport =
+      "File " + damaged + ":\nTrack 1 [1]: \"\" (Violin)\nTrack 2 [NOCHANNEL]: \"\" \n";
 
   const RunResult one = runquavlist({damaged});
   EXPECT_EQ(one.out, "error: unexpected end of file\n" + damagedreport);
@@ -149,8 +149,8 @@ TEST(ToolCommandLine, MessagesNameTheirFile) {
   const RunResult several = runquavlist({damaged, missing, text});
   EXPECT_EQ(several.out, damaged + ": error: unexpected end of file\n" + damagedreport + text +
                              ": error: missing midi header MThd\nFile " + text + ":\n");
-  EXPECT_EQ(several.err, damaged + ": warning: wrong midi type\n" + missing +
-                             ": No such file or directory\n");
+  EXPECT_EQ(several.err,
+            damaged + ": warning: wrong midi type\n" + missing + ": No such file or directory\n");
   EXPECT_EQ(several.status, 1);
 }
 

@@ -129,8 +129,8 @@ std::string difference(const std::string& got, const std::string& expected) {
   size_t at = 0;
   while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
   const size_t from = at < 80 ? 0 : at - 80;
-  return "at byte " + std::to_string(at) + ": got ..." + got.substr(from, 160) +
-         "\n expected ..." + expected.substr(from, 160);
+  return "at byte " + std::to_string(at) + ": got ..." + got.substr(from, 160) + "\n expected ..." +
+         expected.substr(from, 160);
 }
 
 // All files of the corpus named in one run, in a shuffled order: each is

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -358,8 +359,8 @@ TEST(ToolJson, HelpAndVersion) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("usage: quavlist [-verbose] filename.mid...\n", 0), 0u);
-    for (const char* listed : {"-verbose", "--verbose", "-version", "--json", "--help, -h", "--version", "--  ",
-                               "  -   ", "exit status"}) {
+    for (const char* listed : {"-verbose", "--verbose", "-version", "--json", "--help, -h",
+                               "--version", "--  ", "  -   ", "exit status", "2 a usage error"}) {
       EXPECT_NE(r.out.find(listed), std::string::npos) << listed;
     }
   }
@@ -470,6 +471,21 @@ TEST(ToolJson, WriteErrors) {
   RunResult r = runquavlist(many, full);
   EXPECT_EQ(r.err, FULL);
   EXPECT_EQ(r.status, 1);
+  // The report of many files stops at the failed write too: fewer of them
+  // are read (each with its warning) than were named.
+  const std::string warned = tempfile(cat(
+      {mthd(0, 2, 96), mtrk(hex("00 FF 2F 00")), mtrk(hex("00 FF 2F 00"))}));  // "wrong midi type"
+  const RunResult report = runquavlist(std::vector<std::string>(200, warned), full);
+  EXPECT_EQ(report.status, 1);
+  ASSERT_GE(report.err.size(), std::strlen(FULL));
+  EXPECT_EQ(report.err.substr(report.err.size() - std::strlen(FULL)), FULL);
+  size_t warnings = 0;
+  for (size_t at = report.err.find(": warning: "); at != std::string::npos;
+       at = report.err.find(": warning: ", at + 1)) {
+    ++warnings;
+  }
+  EXPECT_GT(warnings, 0u);
+  EXPECT_LT(warnings, 200u);
   // Nothing written, nothing failed: the status is that of the run.
   RunResult missing = runquavlist({temppath(".mid")}, full);
   EXPECT_EQ(missing.status, 1);

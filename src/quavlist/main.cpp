@@ -157,8 +157,8 @@ int listreport(int argc, char** argv, int first, int16_t verbose) {
   for (int n = first; n < argc && !std::ferror(stdout); ++n) {
     const char* name = argv[n];
     const char* label = several ? name : nullptr;
-    status |= std::strcmp(name, "-") == 0 ? liststdin(verbose, label)
-                                          : listfile(name, verbose, label);
+    status |=
+        std::strcmp(name, "-") == 0 ? liststdin(verbose, label) : listfile(name, verbose, label);
   }
   return status;
 }
