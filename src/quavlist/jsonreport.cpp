@@ -31,7 +31,8 @@ Json division(int16_t unitsperbeat) {
   return out;
 }
 
-// The key's name, as "Eb major" or "C# minor".
+// The key's name, as "Eb major" or "C# minor", in a buffer of each thread's
+// own.
 const char* keyname(int16_t sharps, int16_t minor) {
   static const char* const majors[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
                                          "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
