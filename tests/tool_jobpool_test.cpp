@@ -51,22 +51,22 @@ TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {
   }
 }
 
-// While the first input is held up, no more than the window of inputs is
-// taken in: the producer waits, however long the list.
+// While the inputs are held up, no more than the window of them is taken
+// in: the producer waits, however long the list. Once they may go on, the
+// run goes past one that stays held up, up to the lines that may wait.
 TEST(ToolJobPool, InputsInFlightAreBounded) {
   const unsigned jobs = 3;
   std::mutex mutex;
   std::condition_variable released;
   bool go = false;
+  int stage = 0;  // 1: all but the first may go on
   std::atomic<int> submitted{0};
   std::vector<std::string> written;
   JobPool pool(
       jobs,
       [&](InputFile& input) {
-        if (input.name == "0") {
-          std::unique_lock<std::mutex> lock(mutex);
-          released.wait(lock, [&] { return go; });
-        }
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return go || (input.name != "0" && stage > 0); });
         return JsonResult{input.name, 0, 0};
       },
       [&](const JsonResult& result) {
@@ -75,7 +75,7 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
       },
       [] { return true; });
   std::thread producer([&] {
-    for (int n = 0; n < 1000; ++n) {
+    for (int n = 0; n < 3000; ++n) {
       pool.submit(named(n));
       ++submitted;
     }
@@ -83,8 +83,19 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
   // Long enough for an unbounded producer to get far past the window.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int held = submitted.load();
-  EXPECT_LE(held, static_cast<int>(4 * jobs));
+  EXPECT_LE(held, static_cast<int>(16 * jobs));
   EXPECT_GE(held, static_cast<int>(jobs));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stage = 1;
+  }
+  released.notify_all();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Past the first, up to the lines that may wait behind it.
+  const int past = submitted.load();
+  EXPECT_GT(past, static_cast<int>(16 * jobs));
+  EXPECT_LE(past, static_cast<int>(256 * jobs + 16 * jobs));
+  EXPECT_TRUE(written.empty());
   {
     std::lock_guard<std::mutex> lock(mutex);
     go = true;
@@ -92,9 +103,9 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
   released.notify_all();
   producer.join();
   pool.finish();
-  ASSERT_EQ(written.size(), 1000u);
+  ASSERT_EQ(written.size(), 3000u);
   EXPECT_EQ(written.front(), "0");
-  EXPECT_EQ(written.back(), "999");
+  EXPECT_EQ(written.back(), "2999");
 }
 
 // A failed write ends the run: nothing is written after it and the

@@ -6,7 +6,14 @@
 
 namespace {
 
-constexpr size_t SLOTSPERTHREAD = 4;  // [inputs in flight]
+// Inputs taken in and not yet done, per thread: of these only those being
+// read hold their data (one per thread); the others are names, enough that
+// no thread waits for the walk or the list.
+constexpr size_t SLOTSPERTHREAD = 16;
+// Lines done that wait for a slower file before them: enough that the
+// threads go on past a large file, few enough to stay small.
+constexpr size_t WAITINGPERTHREAD = 256;       // [lines]
+constexpr size_t WAITINGBYTES = 64u << 20;     // [bytes of lines]
 
 }  // namespace
 
@@ -24,7 +31,8 @@ JobPool::JobPool(unsigned jobs, Work work, Write write, Flush flush)
     : work_(std::move(work)),
       write_(std::move(write)),
       flush_(std::move(flush)),
-      window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)) {
+      window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
+      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)) {
   if (jobs <= 1) return;
   threads_.reserve(jobs);
   for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
@@ -41,11 +49,15 @@ bool JobPool::submit(InputFile&& input) {
     return !failed_;
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  wake_.wait(lock, [this] { return failed_ || slots_.size() < window_; });
+  room_.wait(lock, [this] {
+    return failed_ || (unfinished_ < window_ && slots_.size() < waiting_ + window_ &&
+                       waitingbytes_ < WAITINGBYTES);
+  });
   if (failed_) return false;
+  ++unfinished_;
   slots_.emplace_back();
   slots_.back().input = std::move(input);
-  wake_.notify_all();
+  takeable_.notify_one();
   return true;
 }
 
@@ -55,7 +67,7 @@ void JobPool::finish() {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
   }
-  wake_.notify_all();
+  takeable_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -63,7 +75,7 @@ void JobPool::finish() {
 void JobPool::runworker() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return taken_ < first_ + slots_.size() || ending_; });
+    takeable_.wait(lock, [this] { return taken_ < first_ + slots_.size() || ending_; });
     if (taken_ == first_ + slots_.size()) return;  // ending, and nothing left to take
     const size_t index = taken_++;
     InputFile input = std::move(slots_[index - first_].input);
@@ -83,17 +95,21 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, JsonRes
   Slot& slot = slots_[index - first_];
   slot.result = std::move(result);
   slot.done = true;
+  --unfinished_;
+  waitingbytes_ += slot.result.line.size();
+  room_.notify_one();    // room for an input
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
   std::vector<JsonResult> ready;
   while (!slots_.empty() && slots_.front().done) {
     ready.clear();
     while (!slots_.empty() && slots_.front().done) {
+      waitingbytes_ -= slots_.front().result.line.size();
       ready.push_back(std::move(slots_.front().result));
       slots_.pop_front();
       ++first_;
     }
-    wake_.notify_all();  // room in the window
+    room_.notify_one();  // room for lines
     const bool skip = failed_;
     lock.unlock();
     bool written = true;
@@ -109,7 +125,7 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, JsonRes
     lock.lock();
     if (!written) {
       failed_ = true;
-      wake_.notify_all();
+      room_.notify_all();
     }
   }
   writing_ = false;

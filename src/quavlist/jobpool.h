@@ -34,10 +34,11 @@ class JobPool {
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
 
-  // Hands in the next input; waits while the window of inputs in flight
-  // (a few per thread, from the oldest line not yet written) is full, so
-  // that memory is bounded by the files in flight. False once the output
-  // has failed: nothing more is worked on.
+  // Hands in the next input; waits while the inputs taken in and not yet
+  // done fill the window (a few per thread), so that memory is bounded by
+  // the files in flight, or while too many lines done wait for a slower
+  // file before them. False once the output has failed: nothing more is
+  // worked on.
   bool submit(InputFile&& input);
   // Waits until every input handed in is written (or dropped after a
   // failed write), and ends the threads.
@@ -58,9 +59,13 @@ class JobPool {
   const Work work_;
   const Write write_;
   const Flush flush_;
-  const size_t window_;          // most inputs in flight [inputs]
+  const size_t window_;          // most inputs taken in and not yet done
+  const size_t waiting_;         // most lines done and not yet written
+  size_t unfinished_ = 0;        // inputs taken in and not yet done
+  size_t waitingbytes_ = 0;      // of the lines done and not yet written
   std::mutex mutex_;             // guards everything below
-  std::condition_variable wake_; // an input to take, room in the window, or the end
+  std::condition_variable takeable_;  // an input to take, or the end
+  std::condition_variable room_;      // room for an input, or a failed write
   std::deque<Slot> slots_;       // from the oldest line not yet written to the last input
   size_t first_ = 0;             // index of slots_.front()
   size_t taken_ = 0;             // index of the next input to take
