@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,15 @@ Bytes pattern(size_t size) {
 }
 
 Bytes take(const uint8_t* p, size_t count) { return Bytes(p, p + count); }
+
+// The pattern with a header tag at its start: input that cannot be measured
+// is read whole only when its first 8192 bytes hold one.
+Bytes headed(size_t size) {
+  Bytes out = pattern(size);
+  const char tag[] = "MThd";
+  for (size_t i = 0; i < 4 && i < size; ++i) out[i] = static_cast<uint8_t>(tag[i]);
+  return out;
+}
 
 TEST(StreamOpen, ModeChoosesBuffer) {
   struct Case {
@@ -208,7 +218,7 @@ TEST(StreamOpen, UnmeasurableFileIsReadWhole) {
   // Sizes around the pipe's own capacity and the 16-bit counts.
   for (size_t size : {size_t{4}, size_t{65535}, size_t{65536}, size_t{200000}}) {
     SCOPED_TRACE(size);
-    const Bytes data = pattern(size);
+    const Bytes data = headed(size);
     for (uint8_t mode : {tonvia::READWINDOW, tonvia::READWHOLE}) {
       Pipe pipe(data);
       ASSERT_NE(pipe.in(), nullptr);
@@ -240,7 +250,7 @@ TEST(StreamOpen, EmptyPipeIsAnEmptyFile) {
 }
 
 TEST(StreamOpen, PipeByNameIsReadWholeAndClosed) {
-  const Bytes data = pattern(70000);
+  const Bytes data = headed(70000);
   const std::string path = temppath(".fifo");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   std::thread writer([&] {
@@ -261,6 +271,45 @@ TEST(StreamOpen, PipeByNameIsReadWholeAndClosed) {
   std::remove(path.c_str());
 }
 
+// Input that cannot be measured is read past its first 8192 bytes only when
+// they hold the header tag, where the reader's search finds it; else those
+// bytes are all that is kept, so that an endless input ends.
+TEST(StreamOpen, UnmeasurableInputWithoutHeaderEndsAfterTheHeaderSpan) {
+  struct Case {
+    const char* name;
+    size_t size;
+    long tag;  // offset of "MThd", or -1
+    int32_t kept;
+  };
+  const Case cases[] = {
+      {"short, no tag", 5000, -1, 5000},
+      {"exactly the span, no tag", 8192, -1, 8192},
+      {"long, no tag", 200000, -1, 8192},
+      {"tag at the start", 200000, 0, 200000},
+      {"tag ending at the span's end", 200000, 8188, 200000},
+      {"tag across the span's end", 200000, 8189, 8192},
+      {"tag after the span", 200000, 9000, 8192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data(c.size, 0);
+    if (c.tag >= 0) {
+      const Bytes tag = hex("'MThd'");
+      std::copy(tag.begin(), tag.end(), data.begin() + c.tag);
+    }
+    Pipe pipe(data);
+    ASSERT_NE(pipe.in(), nullptr);
+    {
+      Probe s(nullptr, pipe.in(), tonvia::READWINDOW);
+      EXPECT_EQ(s.file(), pipe.in());
+      EXPECT_EQ(s.midilength(), c.kept);
+    }
+    // What the stream left in the pipe is drained, so the writer ends.
+    while (std::fgetc(pipe.in()) != EOF) {
+    }
+  }
+}
+
 TEST(StreamOpen, DataOfAnUnmeasurableFileAreBoundedByTheLimit) {
   // The limit of a stream is INT32_MAX; the same reading with a small one.
   for (size_t size : {size_t{0}, size_t{100}, size_t{101}, size_t{70000}}) {
@@ -270,7 +319,7 @@ TEST(StreamOpen, DataOfAnUnmeasurableFileAreBoundedByTheLimit) {
     ASSERT_NE(pipe.in(), nullptr);
     uint8_t* block = nullptr;
     int32_t length = -1;
-    const int failure = tonvia::readwhole(pipe.in(), 100, &block, &length);
+    const int failure = tonvia::readwhole(pipe.in(), 100, 0, &block, &length);
     if (size <= 100) {
       EXPECT_EQ(failure, 0);
       EXPECT_EQ(length, static_cast<int32_t>(size));

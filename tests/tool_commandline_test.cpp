@@ -17,7 +17,8 @@ const char* const USAGE = "usage: quavlist [-verbose] filename.mid\n";
 const char* const VERSION = "quavlist " TONVIA_VERSION " (tonvia " TONVIA_VERSION ")\n";
 const std::string SYNOPSIS =
     "usage: quavlist [-verbose] filename.mid...\n"
-    "       quavlist --json [--] file-or-folder...\n"
+    "       quavlist --json [--jobs N] [--files-from FILE [--null]] [--progress]\n"
+    "                [--] file-or-folder...\n"
     "       quavlist --help | -h | --version\n";
 
 // What an invalid option prints on standard error.

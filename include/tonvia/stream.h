@@ -23,7 +23,9 @@ class MidiStream {
   // input, a character device) is read whole into memory at open and then
   // served like a memory block; file() still tells that it opened. Beyond
   // INT32_MAX bytes it is refused: file() is null and errno is EFBIG (ENOMEM
-  // when no memory could be had for the data).
+  // when no memory could be had for the data). When its first 8192 bytes
+  // hold no "MThd" tag, only those are read and held: the reader looks for
+  // the header in that span alone, and an endless input (/dev/zero) ends.
   MidiStream(const char* filename, FILE* file, uint8_t mode);
   // A read-only stream over a block that holds a whole file, of any length up
   // to INT32_MAX: the whole block is the window and nothing is ever read from

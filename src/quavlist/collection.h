@@ -6,15 +6,19 @@
 #include <functional>
 #include <string>
 
+#include "inputfile.h"
+
 // True when name ends in .mid, .midi, .kar, .rmi or .smf, in any case.
 bool ismidiname(const std::string& name);
 
-// Calls visit(path, 0) for name itself when it is no folder, else for every
-// file below it with a MIDI name, walking each folder's entries in sorted
-// order (byte order of the names) and going into its subfolders where they
-// stand in that order; links to folders are not followed. A folder that
-// cannot be listed is visited as visit(path, errno).
-void walkcollection(const std::string& name,
-                    const std::function<void(const std::string&, int)>& visit);
+// Calls visit with the input of name itself when it is no folder, else for
+// every entry below it with a MIDI name, walking each folder's entries in
+// sorted order (byte order of the names) and going into its subfolders where
+// they stand in that order; links to folders are not followed. The folders
+// are opened relative to each other, so that no path length limits the walk.
+// A folder that cannot be listed, and an entry whose kind cannot be learnt,
+// are visited with the errno of the failure. The walk ends early when visit
+// returns false; walkcollection() then returns false.
+bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit);
 
 #endif

@@ -31,13 +31,14 @@ Json division(int16_t unitsperbeat) {
   return out;
 }
 
-// The key's name, as "Eb major" or "C# minor".
+// The key's name, as "Eb major" or "C# minor", in a buffer of each thread's
+// own.
 const char* keyname(int16_t sharps, int16_t minor) {
   static const char* const majors[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
                                          "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
   static const char* const minors[15] = {"Ab", "Eb", "Bb", "F",  "C",  "G",  "D", "A",
                                          "E",  "B",  "F#", "C#", "G#", "D#", "A#"};
-  static char text[16];
+  static thread_local char text[16];
   if (sharps < -7 || sharps > 7) return nullptr;
   std::snprintf(text, sizeof text, "%s %s", (minor ? minors : majors)[sharps + 7],
                 minor ? "minor" : "major");
@@ -78,10 +79,14 @@ void settext(Json& object, const std::string& key, const std::string& text) {
 }
 
 Json unopenedfile(const std::string& name, int errorcode) {
+  return unopenedfile(name, std::string(std::strerror(errorcode)));
+}
+
+Json unopenedfile(const std::string& name, const std::string& reason) {
   Json out = Json::object();
   settext(out, "file", name);
   out["opened"] = false;
-  out["open_error"] = replacedutf8(std::strerror(errorcode));
+  out["open_error"] = replacedutf8(reason);
   return out;
 }
 

@@ -17,6 +17,8 @@ void settext(Json& object, const std::string& key, const std::string& text);
 
 // A file that could not be opened, with the system's text for errorcode.
 Json unopenedfile(const std::string& name, int errorcode);
+// The same with the reason as a text.
+Json unopenedfile(const std::string& name, const std::string& reason);
 
 // A file that opened: what the analyser found, and its length in time.
 Json fileobject(const std::string& name, const FactsReader& facts, const FileLength& length);

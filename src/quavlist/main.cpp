@@ -9,18 +9,22 @@
 // could not or no file name was given, 2 for an invalid option; with --json
 // it tells whether every file opened and read without an error. A failed
 // write of the output gives 1.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "collection.h"
-#include "factsreader.h"
-#include "filelength.h"
-#include "jsonreport.h"
+#include "filelist.h"
+#include "jobpool.h"
+#include "jsonfile.h"
 #include "mtrack.h"
+#include "progress.h"
 #include "tonvia/version.h"
 #include "wholefile.h"
 
@@ -32,7 +36,8 @@ const char* const VERSION = "quavlist " TONVIA_VERSION " (tonvia " TONVIA_VERSIO
 const char* const USAGE = "usage: quavlist [-verbose] filename.mid\n";
 const char* const SYNOPSIS =
     "usage: quavlist [-verbose] filename.mid...\n"
-    "       quavlist --json [--] file-or-folder...\n"
+    "       quavlist --json [--jobs N] [--files-from FILE [--null]] [--progress]\n"
+    "                [--] file-or-folder...\n"
     "       quavlist --help | -h | --version\n";
 const char* const HELP =
     "\n"
@@ -48,6 +53,16 @@ const char* const HELP =
     "  --json     one JSON object per line for every file named, and for every\n"
     "             .mid .midi .kar .rmi .smf file below a folder named (in any\n"
     "             case, sorted, subfolders included)\n"
+    "  --jobs N, -j N\n"
+    "             with --json: read N files at once (default: one per\n"
+    "             processor); the output is the same for every N\n"
+    "  --files-from FILE\n"
+    "             with --json: the names in FILE (- for standard input), one\n"
+    "             a line, after the names of the command line\n"
+    "  --null     the names in that list are separated by NUL bytes\n"
+    "  --progress, --no-progress\n"
+    "             with --json: show the files and bytes done on standard\n"
+    "             error (the default when it is a terminal), or not\n"
     "  --help, -h print this text\n"
     "  --version  print the version of quavlist and of its library and end\n"
     "  --         end of the options: the arguments after it are file names\n"
@@ -62,10 +77,6 @@ const char* const HELP =
     "2 a usage error (an invalid option), nothing is read;\n"
     "with --json: 2 a file had an error, 4 a file could not be opened, 6 both.\n";
 
-// Bits of the exit status with --json.
-constexpr int FILEERROR = 2;  // a file opened but its read found an error
-constexpr int UNOPENED = 4;   // a file or folder could not be opened
-
 int writeerrno = 0;  // errno of the first failed write of a JSON line
 
 // Writes out a line of JSON; false once the output has failed.
@@ -73,6 +84,18 @@ bool writeline(const std::string& line) {
   if (writeerrno) return false;
   if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
       std::putc('\n', stdout) == EOF) {
+    writeerrno = errno ? errno : EIO;
+    return false;
+  }
+  return true;
+}
+
+// Pushes the lines written out, so that each arrives when its file is done;
+// false once the output has failed.
+bool flushlines() {
+  if (writeerrno) return false;
+  errno = 0;
+  if (std::fflush(stdout) != 0) {
     writeerrno = errno ? errno : EIO;
     return false;
   }
@@ -119,33 +142,60 @@ int liststdin(int16_t verbose, const char* label) {
   return 0;
 }
 
-// Writes the JSON line of one file; the bits of the exit status it adds.
-int jsonfile(const std::string& name, int listerror) {
-  if (listerror) {
-    writeline(jsonline(unopenedfile(name, listerror)));
-    return UNOPENED;
+// What --json takes beyond the names.
+struct JsonOptions {
+  unsigned jobs = 0;           // threads; 0: one per processor
+  const char* list = nullptr;  // --files-from, or null
+  char separator = '\n';       // between the names of the list
+  int progress = -1;           // 1 shown, 0 not, -1 when standard error is a terminal
+};
+
+// Writes the line of every input, in order; the exit status bits. The
+// names of the command line come first, then those of the list.
+int listjson(int argc, char** argv, int next, const JsonOptions& options) {
+  int status = 0;
+  Progress progress(options.progress < 0 ? isatty(STDERR_FILENO) != 0 : options.progress != 0);
+  JobPool pool(
+      options.jobs > 0 ? options.jobs : processorcount(), jsonresult,
+      [&status, &progress](const JsonResult& result) {
+        status |= result.status;
+        progress.done(result.bytes);
+        return writeline(result.line);
+      },
+      flushlines);
+  const auto submit = [&pool](InputFile&& input) {
+    // Standard input is read here, in the order of the run.
+    if (input.standardinput) input.error = readwholefile("-", input.data);
+    return pool.submit(std::move(input));
+  };
+  bool goon = true;
+  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit);
+  if (options.list && goon) {
+    FileList list(options.list, options.separator);
+    std::string name;
+    while (goon && list.next(name)) {
+      // Every name of a list is a path: "-" there is a file of that name.
+      if (name == "-") name = "./-";
+      goon = walkcollection(name, submit);
+    }
+    if (list.error()) {
+      pool.finish();
+      std::fprintf(stderr, "quavlist: %s: %s\n", options.list, std::strerror(list.error()));
+      status |= UNOPENED;
+    }
   }
-  // Held in memory for the read, and for the merged read that the length
-  // in time takes where the first does not give it.
-  std::vector<uint8_t> data;
-  if (const int failed = readwholefile(name, data)) {
-    writeline(jsonline(unopenedfile(name, failed)));
-    return UNOPENED;
-  }
-  const int32_t length = static_cast<int32_t>(data.size());
-  FactsReader facts(data.data(), length);
-  writeline(jsonline(fileobject(name, facts, filelength(facts, data.data(), length))));
-  return facts.errors_.empty() ? 0 : FILEERROR;
+  pool.finish();
+  progress.finish();
+  return status;
 }
 
-int listjson(int argc, char** argv, int next) {
-  int status = 0;
-  for (; next < argc && !writeerrno; ++next) {
-    walkcollection(argv[next], [&status](const std::string& name, int listerror) {
-      if (!writeerrno) status |= jsonfile(name, listerror);
-    });
-  }
-  return status;
+// The value of an option that takes one: the rest of "--name=value", or the
+// next argument; null when there is none.
+const char* optionvalue(const char* option, const char* name, int argc, char** argv, int& next) {
+  const size_t n = std::strlen(name);
+  if (std::strncmp(option, name, n) == 0 && option[n] == '=') return option + n + 1;
+  if (next < argc) return argv[next++];
+  return nullptr;
 }
 
 // The report of every file named, in order: 1 when one could not be
@@ -167,6 +217,7 @@ int listreport(int argc, char** argv, int first, int16_t verbose) {
 struct Options {
   int16_t verbose = 0;  // the full report
   bool json = false;    // one JSON line per file
+  JsonOptions jsonoptions;
   int firstname = 0;    // argv index of the first file name (argc: none)
   int exitnow = -1;     // 0 or more: the run ends with this status
 };
@@ -194,6 +245,31 @@ Options parseoptions(int argc, char** argv) {
       options.json = true;
     } else if (std::strcmp(option, "--verbose") == 0) {
       options.verbose = 1;
+    } else if (std::strcmp(option, "--jobs") == 0 || std::strncmp(option, "--jobs=", 7) == 0 ||
+               std::strcmp(option, "-j") == 0) {
+      const char* value = optionvalue(option, "--jobs", argc, argv, next);
+      char* end = nullptr;
+      const long jobs = value ? std::strtol(value, &end, 10) : 0;
+      if (!value || *value == '\0' || *end != '\0' || jobs < 1 || jobs > 1024) {
+        std::fprintf(stderr, "quavlist: %s needs a number of jobs from 1 to 1024\n", option);
+        std::fputs(SYNOPSIS, stderr);
+        return endrun(2);
+      }
+      options.jsonoptions.jobs = static_cast<unsigned>(jobs);
+    } else if (std::strcmp(option, "--files-from") == 0 ||
+               std::strncmp(option, "--files-from=", 13) == 0) {
+      options.jsonoptions.list = optionvalue(option, "--files-from", argc, argv, next);
+      if (!options.jsonoptions.list) {
+        std::fprintf(stderr, "quavlist: %s needs the name of a list\n", option);
+        std::fputs(SYNOPSIS, stderr);
+        return endrun(2);
+      }
+    } else if (std::strcmp(option, "--null") == 0) {
+      options.jsonoptions.separator = '\0';
+    } else if (std::strcmp(option, "--progress") == 0) {
+      options.jsonoptions.progress = 1;
+    } else if (std::strcmp(option, "--no-progress") == 0) {
+      options.jsonoptions.progress = 0;
     } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0) {
       printbanners();
       std::fputs(SYNOPSIS, stdout);
@@ -220,6 +296,15 @@ Options parseoptions(int argc, char** argv) {
   }
   printbanners();
   options.firstname = next;
+  const char* list = options.jsonoptions.list;
+  if (options.json && list && std::strcmp(list, "-") == 0) {
+    for (int k = next; k < argc; ++k) {
+      if (std::strcmp(argv[k], "-") != 0) continue;
+      std::fprintf(stderr,
+                   "quavlist: standard input holds the list of names; - cannot name a file\n");
+      return endrun(2);
+    }
+  }
   return options;
 }
 
@@ -228,10 +313,11 @@ Options parseoptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options options = parseoptions(argc, argv);
   if (options.exitnow >= 0) return finish(options.exitnow);
-  if (options.firstname >= argc) {
+  const bool listed = options.json && options.jsonoptions.list;
+  if (options.firstname >= argc && !listed) {
     std::fputs(USAGE, stdout);
     return finish(1);
   }
-  if (options.json) return finish(listjson(argc, argv, options.firstname));
+  if (options.json) return finish(listjson(argc, argv, options.firstname, options.jsonoptions));
   return finish(listreport(argc, argv, options.firstname, options.verbose));
 }

@@ -276,7 +276,7 @@ const char* TrackInfoReader::channeltext(int16_t channel) {
   MTRACK_CHECK((channel >= 0 && channel <= 15) || channel == MULTICHANNEL || channel == NOCHANNEL);
   if (channel == MULTICHANNEL) return "MULTICHANNEL";
   if (channel == NOCHANNEL) return "NOCHANNEL";
-  static char text[8];
+  static thread_local char text[8];
   std::snprintf(text, sizeof text, "%d", channel + 1);
   return text;
 }

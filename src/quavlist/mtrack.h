@@ -82,6 +82,9 @@ class TrackInfoReader : public tonvia::MidiReader {
 
   // Record of track n (from 1), or null.
   TrackInfo* trackinfo(int16_t track) const;
+  // The report's text for a channel value ("1" to "16", "NOCHANNEL",
+  // "MULTICHANNEL"), in a buffer of each thread's own, valid until its next
+  // call on the same thread.
   static const char* channeltext(int16_t channel);
 
   int32_t firsttempo_ = 0;            // [microseconds per quarter note]

@@ -1,53 +1,88 @@
 #include "wholefile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstring>
+#include <new>
 
 namespace {
 
 constexpr size_t LIMIT = 0x7FFFFFFF;  // data positions are 32-bit
+// The reader's header search covers one window of this size from the start.
+constexpr size_t HEADERSPAN = 8192;  // [bytes]
 
-int readall(std::FILE* file, std::vector<uint8_t>& data, size_t expected) {
-  data.clear();
-  // A regular file is read in one block of its size; anything else (a pipe)
-  // in blocks until its end.
-  size_t block = expected > 0 ? expected + 1 : 65536;
-  for (;;) {
-    if (data.size() > LIMIT) return EFBIG;
-    const size_t had = data.size();
-    data.resize(had + block);
-    const size_t got = std::fread(data.data() + had, 1, block, file);
-    data.resize(had + got);
-    if (got < block) break;
-    block = 65536 + data.size() / 2;  // geometric growth for long input
+// Reads until data holds want bytes or the input ends; false on a failed
+// read, with errno set.
+bool fill(int fd, std::vector<uint8_t>& data, size_t want) {
+  size_t had = data.size();
+  data.resize(want);
+  while (had < want) {
+    const ssize_t got = ::read(fd, data.data() + had, want - had);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      data.resize(had);
+      return false;
+    }
+    if (got == 0) break;
+    had += static_cast<size_t>(got);
   }
-  if (std::ferror(file)) return errno ? errno : EIO;
-  if (data.size() > LIMIT) return EFBIG;
-  return 0;
+  data.resize(had);
+  return true;
+}
+
+bool hasheadertag(const std::vector<uint8_t>& data) {
+  for (size_t k = 0; k + 4 <= data.size(); ++k) {
+    if (std::memcmp(data.data() + k, "MThd", 4) == 0) return true;
+  }
+  return false;
+}
+
+// A regular file is read in one block of its size and a byte more (to see
+// that it did not grow); anything else in blocks until its end, after a
+// first block of the header span.
+int readall(int fd, std::vector<uint8_t>& data, size_t expected, bool measured) {
+  data.clear();
+  size_t want = measured ? expected + 1 : HEADERSPAN;
+  for (;;) {
+    if (!fill(fd, data, want)) return errno ? errno : EIO;
+    if (data.size() > LIMIT) return EFBIG;
+    if (data.size() < want) return 0;
+    if (!measured && want == HEADERSPAN && !hasheadertag(data)) return 0;
+    // Geometric growth for long input.
+    want = data.size() + 65536 + data.size() / 2;
+    if (want > LIMIT + 1) want = LIMIT + 1;
+  }
 }
 
 }  // namespace
 
+int readwholefd(int fd, std::vector<uint8_t>& data) {
+  data.clear();
+  struct stat info;
+  if (fstat(fd, &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  const bool measured = S_ISREG(info.st_mode);
+  if (measured && static_cast<std::uintmax_t>(info.st_size) > LIMIT) return EFBIG;
+  try {
+    errno = 0;
+    return readall(fd, data, measured ? static_cast<size_t>(info.st_size) : 0, measured);
+  } catch (const std::bad_alloc&) {
+    data.clear();
+    data.shrink_to_fit();
+    return ENOMEM;
+  }
+}
+
 int readwholefile(const std::string& name, std::vector<uint8_t>& data) {
   data.clear();
-  if (name == "-") {
-    errno = 0;
-    return readall(stdin, data, 0);
-  }
-  std::error_code failed;
-  if (std::filesystem::is_directory(name, failed)) return EISDIR;
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) return errno;
-  const std::uintmax_t size = std::filesystem::file_size(name, failed);
-  const size_t expected = failed || size > LIMIT ? 0 : static_cast<size_t>(size);
-  if (!failed && size > LIMIT) {
-    std::fclose(file);
-    return EFBIG;
-  }
-  errno = 0;
-  const int result = readall(file, data, expected);
-  std::fclose(file);
+  if (name == "-") return readwholefd(STDIN_FILENO, data);
+  // A pipe named here waits for its writer, as it always did.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int result = readwholefd(fd, data);
+  ::close(fd);
   return result;
 }

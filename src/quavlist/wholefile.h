@@ -11,7 +11,13 @@
 
 // Reads all of the file called name ("-" for standard input) into data;
 // 0, or the errno of the failure (EISDIR for a folder, EFBIG beyond what
-// 32-bit data positions reach).
+// 32-bit data positions reach, ENOMEM when the data do not fit in memory).
+// Input that cannot be measured (a pipe, a device) whose first 8192 bytes
+// hold no "MThd" tag is read no further: the reader looks for the header in
+// that span alone, so the rest could not change what it finds.
 int readwholefile(const std::string& name, std::vector<uint8_t>& data);
+
+// The same for a file already open as descriptor fd, which is not closed.
+int readwholefd(int fd, std::vector<uint8_t>& data);
 
 #endif

@@ -156,7 +156,7 @@ int16_t MidiStream::open(const char* filename, FILE* file, uint8_t mode) {
 int16_t MidiStream::loadwhole() {
   uint8_t* data = nullptr;
   int32_t length = 0;
-  const int failure = readwhole(file_, INT32_MAX, &data, &length);
+  const int failure = readwhole(file_, INT32_MAX, WINDOWSIZE, &data, &length);
   if (failure != 0) {
     // Too long for 32-bit positions (EFBIG), or no memory for the data.
     if (ownfile_) std::fclose(file_);

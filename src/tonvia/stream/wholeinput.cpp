@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace tonvia {
 
@@ -11,9 +12,16 @@ namespace {
 
 constexpr size_t FIRSTBLOCK = 65536;  // [bytes]
 
+bool hasheadertag(const uint8_t* block, size_t length) {
+  for (size_t k = 0; k + 4 <= length; ++k) {
+    if (std::memcmp(block + k, "MThd", 4) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-int readwhole(FILE* file, int32_t limit, uint8_t** data, int32_t* length) {
+int readwhole(FILE* file, int32_t limit, uint16_t headerspan, uint8_t** data, int32_t* length) {
   *data = nullptr;
   *length = 0;
   const size_t most = limit > 0 ? static_cast<size_t>(limit) : 0;
@@ -34,7 +42,9 @@ int readwhole(FILE* file, int32_t limit, uint8_t** data, int32_t* length) {
         }
         break;
       }
-      size_t grown = capacity == 0 ? FIRSTBLOCK : capacity * 2;
+      // The first block is the header span when there is one, so that input
+      // without a header is read no further than that.
+      size_t grown = capacity != 0 ? capacity * 2 : headerspan != 0 ? headerspan : FIRSTBLOCK;
       if (grown > most) grown = most;
       uint8_t* larger = static_cast<uint8_t*>(std::realloc(block, grown));
       if (!larger) {
@@ -56,6 +66,7 @@ int readwhole(FILE* file, int32_t limit, uint8_t** data, int32_t* length) {
       }
       break;
     }
+    if (headerspan != 0 && total == headerspan && !hasheadertag(block, total)) break;
   }
   if (total == 0) {
     std::free(block);

@@ -1,0 +1,132 @@
+#include "jobpool.h"
+
+#include <sched.h>
+
+#include <utility>
+
+namespace {
+
+// Inputs taken in and not yet done, per thread: of these only those being
+// read hold their data (one per thread); the others are names, enough that
+// no thread waits for the walk or the list.
+constexpr size_t SLOTSPERTHREAD = 16;
+// Lines done that wait for a slower file before them: enough that the
+// threads go on past a large file, few enough to stay small.
+constexpr size_t WAITINGPERTHREAD = 256;       // [lines]
+constexpr size_t WAITINGBYTES = 64u << 20;     // [bytes of lines]
+
+}  // namespace
+
+unsigned processorcount() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+JobPool::JobPool(unsigned jobs, Work work, Write write, Flush flush)
+    : work_(std::move(work)),
+      write_(std::move(write)),
+      flush_(std::move(flush)),
+      window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
+      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)) {
+  if (jobs <= 1) return;
+  threads_.reserve(jobs);
+  for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
+}
+
+JobPool::~JobPool() { finish(); }
+
+bool JobPool::submit(InputFile&& input) {
+  if (threads_.empty()) {
+    if (failed_) return false;
+    const JsonResult result = work_(input);
+    input = InputFile();
+    failed_ = !write_(result) || !flush_();
+    return !failed_;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  room_.wait(lock, [this] {
+    return failed_ || (unfinished_ < window_ && slots_.size() < waiting_ + window_ &&
+                       waitingbytes_ < WAITINGBYTES);
+  });
+  if (failed_) return false;
+  ++unfinished_;
+  slots_.emplace_back();
+  slots_.back().input = std::move(input);
+  takeable_.notify_one();
+  return true;
+}
+
+void JobPool::finish() {
+  if (threads_.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  takeable_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+}
+
+void JobPool::runworker() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    takeable_.wait(lock, [this] { return taken_ < first_ + slots_.size() || ending_; });
+    if (taken_ == first_ + slots_.size()) return;  // ending, and nothing left to take
+    const size_t index = taken_++;
+    InputFile input = std::move(slots_[index - first_].input);
+    JsonResult result;
+    if (!failed_) {
+      lock.unlock();
+      result = work_(input);
+      // The data and the folder are let go before the line waits its turn.
+      input = InputFile();
+      lock.lock();
+    }
+    complete(lock, index, std::move(result));
+  }
+}
+
+void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, JsonResult&& result) {
+  Slot& slot = slots_[index - first_];
+  slot.result = std::move(result);
+  slot.done = true;
+  --unfinished_;
+  waitingbytes_ += slot.result.line.size();
+  room_.notify_one();    // room for an input
+  if (writing_) return;  // the thread that writes takes this line along
+  writing_ = true;
+  std::vector<JsonResult> ready;
+  while (!slots_.empty() && slots_.front().done) {
+    ready.clear();
+    while (!slots_.empty() && slots_.front().done) {
+      waitingbytes_ -= slots_.front().result.line.size();
+      ready.push_back(std::move(slots_.front().result));
+      slots_.pop_front();
+      ++first_;
+    }
+    room_.notify_one();  // room for lines
+    const bool skip = failed_;
+    lock.unlock();
+    bool written = true;
+    if (!skip) {
+      for (const JsonResult& line : ready) {
+        if (!write_(line)) {
+          written = false;
+          break;
+        }
+      }
+      written = written && flush_();
+    }
+    lock.lock();
+    if (!written) {
+      failed_ = true;
+      room_.notify_all();
+    }
+  }
+  writing_ = false;
+}

@@ -1,0 +1,81 @@
+// The threads of a --json run: inputs are read and turned into lines by any
+// number of threads, and the lines are written in the order of the inputs,
+// each as soon as it and all before it are done.
+#ifndef QUAVLIST_JOBPOOL_H
+#define QUAVLIST_JOBPOOL_H
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "inputfile.h"
+#include "jsonfile.h"
+
+class JobPool {
+ public:
+  // Turns one input into its line; called on the pool's threads, several
+  // at once for different inputs.
+  using Work = std::function<JsonResult(InputFile&)>;
+  // Writes one line; false when the output failed, which ends the run.
+  // Called by one thread at a time, in the order of the inputs.
+  using Write = std::function<bool(const JsonResult&)>;
+  // Pushes what was written out; called after each run of lines written.
+  using Flush = std::function<bool()>;
+
+  // jobs threads; with 1 every input is worked on and written at once, on
+  // the calling thread.
+  JobPool(unsigned jobs, Work work, Write write, Flush flush);
+  // Waits for the inputs handed in, as finish() does.
+  ~JobPool();
+  JobPool(const JobPool&) = delete;
+  JobPool& operator=(const JobPool&) = delete;
+
+  // Hands in the next input; waits while the inputs taken in and not yet
+  // done fill the window (a few per thread), so that memory is bounded by
+  // the files in flight, or while too many lines done wait for a slower
+  // file before them. False once the output has failed: nothing more is
+  // worked on.
+  bool submit(InputFile&& input);
+  // Waits until every input handed in is written (or dropped after a
+  // failed write), and ends the threads.
+  void finish();
+
+ private:
+  struct Slot {
+    InputFile input;
+    JsonResult result;
+    bool done = false;
+  };
+
+  void runworker();
+  // Stores the result of the input at index and, unless another thread is
+  // at it, writes every line that is ready in order. Called with lock held.
+  void complete(std::unique_lock<std::mutex>& lock, size_t index, JsonResult&& result);
+
+  const Work work_;
+  const Write write_;
+  const Flush flush_;
+  const size_t window_;          // most inputs taken in and not yet done
+  const size_t waiting_;         // most lines done and not yet written
+  size_t unfinished_ = 0;        // inputs taken in and not yet done
+  size_t waitingbytes_ = 0;      // of the lines done and not yet written
+  std::mutex mutex_;             // guards everything below
+  std::condition_variable takeable_;  // an input to take, or the end
+  std::condition_variable room_;      // room for an input, or a failed write
+  std::deque<Slot> slots_;       // from the oldest line not yet written to the last input
+  size_t first_ = 0;             // index of slots_.front()
+  size_t taken_ = 0;             // index of the next input to take
+  bool writing_ = false;         // a thread is writing lines
+  bool failed_ = false;          // a write failed: the run ends
+  bool ending_ = false;          // no more inputs: the threads end once the slots are done
+  std::vector<std::thread> threads_;
+};
+
+// The number of processors this process may run on (at least 1).
+unsigned processorcount();
+
+#endif

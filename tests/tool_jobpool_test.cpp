@@ -1,0 +1,129 @@
+// The job pool on its own: lines in the order of the inputs whatever the
+// order in which threads finish, the inputs in flight bounded by the window,
+// and the end of the run after a failed write.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobpool.h"
+
+namespace {
+
+InputFile named(int n) {
+  InputFile input;
+  input.name = std::to_string(n);
+  return input;
+}
+
+TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {
+  for (unsigned jobs : {1u, 2u, 5u, 16u}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> written;
+    int flushes = 0;
+    {
+      JobPool pool(
+          jobs,
+          [](InputFile& input) {
+            // Work of uneven length, so that later inputs finish first.
+            const int n = std::stoi(input.name);
+            std::this_thread::sleep_for(std::chrono::microseconds((n * 7919) % 2000));
+            return JsonResult{"line " + input.name, n % 3 == 0 ? 2 : 0, n};
+          },
+          [&](const JsonResult& result) {
+            written.push_back(result.line);
+            return true;
+          },
+          [&] { return ++flushes > 0; });
+      for (int n = 0; n < 300; ++n) ASSERT_TRUE(pool.submit(named(n)));
+      pool.finish();
+    }
+    ASSERT_EQ(written.size(), 300u);
+    for (int n = 0; n < 300; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], "line " + std::to_string(n));
+    EXPECT_GE(flushes, 1);
+    EXPECT_LE(flushes, 300);
+  }
+}
+
+// While the inputs are held up, no more than the window of them is taken
+// in: the producer waits, however long the list. Once they may go on, the
+// run goes past one that stays held up, up to the lines that may wait.
+TEST(ToolJobPool, InputsInFlightAreBounded) {
+  const unsigned jobs = 3;
+  std::mutex mutex;
+  std::condition_variable released;
+  bool go = false;
+  int stage = 0;  // 1: all but the first may go on
+  std::atomic<int> submitted{0};
+  std::vector<std::string> written;
+  JobPool pool(
+      jobs,
+      [&](InputFile& input) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return go || (input.name != "0" && stage > 0); });
+        return JsonResult{input.name, 0, 0};
+      },
+      [&](const JsonResult& result) {
+        written.push_back(result.line);
+        return true;
+      },
+      [] { return true; });
+  std::thread producer([&] {
+    for (int n = 0; n < 3000; ++n) {
+      pool.submit(named(n));
+      ++submitted;
+    }
+  });
+  // Long enough for an unbounded producer to get far past the window.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int held = submitted.load();
+  EXPECT_LE(held, static_cast<int>(16 * jobs));
+  EXPECT_GE(held, static_cast<int>(jobs));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stage = 1;
+  }
+  released.notify_all();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Past the first, up to the lines that may wait behind it.
+  const int past = submitted.load();
+  EXPECT_GT(past, static_cast<int>(16 * jobs));
+  EXPECT_LE(past, static_cast<int>(256 * jobs + 16 * jobs));
+  EXPECT_TRUE(written.empty());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    go = true;
+  }
+  released.notify_all();
+  producer.join();
+  pool.finish();
+  ASSERT_EQ(written.size(), 3000u);
+  EXPECT_EQ(written.front(), "0");
+  EXPECT_EQ(written.back(), "2999");
+}
+
+// A failed write ends the run: nothing is written after it and the
+// producer is told to stop.
+TEST(ToolJobPool, FailedWriteEndsTheRun) {
+  for (unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    int writes = 0;
+    bool refused = false;
+    {
+      JobPool pool(
+          jobs, [](InputFile& input) { return JsonResult{input.name, 0, 0}; },
+          [&](const JsonResult&) { return ++writes < 5; }, [] { return true; });
+      for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(writes, 5);
+  }
+}
+
+}  // namespace
