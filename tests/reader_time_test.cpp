@@ -51,10 +51,14 @@ TEST(ReaderTime, AdvanceTimeExamples) {
       {96, {1}, 5, 20000, false},
       {96, {1, 1, 1, 1, 1}, 26, 4000, false},
       {480, {480}, 500, 0, false},
-      {960, {0xFFFFFF}, 8738132, 780000, false},  // a tick is shorter than 1 ms
-      {96, {719999}, 3749994, 76000, false},
+      {96, {691199}, 3599994, 76000, false},      // just short of an hour
+      {960, {6911999}, 3599999, 460000, false},
       // Reported as large pauses, and still timed by the whole delta.
-      {96, {720000}, 3750000, 0, true},           // q * 720 = 3600 seconds
+      {96, {691200}, 3600000, 0, true},           // an hour exactly
+      {960, {6912000}, 3600000, 0, true},
+      {96, {719999}, 3749994, 76000, true},
+      {96, {720000}, 3750000, 0, true},
+      {960, {0xFFFFFF}, 8738132, 780000, true},   // 2.4 hours, a tick shorter than 1 ms
       {96, {1, 720000}, 3750005, 20000, true},
       {960, {0x1000000}, 8738133, 320000, true},
       {96, {0x0FFFFFFF}, 1398101328, 12000, true},  // the largest delta of a file

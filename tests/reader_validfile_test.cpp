@@ -202,6 +202,32 @@ TEST(ReaderValidFile, HourEstimateAtTheTempoInForce) {
   EXPECT_EQ(plainread(cat({mthd(1, 2, 96), track1, track2}), READWINDOW).pauses, 0);
   EXPECT_EQ(mergedread(cat({mthd(1, 2, 96), track1, track2})).pauses, 0);
   EXPECT_EQ(plainread(cat({mthd(2, 2, 96), track1, track2}), READWINDOW).pauses, 1);
+
+  // The pause is the ticks times the tempo over the division, exactly.
+  struct Case {
+    const char* name;
+    uint16_t division;
+    const char* tempo;  // the first track's, at tick 0
+    uint32_t delta;     // of the second track
+    int pauses;
+  };
+  const Case cases[] = {
+      {"2^24 - 1 ticks at 960 and 120 bpm: 2.4 hours", 960, "07 A1 20", 0xFFFFFF, 1},
+      {"an hour to the tick at 96 and 120 bpm", 96, "07 A1 20", 691200, 1},
+      {"a tick short of an hour", 96, "07 A1 20", 691199, 0},
+      {"a short delta of 16.7 s ticks: 4.6 hours", 1, "FF FF FF", 999, 1},
+      {"215 such ticks: under an hour", 1, "FF FF FF", 214, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file =
+        cat({mthd(1, 2, c.division), mtrk(cat({hex("00 FF 51 03"), hex(c.tempo), hex("00 FF 2F 00")})),
+             mtrk(cat({hex("00 90 3C 40"), var(c.delta), hex("80 3C 40  00 FF 2F 00")}))});
+    for (uint8_t mode : {READWINDOW, READWHOLE}) {
+      EXPECT_EQ(plainread(file, mode).pauses, c.pauses) << int(mode);
+    }
+    EXPECT_EQ(mergedread(file).pauses, c.pauses);
+  }
 }
 
 TEST(ReaderValidFile, DividedSystemExclusiveAndEscapes) {

@@ -126,8 +126,8 @@ class MidiReader : public MidiStream {
   virtual void gsreset();
   virtual void gsexit();
   virtual void endoffile();
-  // Once for each delta time of 2^24 ticks or more or of an estimated hour
-  // or more (see advancetime()); the read goes on after it.
+  // Once for each delta time of 2^24 ticks or more or of an hour or more
+  // at the tempo in force (see advancetime()); the read goes on after it.
   virtual void largepause(int32_t ticks);
   virtual void progress(int16_t percent);
   // Slot 68: the source of every byte the reader reads. Defined here, like
@@ -194,8 +194,8 @@ class MidiReader : public MidiStream {
   int32_t locatesysex(int32_t maxcount);
 
   // Time conversion. advancetime() reports a delta of 2^24 ticks or more, or
-  // of an estimated hour or more at the tempo in force (whole milliseconds
-  // per tick times the ticks), once through largepause(), then advances the
+  // of an hour or more at the tempo in force (the ticks times the tempo over
+  // the division, exactly), once through largepause(), then advances the
   // time by the whole delta, as steptime() does without any report.
   void advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder);
   void steptime(uint32_t ticks, int32_t& ms, int32_t& remainder);

@@ -8,17 +8,17 @@ namespace tonvia {
 namespace {
 
 constexpr uint32_t LARGEDELTA = 0x1000000;  // 2^24 ticks
-constexpr uint32_t LARGESECONDS = 3600;     // one hour
+constexpr int64_t LARGEMS = 3600000;        // one hour [ms]
 
 }  // namespace
 
 bool MidiReader::largedelta(uint32_t ticks) const {
   if (ticks >= LARGEDELTA) return true;
-  if (timedivisor_ == 0) return false;
-  // q * (ticks / 1000) estimates the pause in seconds, with q the whole ms
-  // per tick at the tempo in force.
-  const uint32_t q = static_cast<uint32_t>(tempo_) / static_cast<uint32_t>(timedivisor_);
-  return q * (ticks / 1000) >= LARGESECONDS;
+  if (timedivisor_ <= 0 || tempo_ <= 0) return false;
+  // The pause at the tempo in force, exactly: ticks * tempo / timedivisor_
+  // ms is an hour or more. Below 2^32 * 2^31, the product fits 64 bits, and
+  // an hour of ms times a divisor below 2^31 does as well.
+  return static_cast<int64_t>(ticks) * tempo_ >= LARGEMS * timedivisor_;
 }
 
 void MidiReader::advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
