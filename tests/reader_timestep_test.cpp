@@ -76,7 +76,8 @@ TEST(TimeStep, SameAsAdvancetime) {
     const int32_t tempo = static_cast<int32_t>(next() % 2 ? next() % 16777216 : next());
     const int32_t remainder = static_cast<int32_t>(next() % static_cast<uint32_t>(divisor));
     const uint32_t ticks = static_cast<uint32_t>(1 + next() % 999);
-    hourly += tempo > 0 && 999 * static_cast<int64_t>(tempo) >= INT64_C(3600000) * divisor;
+    hourly += 999 * static_cast<uint64_t>(static_cast<uint32_t>(tempo)) >=
+              UINT64_C(3600000) * static_cast<uint32_t>(divisor);
     taken += samestep(reader, step, tempo, divisor, static_cast<int32_t>(next()), remainder, ticks);
     if (::testing::Test::HasFailure()) return;
   }
@@ -109,7 +110,7 @@ TEST(TimeStep, RefusesWhatItCannotTake) {
   }
   // Tempos at which 999 ticks last an hour or more, and may be a large
   // pause however short the delta.
-  const int32_t hourly[][2] = {{3603604, 1000}, {INT32_MAX, 1000}, {16777215, 64}};
+  const int32_t hourly[][2] = {{3603604, 1000}, {INT32_MAX, 1000}, {16777215, 64}, {-1, 1000}};
   for (const auto& h : hourly) {
     EXPECT_FALSE(samestep(reader, step, h[0], h[1], 0, 0, 1)) << h[0] << " " << h[1];
   }

@@ -204,6 +204,13 @@ class MidiReader : public MidiStream {
   uint32_t tickstotime(uint32_t ticks, uint32_t msperbeat);
   uint32_t timetoticks(uint32_t time, uint32_t msperbeat);
   int32_t ticksattime(int32_t ms, int32_t remainder);
+  // The current event's time in whole ms since the track start (in the
+  // merged reader, since the file start), exact past 2^32 ms: timems_ with
+  // the wraps the reader counted as it advanced it.
+  int64_t timemslong() const {
+    return static_cast<int64_t>((static_cast<uint64_t>(timewraps_) << 32) |
+                                static_cast<uint32_t>(timems_));
+  }
 
  protected:
   // The times follow the tempo in force: in a format 0 file the tempo
@@ -217,7 +224,9 @@ class MidiReader : public MidiStream {
   int16_t track_;          // current track, from 1
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
   int32_t ticks_;          // current event [ticks since track start]
-  int32_t timems_;         // current event [ms since track start]
+  // current event [ms since track start]; wraps at 2^32 ms (49.7 days),
+  // as an unsigned value: timemslong() gives the time without the wrap
+  int32_t timems_;
   int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
   int32_t timedivisor_;    // unitsperbeat_ * 1000
   int32_t tempo_;          // [microseconds per quarter note]
@@ -298,6 +307,9 @@ class MidiReader : public MidiStream {
   uint8_t keeps_;     // KEEPS... bits that class declared
   uint8_t kept_;      // KEEPS... bits in force for the read in progress
   uint8_t lastkept_;  // kept_ of the last read that ended
+  // Times timems_ wrapped past 2^32 while the reader advanced it (by
+  // advancetime() or steptime() on timems_, or in the track loop).
+  uint32_t timewraps_;
 
   // The tempo map of the first track of a format 1 file, in fixed memory:
   // pairs of tick and tempo, one per change of the tempo, in rising ticks.

@@ -21,6 +21,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       keeps_(0),
       kept_(0),
       lastkept_(0),
+      timewraps_(0),
       tempomap_(nullptr),
       tempocount_(0),
       scancount_(0),
@@ -50,6 +51,7 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   chunkstart_ = 0;
   ticks_ = 0;
   timems_ = 0;
+  timewraps_ = 0;
   timeremainder_ = 0;
   timedivisor_ = 0;
   tempo_ = 0;

@@ -66,8 +66,10 @@ class TimeStep {
       return;
     }
     // Nor where 999 ticks can last an hour, a large pause that
-    // advancetime() reports: at some 3.6 s per tick or more.
-    if (tempo > 0 && 999 * static_cast<int64_t>(tempo) >= INT64_C(3600000) * divisor) {
+    // advancetime() reports: at some 3.6 s per tick or more, the tempo
+    // taken as unsigned. A step then advances by less than an hour.
+    if (999 * static_cast<uint64_t>(static_cast<uint32_t>(tempo)) >=
+        UINT64_C(3600000) * static_cast<uint32_t>(divisor)) {
       divisorunits_ = 0;
       return;
     }
