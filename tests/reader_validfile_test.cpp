@@ -160,11 +160,12 @@ TEST(ReaderValidFile, LaterTracksFollowTheFirstTracksTempoMap) {
 }
 
 TEST(ReaderValidFile, TempoMapsOfAnySize) {
-  // The first track with up to 5000 changes of the tempo among other events
-  // (running status, system exclusive, text, repeated and same-tick tempo
-  // events); the later tracks must be timed exactly as the merged reader
-  // times them, which follows every tempo event as it comes.
-  for (int changes : {3, 1024, 1025, 5000}) {
+  // The first track with up to 300000 changes of the tempo among other
+  // events (running status, system exclusive, text, repeated and same-tick
+  // tempo events): within the first block, past it, and past the 262144
+  // the reader records; the later tracks must be timed exactly as the
+  // merged reader times them, which follows every tempo event as it comes.
+  for (int changes : {3, 1024, 1025, 5000, 300000}) {
     SCOPED_TRACE(changes);
     Bytes first = hex("00 90 3C 40");
     for (int i = 0; i < changes; ++i) {
@@ -172,9 +173,16 @@ TEST(ReaderValidFile, TempoMapsOfAnySize) {
       const Bytes settempo = cat(
           {hex("FF 51 03"), Bytes{static_cast<uint8_t>(tempo >> 16),
                                   static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo)}});
-      first = cat({first, var(static_cast<uint32_t>(i % 5 == 0 ? 0 : 3 + i % 11)), settempo});
-      if (i % 3 == 0) first = cat({first, hex("00 3C 00  02 F0 03 01 02 F7  00 FF 01 02 'ab'")});
-      if (i % 4 == 0) first = cat({first, hex("00"), settempo});  // no change
+      const Bytes event = cat({var(static_cast<uint32_t>(i % 5 == 0 ? 0 : 3 + i % 11)), settempo});
+      first.insert(first.end(), event.begin(), event.end());
+      if (i % 3 == 0) {
+        const Bytes more = hex("00 3C 00  02 F0 03 01 02 F7  00 FF 01 02 'ab'");
+        first.insert(first.end(), more.begin(), more.end());
+      }
+      if (i % 4 == 0) {
+        first.push_back(0);
+        first.insert(first.end(), settempo.begin(), settempo.end());  // no change
+      }
     }
     first = cat({first, hex("00 FF 2F 00")});
     Bytes second;
@@ -183,6 +191,9 @@ TEST(ReaderValidFile, TempoMapsOfAnySize) {
       second = cat({second, hex("07 91 3C 40")});
       third = cat({third, hex("83 01 92 3C 40")});  // 385 ticks
     }
+    // On past the end of the largest map, and a little further.
+    third = cat({third, var(1500000), hex("92 3C 40")});
+    for (int i = 0; i < 100; ++i) third = cat({third, hex("83 01 92 3C 40")});
     const Bytes file = cat({mthd(1, 3, 96), mtrk(first), mtrk(second), mtrk(third)});
     const Tracks merged = mergedread(file);
     ASSERT_EQ(merged.result, 1);

@@ -311,15 +311,22 @@ class MidiReader : public MidiStream {
   // advancetime() or steptime() on timems_, or in the track loop).
   uint32_t timewraps_;
 
-  // The tempo map of the first track of a format 1 file, in fixed memory:
-  // pairs of tick and tempo, one per change of the tempo, in rising ticks.
-  // The first TEMPOBLOCK changes are recorded while the first track is read;
-  // a later track that gets past them finds the following ones by scanning
-  // the first track again from where the recorded ones end, a block at a
-  // time (tempomore_). The table holds two blocks: the recorded one, then
-  // the one scanned; it is allocated at the first change.
+  // The tempo map of the first track of a format 1 file: pairs of tick and
+  // tempo, one per change of the tempo, in rising ticks. Up to TEMPOLIMIT
+  // changes are recorded while the first track is read, in a table that
+  // starts at TEMPOBLOCK pairs and doubles as it fills; a later track that
+  // gets past them finds the following ones by scanning the first track
+  // again from where the recorded ones end, a block at a time (tempomore_).
+  // The table holds the recorded pairs (tempocapacity_), then the block
+  // scanned; it is allocated at the first change.
   static constexpr uint32_t TEMPOBLOCK = 1024;
+  static constexpr uint32_t TEMPOLIMIT = 262144;
   uint32_t* tempomap_;
+  // Per recorded pair: the time from the first pair to it at the map's
+  // tempos [microseconds * ticks per quarter note], by which a delta that
+  // passes many pairs is timed at once.
+  uint64_t* tempounits_;
+  uint32_t tempocapacity_;  // pairs the recorded part of the table holds
   uint32_t tempocount_;    // pairs of the recorded block
   uint32_t scancount_;     // pairs of the scanned block
   uint32_t tempoindex_;    // later track: the next pair not yet in force
@@ -363,6 +370,11 @@ class MidiReader : public MidiStream {
   const uint32_t* nexttempo();
   // Fills the scanned block from the scan position on.
   void scantempo();
+  // Room for twice the recorded pairs, up to TEMPOLIMIT; false when none.
+  bool growtempo();
+  // Advances timems_ and timeremainder_ by units [1/timedivisor_ ms], as
+  // steptime() does for the ticks that make them up.
+  void addunits(uint64_t units);
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);

@@ -23,6 +23,8 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       lastkept_(0),
       timewraps_(0),
       tempomap_(nullptr),
+      tempounits_(nullptr),
+      tempocapacity_(0),
       tempocount_(0),
       scancount_(0),
       tempoindex_(0),
@@ -43,7 +45,10 @@ MidiReader::MidiReader(const uint8_t* data, int32_t length)
   openmemory(data, length, 0);
 }
 
-MidiReader::~MidiReader() { std::free(tempomap_); }
+MidiReader::~MidiReader() {
+  std::free(tempomap_);
+  std::free(tempounits_);
+}
 
 int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   pos_ = 0;
