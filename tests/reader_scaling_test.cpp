@@ -56,9 +56,9 @@ Bytes manytempos(int32_t changes) {
   }
   append(first, hex("00 FF 2F 00"));
   Bytes file = cat({mthd(1, static_cast<uint16_t>(tracks + 1), 480), mtrk(first)});
-  const Bytes later = mtrk(cat({hex("00 90 3C 40  83 60 3C 00"),
-                                var(10u * static_cast<uint32_t>(changes)),
-                                hex("90 40 40  83 60 40 00  00 FF 2F 00")}));
+  const Bytes later =
+      mtrk(cat({hex("00 90 3C 40  83 60 3C 00"), var(10u * static_cast<uint32_t>(changes)),
+                hex("90 40 40  83 60 40 00  00 FF 2F 00")}));
   for (int16_t t = 0; t < tracks; ++t) append(file, later);
   return file;
 }
@@ -67,7 +67,8 @@ Bytes manytempos(int32_t changes) {
 // callbacks, counted.
 class Counting : public tonvia::MidiReader {
  public:
-  Counting(const Bytes& file) : tonvia::MidiReader(file.data(), static_cast<int32_t>(file.size())) {}
+  Counting(const Bytes& file)
+      : tonvia::MidiReader(file.data(), static_cast<int32_t>(file.size())) {}
   void noteon(int16_t, int16_t, int16_t) override { ++notes; }
   int64_t notes = 0;
 };

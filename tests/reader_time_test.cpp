@@ -177,8 +177,8 @@ class MergedLongTimes : public tonvia::MidiMergeReader {
 // time does not.
 TEST(ReaderTime, LongTimesDoNotWrap) {
   // Two deltas of 2^28 - 1 at one second per quarter note of 96 ticks.
-  const Bytes pauses = onetrack(cat({hex("00 FF 51 03 0F 42 40"), var(0x0FFFFFFF),
-                                     hex("90 3C 40"), var(0x0FFFFFFF), hex("FF 2F 00")}));
+  const Bytes pauses = onetrack(cat({hex("00 FF 51 03 0F 42 40"), var(0x0FFFFFFF), hex("90 3C 40"),
+                                     var(0x0FFFFFFF), hex("FF 2F 00")}));
   // 3000 short deltas of 999 ticks at 3 s a tick (division 1): 8991000000
   // ms, two wraps, taken a step at a time.
   Bytes steps = hex("00 FF 51 03 2D C6 C0  00 90 3C 40");

@@ -169,7 +169,8 @@ TEST(ReaderValidFile, TempoMapsOfAnySize) {
     SCOPED_TRACE(changes);
     Bytes first = hex("00 90 3C 40");
     for (int i = 0; i < changes; ++i) {
-      const uint32_t tempo = 300000 + static_cast<uint32_t>((i * 7919) % 400000);
+      const uint32_t tempo =
+          300000 + static_cast<uint32_t>((static_cast<int64_t>(i) * 7919) % 400000);
       const Bytes settempo = cat(
           {hex("FF 51 03"), Bytes{static_cast<uint8_t>(tempo >> 16),
                                   static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo)}});
@@ -231,9 +232,9 @@ TEST(ReaderValidFile, HourEstimateAtTheTempoInForce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file =
-        cat({mthd(1, 2, c.division), mtrk(cat({hex("00 FF 51 03"), hex(c.tempo), hex("00 FF 2F 00")})),
-             mtrk(cat({hex("00 90 3C 40"), var(c.delta), hex("80 3C 40  00 FF 2F 00")}))});
+    const Bytes file = cat(
+        {mthd(1, 2, c.division), mtrk(cat({hex("00 FF 51 03"), hex(c.tempo), hex("00 FF 2F 00")})),
+         mtrk(cat({hex("00 90 3C 40"), var(c.delta), hex("80 3C 40  00 FF 2F 00")}))});
     for (uint8_t mode : {READWINDOW, READWHOLE}) {
       EXPECT_EQ(plainread(file, mode).pauses, c.pauses) << int(mode);
     }

@@ -61,9 +61,9 @@ class MidiMergeReader : public MidiReader {
   uint32_t longestlength_;  // its chunk length
 
  private:
-  int16_t* heap_;       // track indices, ordered by heapbefore()
-  int16_t* deferred_;   // tracks whose ticks wrapped, back on the heap after the round
-  int16_t heapsize_;    // entries of heap_
+  int16_t* heap_;        // track indices, ordered by heapbefore()
+  int16_t* deferred_;    // tracks whose ticks wrapped, back on the heap after the round
+  int16_t heapsize_;     // entries of heap_
   uint8_t firstpauses_;  // first delta times still to be judged as large pauses
 };
 

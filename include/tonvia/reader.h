@@ -216,7 +216,9 @@ class MidiReader : public MidiStream {
   // The times follow the tempo in force: in a format 0 file the tempo
   // events as read; in format 1 the first track's tempo map, which later
   // tracks follow together with their own tempo events; in format 2 each
-  // track starts at 500000 microseconds per quarter note.
+  // track starts at 500000 microseconds per quarter note. timems_ wraps at
+  // 2^32 ms (49.7 days), as an unsigned value; timemslong() gives the time
+  // without the wrap.
   uint16_t options_;       // option bits; 0 after construction
   int16_t format_;         // header: 0, 1 or 2
   int16_t ntracks_;        // header: declared track count
@@ -224,9 +226,7 @@ class MidiReader : public MidiStream {
   int16_t track_;          // current track, from 1
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
   int32_t ticks_;          // current event [ticks since track start]
-  // current event [ms since track start]; wraps at 2^32 ms (49.7 days),
-  // as an unsigned value: timemslong() gives the time without the wrap
-  int32_t timems_;
+  int32_t timems_;         // current event [ms since track start]; wraps
   int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
   int32_t timedivisor_;    // unitsperbeat_ * 1000
   int32_t tempo_;          // [microseconds per quarter note]
@@ -317,7 +317,7 @@ class MidiReader : public MidiStream {
   // starts at TEMPOBLOCK pairs and doubles as it fills; a later track that
   // gets past them finds the following ones by scanning the first track
   // again from where the recorded ones end, a block at a time (tempomore_).
-  // The table holds the recorded pairs (tempocapacity_), then the block
+  // The table holds the recorded pairs (tempocap_), then the block
   // scanned; it is allocated at the first change.
   static constexpr uint32_t TEMPOBLOCK = 1024;
   static constexpr uint32_t TEMPOLIMIT = 262144;
@@ -326,7 +326,7 @@ class MidiReader : public MidiStream {
   // tempos [microseconds * ticks per quarter note], by which a delta that
   // passes many pairs is timed at once.
   uint64_t* tempounits_;
-  uint32_t tempocapacity_;  // pairs the recorded part of the table holds
+  uint32_t tempocap_;      // pairs the recorded part of the table holds
   uint32_t tempocount_;    // pairs of the recorded block
   uint32_t scancount_;     // pairs of the scanned block
   uint32_t tempoindex_;    // later track: the next pair not yet in force

@@ -56,8 +56,7 @@ bool trackedlength(const FactsReader& facts, FileLength& length) {
   length.timed = true;
   length.ticks = facts.lastticks_;
   length.ms = roundedms(division, facts.lastticks_, static_cast<uint32_t>(facts.lastms_),
-                       facts.lastremainder_,
-                        facts.timedivisor());
+                        facts.lastremainder_, facts.timedivisor());
   return true;
 }
 

@@ -24,7 +24,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       timewraps_(0),
       tempomap_(nullptr),
       tempounits_(nullptr),
-      tempocapacity_(0),
+      tempocap_(0),
       tempocount_(0),
       scancount_(0),
       tempoindex_(0),

@@ -88,9 +88,9 @@ void MidiReader::recordtempo(int32_t microseconds) {
       temporecord_ = false;  // no memory: the map stays empty
       return;
     }
-    tempocapacity_ = TEMPOBLOCK;
+    tempocap_ = TEMPOBLOCK;
   }
-  if (tempocount_ == tempocapacity_ && !growtempo()) {
+  if (tempocount_ == tempocap_ && !growtempo()) {
     // The block is full: the later tracks find this change and the ones
     // after it by scanning from this event on.
     tempomore_ = true;
@@ -111,19 +111,18 @@ void MidiReader::recordtempo(int32_t microseconds) {
 }
 
 bool MidiReader::growtempo() {
-  if (tempocapacity_ >= TEMPOLIMIT) return false;
-  const uint32_t capacity = 2 * tempocapacity_;
+  if (tempocap_ >= TEMPOLIMIT) return false;
+  const uint32_t capacity = 2 * tempocap_;
   // The scanned block behind the recorded pairs is not in use while the
   // first track is recorded.
   uint32_t* map = static_cast<uint32_t*>(
       std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
   if (!map) return false;
   tempomap_ = map;
-  uint64_t* units =
-      static_cast<uint64_t*>(std::realloc(tempounits_, capacity * sizeof(uint64_t)));
+  uint64_t* units = static_cast<uint64_t*>(std::realloc(tempounits_, capacity * sizeof(uint64_t)));
   if (!units) return false;  // the larger map table is kept for the next try
   tempounits_ = units;
-  tempocapacity_ = capacity;
+  tempocap_ = capacity;
   return true;
 }
 
@@ -154,7 +153,7 @@ const uint32_t* MidiReader::nexttempo() {
     tempoindex_ = 0;
     if (scancount_ == 0) return nullptr;
   }
-  return tempomap_ + 2 * (tempocapacity_ + tempoindex_);
+  return tempomap_ + 2 * (tempocap_ + tempoindex_);
 }
 
 void MidiReader::followtempo(uint32_t ticks) {
@@ -203,7 +202,7 @@ void MidiReader::scantempo() {
   const int32_t savedpos = pos_;
   const int16_t savedstatus = sysexstatus_;
   const uint8_t savedframed = sysexframed_;
-  uint32_t* block = tempomap_ + 2 * tempocapacity_;
+  uint32_t* block = tempomap_ + 2 * tempocap_;
   const bool interpret = !(options_ & (RAWSYSTEM | RAWMETA));
   const int32_t end = firsttrackend_;
   int32_t at = scan_.pos;
