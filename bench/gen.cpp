@@ -4,6 +4,8 @@
 //   tonvia_benchgen big FILE MEGABYTES
 //   tonvia_benchgen dense FILE MEGABYTES
 //   tonvia_benchgen small DIR COUNT
+//   tonvia_benchgen tracks FILE COUNT     (COUNT tracks of a few notes)
+//   tonvia_benchgen tempos FILE COUNT     (COUNT tempo changes, COUNT / 12.5 tracks)
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,9 @@ int16_t verify(const char* path, int16_t quiet) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: tonvia_benchgen big|dense FILE MEGABYTES | small DIR COUNT\n");
+  std::fprintf(stderr,
+               "usage: tonvia_benchgen big|dense FILE MEGABYTES | small DIR COUNT |"
+               " tracks|tempos FILE COUNT\n");
   return 2;
 }
 
@@ -40,6 +44,19 @@ int main(int argc, char** argv) {
     const int32_t megabytes = static_cast<int32_t>(amount);
     if (!(big ? tonviabench::writebigfile(argv[2], megabytes)
               : tonviabench::writedensefile(argv[2], megabytes))) {
+      std::perror(argv[2]);
+      return 1;
+    }
+    return verify(argv[2], 0) ? 0 : 1;
+  }
+  const bool tracks = std::strcmp(argv[1], "tracks") == 0;
+  if ((tracks && amount > 0 && amount < 32767) ||
+      (std::strcmp(argv[1], "tempos") == 0 && amount >= 13 && amount <= 400000)) {
+    const int16_t done =
+        tracks ? tonviabench::writemanytracksfile(argv[2], static_cast<int16_t>(amount))
+               : tonviabench::writetempomapfile(argv[2], static_cast<int32_t>(amount),
+                                                static_cast<int16_t>(amount * 2 / 25));
+    if (!done) {
       std::perror(argv[2]);
       return 1;
     }

@@ -26,6 +26,7 @@ needmib=510
 echo "run.sh creates:"
 echo "  $work/big4.mid, big40.mid, big400.mid (4, 40 and 400 MiB),"
 echo "  $work/dense4.mid, dense40.mid (4 and 40 MiB),"
+echo "  $work/tracks16000.mid, tempos100000.mid (2 and 1 MiB),"
 echo "  $work/small/ (2000 small files) and $work/results/ (timings):"
 echo "  about $needmib MiB on disk in all; earlier files of these names are replaced"
 echo "  $build: a Release build of the tool and the benchmarks"
@@ -168,6 +169,18 @@ else
   echo "== no corpus at $corpus: its timings are left out"
 fi
 
+# Shapes that once took seconds for a megabyte: 16000 tracks merged in
+# time order (--json), and 8000 later tracks that follow a first track of
+# 100000 tempo changes. Their time per MiB against the dense file's, for the
+# report and --json alike (target 3).
+echo "== pathological shapes: time per MiB against the dense file's"
+"$build/bench/tonvia_benchgen" tracks "$work/tracks16000.mid" 16000
+"$build/bench/tonvia_benchgen" tempos "$work/tempos100000.mid" 100000
+hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/shapes.csv" \
+  "$quavlist $work/dense4.mid" "$quavlist --json $work/dense4.mid" \
+  "$quavlist $work/tracks16000.mid" "$quavlist --json $work/tracks16000.mid" \
+  "$quavlist $work/tempos100000.mid" "$quavlist --json $work/tempos100000.mid"
+
 echo "== peak resident memory [KiB]"
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 rssq40=$(rss "$quavlist" -verbose "$work/big40.mid")
@@ -228,4 +241,17 @@ jsonsummary() {
 }
 jsonsummary "2000 small files" "$csv/jsonsmall.csv" "$csv/jsonloop.csv"
 [ "$havecorpus" = 1 ] && jsonsummary "corpus" "$csv/jsoncorpus.csv" "$csv/jsoncorpusloop.csv"
+# One line per shape: ms/MiB of the report and of --json, and their ratios
+# to the dense file's.
+shapesummary() {
+  local what=$1 file=$2 row=$3 dr dj r j m
+  dr=$(median "$csv/shapes.csv" 1); dj=$(median "$csv/shapes.csv" 2)
+  r=$(median "$csv/shapes.csv" "$row"); j=$(median "$csv/shapes.csv" $((row + 1)))
+  m=$(mib "$file")
+  local md
+  md=$(mib "$work/dense4.mid")
+  echo "$what, $m MiB: report $(permib "$r" "$m"), $(awk -v a="$r" -v m="$m" -v d="$dr" -v n="$md" 'BEGIN { printf "%.2f", (a / m) / (d / n) }') times the dense file's; --json $(permib "$j" "$m"), $(awk -v a="$j" -v m="$m" -v d="$dj" -v n="$md" 'BEGIN { printf "%.2f", (a / m) / (d / n) }') times (target 3)"
+}
+shapesummary "16000 tracks" "$work/tracks16000.mid" 3
+shapesummary "100000 tempo changes, 8000 tracks" "$work/tempos100000.mid" 5
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqdense KiB dense; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"

@@ -268,6 +268,57 @@ int16_t writedensefile(const char* path, int32_t megabytes) {
                             });
 }
 
+int16_t writemanytracksfile(const char* path, int16_t tracks) {
+  tonvia::MidiWriter w(path);
+  if (!w.file()) return 0;
+  w.header(1, static_cast<int16_t>(tracks + 1), 480);
+  w.trackstart();
+  w.tempo(500000);
+  w.trackend();
+  for (int16_t t = 0; t < tracks; ++t) {
+    w.trackstart();
+    const int16_t channel = static_cast<int16_t>(t & 0x0F);
+    // A tempo event outside the tempo track: the length in time is the
+    // merged reader's.
+    if (t == 0) w.tempo(500000);
+    // Track t plays at the ticks t + k * tracks: no two tracks at one tick.
+    for (int16_t n = 0; n < 16; ++n) {
+      w.deltatime(n == 0 ? static_cast<uint32_t>(t) : static_cast<uint32_t>(tracks));
+      w.noteon(channel, static_cast<int16_t>(36 + (t + n) % 48), 90);
+      w.deltatime(static_cast<uint32_t>(tracks));
+      w.noteon(channel, static_cast<int16_t>(36 + (t + n) % 48), 0);
+    }
+    w.trackend();
+  }
+  return w.finish();
+}
+
+int16_t writetempomapfile(const char* path, int32_t changes, int16_t tracks) {
+  tonvia::MidiWriter w(path);
+  if (!w.file()) return 0;
+  w.header(1, static_cast<int16_t>(tracks + 1), 480);
+  w.trackstart();
+  for (int32_t k = 0; k < changes; ++k) {
+    w.deltatime(k == 0 ? 0 : 10);
+    w.tempo(400000 + (k % 7) * 25000);
+  }
+  w.trackend();
+  const uint32_t last = 10u * static_cast<uint32_t>(changes) + 480;
+  for (int16_t t = 0; t < tracks; ++t) {
+    w.trackstart();
+    const int16_t channel = static_cast<int16_t>(t & 0x0F);
+    w.noteon(channel, 60, 90);
+    w.deltatime(240);
+    w.noteon(channel, 60, 0);
+    w.deltatime(last - 240);
+    w.noteon(channel, 64, 90);
+    w.deltatime(240);
+    w.noteon(channel, 64, 0);
+    w.trackend();
+  }
+  return w.finish();
+}
+
 int16_t writesmallfile(const char* path, uint32_t seed) {
   Random rnd(0x5EED0000ull + seed);
   tonvia::MidiWriter w(path);

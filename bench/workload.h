@@ -39,6 +39,16 @@ int16_t writedensefile(const char* path, int32_t megabytes);
 // larger than the reader's window. 1 on success.
 int16_t writesmallfile(const char* path, uint32_t seed);
 
+// Shapes that once cost more than their bytes. Format 1, division 480:
+// tracks tracks after a tempo track, each of 16 short notes, every event at
+// a tick of its own, and a tempo event in the first of them (about 140
+// bytes a track; 16000 tracks make 2.2 MB).
+int16_t writemanytracksfile(const char* path, int16_t tracks);
+// Format 1, division 480: a first track of changes tempo changes 10 ticks
+// apart, then tracks later tracks of two notes each, one at the start and
+// one past the last change (100000 changes and 7999 tracks make 0.8 MB).
+int16_t writetempomapfile(const char* path, int32_t changes, int16_t tracks);
+
 // What the library's reader makes of a file.
 struct ReadCheck {
   int16_t result;    // read()'s result

@@ -96,8 +96,8 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
        "t1 endoftrack\n"
        "endoffile\n"},
       {"a later delta of 2^24: the track goes on at the resulting time",
-       // 960 ticks per quarter note: a tick is shorter than a millisecond, so
-       // only the delta itself counts as large.
+       // 960 ticks per quarter note at 120 bpm: 2^24 - 1 ticks last 2.4
+       // hours, a large pause as well.
        cat({mthd(1, 2, 960),
             mtrk(hex("00 90 3C 40"
                      "88 80 80 00 80 3C 40"  // at 2^24
@@ -111,6 +111,7 @@ TEST(MergeReader, DeliversAllTracksInTimeOrder) {
        "t1 noteon 0 60 64\n"
        "largepause 16777216\n"
        "t2 noteon 1 60 64\n"
+       "largepause 16777215\n"
        "deltatime 16777215\n"
        "t2 noteoff 1 60 64\n"
        "t2 endoftrack\n"

@@ -4,6 +4,7 @@
 #include "bytes.h"
 #include "reader_cases.h"
 #include "recorder.h"
+#include "tonvia/mergereader.h"
 
 namespace testing_tonvia {
 namespace {
@@ -51,10 +52,14 @@ TEST(ReaderTime, AdvanceTimeExamples) {
       {96, {1}, 5, 20000, false},
       {96, {1, 1, 1, 1, 1}, 26, 4000, false},
       {480, {480}, 500, 0, false},
-      {960, {0xFFFFFF}, 8738132, 780000, false},  // a tick is shorter than 1 ms
-      {96, {719999}, 3749994, 76000, false},
+      {96, {691199}, 3599994, 76000, false},      // just short of an hour
+      {960, {6911999}, 3599999, 460000, false},
       // Reported as large pauses, and still timed by the whole delta.
-      {96, {720000}, 3750000, 0, true},           // q * 720 = 3600 seconds
+      {96, {691200}, 3600000, 0, true},           // an hour exactly
+      {960, {6912000}, 3600000, 0, true},
+      {96, {719999}, 3749994, 76000, true},
+      {96, {720000}, 3750000, 0, true},
+      {960, {0xFFFFFF}, 8738132, 780000, true},   // 2.4 hours, a tick shorter than 1 ms
       {96, {1, 720000}, 3750005, 20000, true},
       {960, {0x1000000}, 8738133, 320000, true},
       {96, {0x0FFFFFFF}, 1398101328, 12000, true},  // the largest delta of a file
@@ -138,6 +143,79 @@ TEST(ReaderTime, LargePauseIsReportedAndTheTrackGoesOn) {
                                 "largepause 720000", "noteon 0 60 64", "deltatime 0",
                                 "noteoff 0 60 64", "trackend 1", "trackstart 2 3 1", "deltatime 0",
                                 "programchange 1 7", "trackend 2", "endoffile"}));
+}
+
+// Records timemslong() at every note on and at the end of each track; a
+// class that declares what it keeps reads through the track loop's short
+// steps, the other every delta through advancetime().
+template <bool Declared>
+class LongTimes : public tonvia::MidiReader {
+ public:
+  LongTimes(const uint8_t* data, int32_t length, uint16_t options)
+      : tonvia::MidiReader(data, length) {
+    if (Declared) keepsreader<LongTimes>();
+    options_ = options;
+  }
+  LongTimes(const char* path, uint16_t options) : tonvia::MidiReader(path) {
+    if (Declared) keepsreader<LongTimes>();
+    options_ = options;
+  }
+  void noteon(int16_t, int16_t, int16_t) override { times.push_back(timemslong()); }
+  void endoftrack() override { times.push_back(timemslong()); }
+  std::vector<int64_t> times;
+};
+
+class MergedLongTimes : public tonvia::MidiMergeReader {
+ public:
+  explicit MergedLongTimes(const Bytes& file)
+      : tonvia::MidiMergeReader(file.data(), static_cast<int32_t>(file.size())) {}
+  void endoftrack() override { times.push_back(timemslong()); }
+  std::vector<int64_t> times;
+};
+
+// The time past 2^32 ms, 49.7 days, on every path: timems_ wraps, the wide
+// time does not.
+TEST(ReaderTime, LongTimesDoNotWrap) {
+  // Two deltas of 2^28 - 1 at one second per quarter note of 96 ticks.
+  const Bytes pauses = onetrack(cat({hex("00 FF 51 03 0F 42 40"), var(0x0FFFFFFF), hex("90 3C 40"),
+                                     var(0x0FFFFFFF), hex("FF 2F 00")}));
+  // 3000 short deltas of 999 ticks at 3 s a tick (division 1): 8991000000
+  // ms, two wraps, taken a step at a time.
+  Bytes steps = hex("00 FF 51 03 2D C6 C0  00 90 3C 40");
+  for (int k = 0; k < 3000; ++k) steps = cat({steps, var(999), hex("3C 40")});
+  steps = cat({mthd(0, 1, 1), mtrk(cat({steps, hex("00 FF 2F 00")}))});
+  struct Case {
+    const char* name;
+    const Bytes& file;
+    int64_t last;
+  };
+  const Case cases[] = {{"two long pauses", pauses, INT64_C(5592405312)},
+                        {"short steps", steps, INT64_C(8991000000)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tempfile(c.file);
+    const int32_t size = static_cast<int32_t>(c.file.size());
+    // Both paths, from a file and from memory, with the notes delivered or
+    // passed over unseen (to rawevent(), which the declared class keeps).
+    for (uint16_t options : {uint16_t{0}, tonvia::RAWNOTES}) {
+      LongTimes<true> fast(c.file.data(), size, options);
+      LongTimes<true> fastfile(path.c_str(), options);
+      LongTimes<false> exact(c.file.data(), size, options);
+      LongTimes<false> exactfile(path.c_str(), options);
+      EXPECT_EQ(fast.read(), 1);
+      EXPECT_EQ(fastfile.read(), 1);
+      EXPECT_EQ(exact.read(), 1);
+      EXPECT_EQ(exactfile.read(), 1);
+      ASSERT_FALSE(fast.times.empty());
+      EXPECT_EQ(fast.times.back(), c.last) << options;
+      EXPECT_EQ(fast.times, exact.times) << options;
+      EXPECT_EQ(fastfile.times, exact.times) << options;
+      EXPECT_EQ(exactfile.times, exact.times) << options;
+    }
+    MergedLongTimes merged(c.file);
+    EXPECT_EQ(merged.read(), 1);
+    EXPECT_EQ(merged.times, std::vector<int64_t>{c.last});
+  }
 }
 
 TEST(ReaderTime, Conversions) {

@@ -53,12 +53,10 @@ TEST(TimeStep, SameAsAdvancetime) {
       {500000, 480000, 0, 0, 1},
       {500000, 480000, 0, 479999, 999},
       {0, 96000, 7, 5, 3},
-      {INT32_MAX, 1000, INT32_MAX, 999, 999},
       {-1, 32767000, 0, 32766999, 999},
-      {16777215, 64, 0, 63, 999},
+      {3603603, 1000, INT32_MAX, 999, 999},  // 999 ticks just short of an hour
       {1, 32767000, -5, 0, 999},
       {480000, 480000, 100, 479999, 1},
-      {8355711, 1000, 2147483000, 0, 10},
       {123456, 24000, 0, 23999, 500},
   };
   for (const Case& c : edges) {
@@ -72,15 +70,20 @@ TEST(TimeStep, SameAsAdvancetime) {
     return seed;
   };
   int taken = 0;
+  int hourly = 0;  // tempos at which 999 ticks may be a large pause
   for (int n = 0; n < 200000; ++n) {
     const int32_t divisor = static_cast<int32_t>(64 + next() % (32767000 - 63));
     const int32_t tempo = static_cast<int32_t>(next() % 2 ? next() % 16777216 : next());
     const int32_t remainder = static_cast<int32_t>(next() % static_cast<uint32_t>(divisor));
     const uint32_t ticks = static_cast<uint32_t>(1 + next() % 999);
+    hourly += 999 * static_cast<uint64_t>(static_cast<uint32_t>(tempo)) >=
+              UINT64_C(3600000) * static_cast<uint32_t>(divisor);
     taken += samestep(reader, step, tempo, divisor, static_cast<int32_t>(next()), remainder, ticks);
     if (::testing::Test::HasFailure()) return;
   }
-  EXPECT_EQ(taken, 200000);
+  EXPECT_GT(hourly, 0);
+  EXPECT_EQ(taken, 200000 - hourly);
+  // Every delta the step takes is one that advancetime() does not report.
   EXPECT_EQ(reader.pauses, 0);
 }
 
@@ -105,6 +108,13 @@ TEST(TimeStep, RefusesWhatItCannotTake) {
   for (const Case& c : cases) {
     EXPECT_FALSE(samestep(reader, step, 500000, c.divisor, 0, c.remainder, c.ticks)) << c.what;
   }
+  // Tempos at which 999 ticks last an hour or more, and may be a large
+  // pause however short the delta.
+  const int32_t hourly[][2] = {{3603604, 1000}, {INT32_MAX, 1000}, {16777215, 64}, {-1, 1000}};
+  for (const auto& h : hourly) {
+    EXPECT_FALSE(samestep(reader, step, h[0], h[1], 0, 0, 1)) << h[0] << " " << h[1];
+  }
+  EXPECT_EQ(reader.pauses, 0);
 }
 
 }  // namespace

@@ -160,21 +160,30 @@ TEST(ReaderValidFile, LaterTracksFollowTheFirstTracksTempoMap) {
 }
 
 TEST(ReaderValidFile, TempoMapsOfAnySize) {
-  // The first track with up to 5000 changes of the tempo among other events
-  // (running status, system exclusive, text, repeated and same-tick tempo
-  // events); the later tracks must be timed exactly as the merged reader
-  // times them, which follows every tempo event as it comes.
-  for (int changes : {3, 1024, 1025, 5000}) {
+  // The first track with up to 300000 changes of the tempo among other
+  // events (running status, system exclusive, text, repeated and same-tick
+  // tempo events): within the first block, past it, and past the 262144
+  // the reader records; the later tracks must be timed exactly as the
+  // merged reader times them, which follows every tempo event as it comes.
+  for (int changes : {3, 1024, 1025, 5000, 300000}) {
     SCOPED_TRACE(changes);
     Bytes first = hex("00 90 3C 40");
     for (int i = 0; i < changes; ++i) {
-      const uint32_t tempo = 300000 + static_cast<uint32_t>((i * 7919) % 400000);
+      const uint32_t tempo =
+          300000 + static_cast<uint32_t>((static_cast<int64_t>(i) * 7919) % 400000);
       const Bytes settempo = cat(
           {hex("FF 51 03"), Bytes{static_cast<uint8_t>(tempo >> 16),
                                   static_cast<uint8_t>(tempo >> 8), static_cast<uint8_t>(tempo)}});
-      first = cat({first, var(static_cast<uint32_t>(i % 5 == 0 ? 0 : 3 + i % 11)), settempo});
-      if (i % 3 == 0) first = cat({first, hex("00 3C 00  02 F0 03 01 02 F7  00 FF 01 02 'ab'")});
-      if (i % 4 == 0) first = cat({first, hex("00"), settempo});  // no change
+      const Bytes event = cat({var(static_cast<uint32_t>(i % 5 == 0 ? 0 : 3 + i % 11)), settempo});
+      first.insert(first.end(), event.begin(), event.end());
+      if (i % 3 == 0) {
+        const Bytes more = hex("00 3C 00  02 F0 03 01 02 F7  00 FF 01 02 'ab'");
+        first.insert(first.end(), more.begin(), more.end());
+      }
+      if (i % 4 == 0) {
+        first.push_back(0);
+        first.insert(first.end(), settempo.begin(), settempo.end());  // no change
+      }
     }
     first = cat({first, hex("00 FF 2F 00")});
     Bytes second;
@@ -183,6 +192,9 @@ TEST(ReaderValidFile, TempoMapsOfAnySize) {
       second = cat({second, hex("07 91 3C 40")});
       third = cat({third, hex("83 01 92 3C 40")});  // 385 ticks
     }
+    // On past the end of the largest map, and a little further.
+    third = cat({third, var(1500000), hex("92 3C 40")});
+    for (int i = 0; i < 100; ++i) third = cat({third, hex("83 01 92 3C 40")});
     const Bytes file = cat({mthd(1, 3, 96), mtrk(first), mtrk(second), mtrk(third)});
     const Tracks merged = mergedread(file);
     ASSERT_EQ(merged.result, 1);
@@ -202,6 +214,32 @@ TEST(ReaderValidFile, HourEstimateAtTheTempoInForce) {
   EXPECT_EQ(plainread(cat({mthd(1, 2, 96), track1, track2}), READWINDOW).pauses, 0);
   EXPECT_EQ(mergedread(cat({mthd(1, 2, 96), track1, track2})).pauses, 0);
   EXPECT_EQ(plainread(cat({mthd(2, 2, 96), track1, track2}), READWINDOW).pauses, 1);
+
+  // The pause is the ticks times the tempo over the division, exactly.
+  struct Case {
+    const char* name;
+    uint16_t division;
+    const char* tempo;  // the first track's, at tick 0
+    uint32_t delta;     // of the second track
+    int pauses;
+  };
+  const Case cases[] = {
+      {"2^24 - 1 ticks at 960 and 120 bpm: 2.4 hours", 960, "07 A1 20", 0xFFFFFF, 1},
+      {"an hour to the tick at 96 and 120 bpm", 96, "07 A1 20", 691200, 1},
+      {"a tick short of an hour", 96, "07 A1 20", 691199, 0},
+      {"a short delta of 16.7 s ticks: 4.6 hours", 1, "FF FF FF", 999, 1},
+      {"215 such ticks: under an hour", 1, "FF FF FF", 214, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = cat(
+        {mthd(1, 2, c.division), mtrk(cat({hex("00 FF 51 03"), hex(c.tempo), hex("00 FF 2F 00")})),
+         mtrk(cat({hex("00 90 3C 40"), var(c.delta), hex("80 3C 40  00 FF 2F 00")}))});
+    for (uint8_t mode : {READWINDOW, READWHOLE}) {
+      EXPECT_EQ(plainread(file, mode).pauses, c.pauses) << int(mode);
+    }
+    EXPECT_EQ(mergedread(file).pauses, c.pauses);
+  }
 }
 
 TEST(ReaderValidFile, DividedSystemExclusiveAndEscapes) {

@@ -13,6 +13,7 @@
 #include "corpus.h"
 #include "factsreader.h"
 #include "filelength.h"
+#include "run.h"
 
 namespace {
 
@@ -147,6 +148,33 @@ TEST(FileLength, LaterTracksAreTimedByTheFirstTracksChanges) {
   const FactsReader manyfacts(many.data(), static_cast<int32_t>(many.size()));
   ASSERT_TRUE(trackedlength(manyfacts, tracked));
   EXPECT_EQ(tracked.ms, 52227);
+}
+
+// Times past 2^32 ms (49.7 days) are exact: two deltas of 2^28 - 1 ticks
+// at one second per quarter note of 96 ticks last 5592405312.5 ms, the
+// rounded 5592405313 ms, in one track or spread over two.
+TEST(FileLength, TimesPastTwoToTheThirtySecondMilliseconds) {
+  const char* const SECOND = "FF 51 03 0F 42 40";  // 1000000 us per quarter note
+  const Bytes pause = var(0x0FFFFFFF);
+  const Bytes files[] = {
+      cat({mthd(0, 1, 96),
+           mtrk(cat({at(0, SECOND), pause, hex(NOTE), pause, hex("80 3C 40"), at(0, END)}))}),
+      cat({mthd(1, 2, 96), mtrk(cat({at(0, SECOND), at(0, END)})),
+           mtrk(cat({pause, hex(NOTE), pause, hex("80 3C 40"), at(0, END)}))}),
+  };
+  for (const Bytes& file : files) {
+    const int32_t size = static_cast<int32_t>(file.size());
+    const FactsReader facts(file.data(), size);
+    const FileLength length = filelength(facts, file.data(), size);
+    EXPECT_TRUE(length.timed);
+    EXPECT_EQ(length.ticks, 2u * 0x0FFFFFFF);
+    EXPECT_EQ(length.ms, INT64_C(5592405313));
+    EXPECT_EQ(mergedlength(file.data(), size).ms, INT64_C(5592405313));
+    const std::string path = tempfile(file);
+    const RunResult r = runquavlist({"--json", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"duration_seconds\":5592405.313,"), std::string::npos) << r.out;
+  }
 }
 
 TEST(FileLength, CorpusAnalysersPassGivesTheMergedReadersAnswer) {

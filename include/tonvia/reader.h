@@ -126,8 +126,8 @@ class MidiReader : public MidiStream {
   virtual void gsreset();
   virtual void gsexit();
   virtual void endoffile();
-  // Once for each delta time of 2^24 ticks or more or of an estimated hour
-  // or more (see advancetime()); the read goes on after it.
+  // Once for each delta time of 2^24 ticks or more or of an hour or more
+  // at the tempo in force (see advancetime()); the read goes on after it.
   virtual void largepause(int32_t ticks);
   virtual void progress(int16_t percent);
   // Slot 68: the source of every byte the reader reads. Defined here, like
@@ -194,8 +194,8 @@ class MidiReader : public MidiStream {
   int32_t locatesysex(int32_t maxcount);
 
   // Time conversion. advancetime() reports a delta of 2^24 ticks or more, or
-  // of an estimated hour or more at the tempo in force (whole milliseconds
-  // per tick times the ticks), once through largepause(), then advances the
+  // of an hour or more at the tempo in force (the ticks times the tempo over
+  // the division, exactly), once through largepause(), then advances the
   // time by the whole delta, as steptime() does without any report.
   void advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder);
   void steptime(uint32_t ticks, int32_t& ms, int32_t& remainder);
@@ -204,12 +204,21 @@ class MidiReader : public MidiStream {
   uint32_t tickstotime(uint32_t ticks, uint32_t msperbeat);
   uint32_t timetoticks(uint32_t time, uint32_t msperbeat);
   int32_t ticksattime(int32_t ms, int32_t remainder);
+  // The current event's time in whole ms since the track start (in the
+  // merged reader, since the file start), exact past 2^32 ms: timems_ with
+  // the wraps the reader counted as it advanced it.
+  int64_t timemslong() const {
+    return static_cast<int64_t>((static_cast<uint64_t>(timewraps_) << 32) |
+                                static_cast<uint32_t>(timems_));
+  }
 
  protected:
   // The times follow the tempo in force: in a format 0 file the tempo
   // events as read; in format 1 the first track's tempo map, which later
   // tracks follow together with their own tempo events; in format 2 each
-  // track starts at 500000 microseconds per quarter note.
+  // track starts at 500000 microseconds per quarter note. timems_ wraps at
+  // 2^32 ms (49.7 days), as an unsigned value; timemslong() gives the time
+  // without the wrap.
   uint16_t options_;       // option bits; 0 after construction
   int16_t format_;         // header: 0, 1 or 2
   int16_t ntracks_;        // header: declared track count
@@ -217,7 +226,7 @@ class MidiReader : public MidiStream {
   int16_t track_;          // current track, from 1
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
   int32_t ticks_;          // current event [ticks since track start]
-  int32_t timems_;         // current event [ms since track start]
+  int32_t timems_;         // current event [ms since track start]; wraps
   int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
   int32_t timedivisor_;    // unitsperbeat_ * 1000
   int32_t tempo_;          // [microseconds per quarter note]
@@ -298,16 +307,26 @@ class MidiReader : public MidiStream {
   uint8_t keeps_;     // KEEPS... bits that class declared
   uint8_t kept_;      // KEEPS... bits in force for the read in progress
   uint8_t lastkept_;  // kept_ of the last read that ended
+  // Times timems_ wrapped past 2^32 while the reader advanced it (by
+  // advancetime() or steptime() on timems_, or in the track loop).
+  uint32_t timewraps_;
 
-  // The tempo map of the first track of a format 1 file, in fixed memory:
-  // pairs of tick and tempo, one per change of the tempo, in rising ticks.
-  // The first TEMPOBLOCK changes are recorded while the first track is read;
-  // a later track that gets past them finds the following ones by scanning
-  // the first track again from where the recorded ones end, a block at a
-  // time (tempomore_). The table holds two blocks: the recorded one, then
-  // the one scanned; it is allocated at the first change.
+  // The tempo map of the first track of a format 1 file: pairs of tick and
+  // tempo, one per change of the tempo, in rising ticks. Up to TEMPOLIMIT
+  // changes are recorded while the first track is read, in a table that
+  // starts at TEMPOBLOCK pairs and doubles as it fills; a later track that
+  // gets past them finds the following ones by scanning the first track
+  // again from where the recorded ones end, a block at a time (tempomore_).
+  // The table holds the recorded pairs (tempocap_), then the block
+  // scanned; it is allocated at the first change.
   static constexpr uint32_t TEMPOBLOCK = 1024;
+  static constexpr uint32_t TEMPOLIMIT = 262144;
   uint32_t* tempomap_;
+  // Per recorded pair: the time from the first pair to it at the map's
+  // tempos [microseconds * ticks per quarter note], by which a delta that
+  // passes many pairs is timed at once.
+  uint64_t* tempounits_;
+  uint32_t tempocap_;      // pairs the recorded part of the table holds
   uint32_t tempocount_;    // pairs of the recorded block
   uint32_t scancount_;     // pairs of the scanned block
   uint32_t tempoindex_;    // later track: the next pair not yet in force
@@ -351,6 +370,11 @@ class MidiReader : public MidiStream {
   const uint32_t* nexttempo();
   // Fills the scanned block from the scan position on.
   void scantempo();
+  // Room for twice the recorded pairs, up to TEMPOLIMIT; false when none.
+  bool growtempo();
+  // Advances timems_ and timeremainder_ by units [1/timedivisor_ ms], as
+  // steptime() does for the ticks that make them up.
+  void addunits(uint64_t units);
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);

@@ -20,6 +20,6 @@ int16_t DurationReader::index() {
 }
 
 int64_t DurationReader::lastms() const {
-  return roundedms(unitsperbeat_, static_cast<uint32_t>(ticks_), timems_, timeremainder_,
+  return roundedms(unitsperbeat_, static_cast<uint32_t>(ticks_), timemslong(), timeremainder_,
                    timedivisor_);
 }

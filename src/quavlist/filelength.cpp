@@ -2,7 +2,7 @@
 
 #include "durationreader.h"
 
-int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int32_t ms, int32_t remainder,
+int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int64_t ms, int32_t remainder,
                   int32_t divisor) {
   if (unitsperbeat == 0) return -1;
   if (unitsperbeat < 0) {
@@ -15,8 +15,7 @@ int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int32_t ms, int32_t rema
     const int64_t persecond100 = (fps == 29 ? 2997 : fps * 100) * static_cast<int64_t>(perframe);
     return (static_cast<int64_t>(ticks) * 100000 + persecond100 / 2) / persecond100;
   }
-  const int64_t whole = static_cast<uint32_t>(ms);
-  return whole + (2 * static_cast<int64_t>(remainder) >= divisor ? 1 : 0);
+  return ms + (2 * static_cast<int64_t>(remainder) >= divisor ? 1 : 0);
 }
 
 FileLength mergedlength(const uint8_t* data, int32_t length) {
@@ -39,6 +38,11 @@ bool trackedlength(const FactsReader& facts, FileLength& length) {
   if (facts.tickswrapped_) return false;
   const int16_t division = facts.unitsperbeat();
   if (division > 0) {
+    // The analyser's time is 32 bits wide: it holds where even the slowest
+    // tempo (2^24 - 1 microseconds per quarter note) keeps the last tick
+    // below 2^32 ms; beyond, the merged reader's 64-bit time counts.
+    const uint64_t slowest = static_cast<uint64_t>(facts.lastticks_) * 0xFFFFFF / 1000 / division;
+    if (slowest >> 32) return false;
     // The merged reader times all tracks by every tempo event in time order.
     // The analyser times a single track by its own events, the later tracks
     // of a format 1 file by the first track's tempo map, and without any
@@ -51,8 +55,8 @@ bool trackedlength(const FactsReader& facts, FileLength& length) {
   }
   length.timed = true;
   length.ticks = facts.lastticks_;
-  length.ms = roundedms(division, facts.lastticks_, facts.lastms_, facts.lastremainder_,
-                        facts.timedivisor());
+  length.ms = roundedms(division, facts.lastticks_, static_cast<uint32_t>(facts.lastms_),
+                        facts.lastremainder_, facts.timedivisor());
   return true;
 }
 

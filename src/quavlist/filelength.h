@@ -20,7 +20,7 @@ struct FileLength {
 // the reader gave as ms and remainder [1/divisor ms]; -1 when the division
 // gives no time. With an SMPTE division the time follows from the ticks
 // alone.
-int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int32_t ms, int32_t remainder,
+int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int64_t ms, int32_t remainder,
                   int32_t divisor);
 
 // Through the merged reader, which reads the file again.
@@ -28,8 +28,9 @@ FileLength mergedlength(const uint8_t* data, int32_t length);
 
 // From the analyser's pass alone, when it gives exactly what the merged
 // reader gives: the read went through every declared track without failing,
-// no track's ticks wrapped, and the tempo in force is the same in both at
-// every tick (an SMPTE or zero division needs none). False otherwise.
+// no track's ticks wrapped, the time cannot have wrapped past 2^32 ms, and
+// the tempo in force is the same in both at every tick (an SMPTE or zero
+// division needs none). False otherwise.
 bool trackedlength(const FactsReader& facts, FileLength& length);
 
 // The analyser's answer where it holds, else the merged reader's.

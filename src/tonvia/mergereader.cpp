@@ -32,7 +32,11 @@ MidiMergeReader::MidiMergeReader(const char* filename, FILE* file, uint8_t mode)
       trackdone_(nullptr),
       trackstatus_(nullptr),
       longest_(0),
-      longestlength_(0) {
+      longestlength_(0),
+      heap_(nullptr),
+      deferred_(nullptr),
+      heapsize_(0),
+      firstpauses_(0) {
   keepsreader<MidiMergeReader>();
   // Only opened here: a header read now could report only through the base
   // class's error() and warning(), as the object is not yet of its class.
@@ -67,7 +71,12 @@ bool MidiMergeReader::allocatetables() {
   tracktime_ = allocatetable<uint32_t>(ntracks_);
   trackdone_ = allocatetable<uint8_t>(ntracks_);
   trackstatus_ = allocatetable<int16_t>(ntracks_);
-  if (trackpos_ && trackends_ && tracktime_ && trackdone_ && trackstatus_) return true;
+  heap_ = allocatetable<int16_t>(ntracks_);
+  deferred_ = allocatetable<int16_t>(ntracks_);
+  heapsize_ = 0;
+  if (trackpos_ && trackends_ && tracktime_ && trackdone_ && trackstatus_ && heap_ && deferred_) {
+    return true;
+  }
   freetables();
   return false;
 }
@@ -78,6 +87,11 @@ void MidiMergeReader::freetables() {
   std::free(tracktime_);
   std::free(trackdone_);
   std::free(trackstatus_);
+  std::free(heap_);
+  std::free(deferred_);
+  heap_ = nullptr;
+  deferred_ = nullptr;
+  heapsize_ = 0;
   trackpos_ = nullptr;
   trackends_ = nullptr;
   tracktime_ = nullptr;
@@ -104,6 +118,8 @@ int16_t MidiMergeReader::index() {
   trackend_ = 0;
   pos_ = 0;
   eventstart_ = 0;
+  heapsize_ = 0;
+  firstpauses_ = 1;
   if (!readheader()) return 0;
   if (entries < 0) {
     if (!allocatetables()) {
@@ -154,29 +170,58 @@ int16_t MidiMergeReader::index() {
   options_ = options;
   percent_ = 0;
   ticks_ = 0;
+  for (int16_t i = 0; i < ntracks_; ++i) {
+    if (!trackdone_[i]) heappush(i);
+  }
   return 1;
+}
+
+void MidiMergeReader::heappush(int16_t track) {
+  int32_t k = heapsize_++;
+  while (k > 0) {
+    const int32_t parent = (k - 1) / 2;
+    if (!heapbefore(track, heap_[parent])) break;
+    heap_[k] = heap_[parent];
+    k = parent;
+  }
+  heap_[k] = track;
+}
+
+int16_t MidiMergeReader::heappop() {
+  const int16_t top = heap_[0];
+  const int16_t last = heap_[--heapsize_];
+  const int32_t size = heapsize_;
+  int32_t k = 0;
+  for (;;) {
+    int32_t child = 2 * k + 1;
+    if (child >= size) break;
+    if (child + 1 < size && heapbefore(heap_[child + 1], heap_[child])) ++child;
+    if (!heapbefore(heap_[child], last)) break;
+    heap_[k] = heap_[child];
+    k = child;
+  }
+  if (size > 0) heap_[k] = last;
+  return top;
 }
 
 int16_t MidiMergeReader::nextevent() {
   // The track whose next event comes first; ties go to the lowest number.
-  uint32_t best = 0;
-  track_ = 0;
-  const uint32_t last = static_cast<uint32_t>(ticks_);
-  for (int16_t i = 0; i < ntracks_; ++i) {
-    if (trackdone_[i]) continue;
-    if (track_ == 0 || tracktime_[i] < best) {
-      track_ = static_cast<int16_t>(i + 1);
-      best = tracktime_[i];
-    }
-    if (best == last) break;
+  // Tracks a class has marked as done leave the heap as they reach its top.
+  while (heapsize_ > 0 && trackdone_[heap_[0]]) heappop();
+  if (heapsize_ == 0) {
+    track_ = 0;
+    return 0;
   }
-  if (track_ == 0) return 0;
+  const uint32_t best = tracktime_[heap_[0]];
+  track_ = static_cast<int16_t>(heap_[0] + 1);
+  const uint32_t last = static_cast<uint32_t>(ticks_);
 
   // Large pauses are judged per track, on the delta times of the file: a
   // track's first delta once every event at tick 0 is delivered, here,
   // and every later one as it is read, below. A large pause is reported
   // and the track's events follow it as usual.
-  if (last == 0 && best > 0) {
+  if (last == 0 && best > 0 && firstpauses_) {
+    firstpauses_ = 0;  // none is left after this
     for (int16_t i = 0; i < ntracks_; ++i) {
       if (trackstatus_[i] != FIRSTPAUSE) continue;
       trackstatus_[i] = -1;
@@ -190,7 +235,12 @@ int16_t MidiMergeReader::nextevent() {
   deltatime(static_cast<int32_t>(delta));
   steptime(delta, timems_, timeremainder_);
 
-  for (int16_t i = 0; i < ntracks_; ++i) {
+  // Every track whose next event is at best, in the order of their numbers,
+  // each with all its events at best; a track goes back on the heap at the
+  // time of its next event, after the round where its ticks wrapped.
+  int16_t deferred = 0;
+  while (heapsize_ > 0 && tracktime_[heap_[0]] == best) {
+    const int16_t i = heappop();
     while (!trackdone_[i] && tracktime_[i] == best) {
       if (i == longest_ && longestlength_ > 0) {
         // Offset of the event in the longest chunk, as a rising percentage;
@@ -226,7 +276,14 @@ int16_t MidiMergeReader::nextevent() {
       if (largedelta(next)) largepause(static_cast<int32_t>(next));
       trackpos_[i] = pos_;
     }
+    if (trackdone_[i]) continue;
+    if (tracktime_[i] > best) {
+      heappush(i);
+    } else {
+      deferred_[deferred++] = i;
+    }
   }
+  for (int16_t k = 0; k < deferred; ++k) heappush(deferred_[k]);
   return 1;
 }
 

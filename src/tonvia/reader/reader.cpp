@@ -21,7 +21,10 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       keeps_(0),
       kept_(0),
       lastkept_(0),
+      timewraps_(0),
       tempomap_(nullptr),
+      tempounits_(nullptr),
+      tempocap_(0),
       tempocount_(0),
       scancount_(0),
       tempoindex_(0),
@@ -42,7 +45,10 @@ MidiReader::MidiReader(const uint8_t* data, int32_t length)
   openmemory(data, length, 0);
 }
 
-MidiReader::~MidiReader() { std::free(tempomap_); }
+MidiReader::~MidiReader() {
+  std::free(tempomap_);
+  std::free(tempounits_);
+}
 
 int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   pos_ = 0;
@@ -50,6 +56,7 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   chunkstart_ = 0;
   ticks_ = 0;
   timems_ = 0;
+  timewraps_ = 0;
   timeremainder_ = 0;
   timedivisor_ = 0;
   tempo_ = 0;

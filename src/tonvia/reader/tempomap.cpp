@@ -6,13 +6,16 @@
 // the map). A format 2 file holds independent sequences: each track starts
 // at 500000. In format 0 the tempo simply follows the events as read.
 //
-// Memory is fixed: two blocks of TEMPOBLOCK pairs (16 KB), allocated at the
-// first change. The first block holds the first track's first TEMPOBLOCK
-// changes, which is every change of a real file. Beyond them a later track
-// finds the next changes by scanning the first track again, from where the
-// recorded ones end, one block at a time: a file with a million tempo
-// changes takes the same 16 KB, and each later track then passes over the
-// first track's events once more.
+// Memory follows the changes up to a bound: two blocks of TEMPOBLOCK pairs
+// (24 KB with the times), allocated at the first change, hold the first
+// track's first TEMPOBLOCK changes, which is every change of almost every
+// real file; the recorded part doubles as it fills, up to TEMPOLIMIT changes
+// (4 MB, for a first track of at least a megabyte of tempo events). A delta
+// that passes many recorded changes is timed at once by the times recorded
+// with them. Beyond the bound a later track finds the next changes by
+// scanning the first track again, from where the recorded ones end, one
+// block at a time: memory stays at the bound, and each later track then
+// passes over the rest of the first track's events once more.
 #include <cstdint>
 #include <cstdlib>
 
@@ -76,12 +79,18 @@ void MidiReader::recordtempo(int32_t microseconds) {
   if (tempo == before) return;  // no change
   if (!tempomap_) {
     tempomap_ = static_cast<uint32_t*>(std::malloc(4 * TEMPOBLOCK * sizeof(uint32_t)));
-    if (!tempomap_) {
+    tempounits_ = static_cast<uint64_t*>(std::malloc(TEMPOBLOCK * sizeof(uint64_t)));
+    if (!tempomap_ || !tempounits_) {
+      std::free(tempomap_);
+      std::free(tempounits_);
+      tempomap_ = nullptr;
+      tempounits_ = nullptr;
       temporecord_ = false;  // no memory: the map stays empty
       return;
     }
+    tempocap_ = TEMPOBLOCK;
   }
-  if (tempocount_ == TEMPOBLOCK) {
+  if (tempocount_ == tempocap_ && !growtempo()) {
     // The block is full: the later tracks find this change and the ones
     // after it by scanning from this event on.
     tempomore_ = true;
@@ -91,7 +100,40 @@ void MidiReader::recordtempo(int32_t microseconds) {
   }
   tempomap_[2 * tempocount_] = tick;
   tempomap_[2 * tempocount_ + 1] = tempo;
+  // The ticks of the map rise and stay below 2^32, its tempos below 2^24:
+  // the sum stays below 2^56.
+  tempounits_[tempocount_] =
+      tempocount_ == 0 ? 0
+                       : tempounits_[tempocount_ - 1] +
+                             static_cast<uint64_t>(tick - tempomap_[2 * tempocount_ - 2]) *
+                                 tempomap_[2 * tempocount_ - 1];
   ++tempocount_;
+}
+
+bool MidiReader::growtempo() {
+  if (tempocap_ >= TEMPOLIMIT) return false;
+  const uint32_t capacity = 2 * tempocap_;
+  // The scanned block behind the recorded pairs is not in use while the
+  // first track is recorded.
+  uint32_t* map = static_cast<uint32_t*>(
+      std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
+  if (!map) return false;
+  tempomap_ = map;
+  uint64_t* units = static_cast<uint64_t*>(std::realloc(tempounits_, capacity * sizeof(uint64_t)));
+  if (!units) return false;  // the larger map table is kept for the next try
+  tempounits_ = units;
+  tempocap_ = capacity;
+  return true;
+}
+
+void MidiReader::addunits(uint64_t units) {
+  if (units == 0 || timedivisor_ == 0) return;
+  const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
+  const uint64_t total = static_cast<uint32_t>(timeremainder_) + units;
+  const uint64_t newms = static_cast<uint32_t>(timems_) + total / divisor;
+  timeremainder_ = static_cast<int32_t>(static_cast<uint32_t>(total % divisor));
+  timems_ = static_cast<int32_t>(static_cast<uint32_t>(newms));
+  timewraps_ += static_cast<uint32_t>(newms >> 32);
 }
 
 const uint32_t* MidiReader::nexttempo() {
@@ -111,7 +153,7 @@ const uint32_t* MidiReader::nexttempo() {
     tempoindex_ = 0;
     if (scancount_ == 0) return nullptr;
   }
-  return tempomap_ + 2 * (TEMPOBLOCK + tempoindex_);
+  return tempomap_ + 2 * (tempocap_ + tempoindex_);
 }
 
 void MidiReader::followtempo(uint32_t ticks) {
@@ -126,6 +168,26 @@ void MidiReader::followtempo(uint32_t ticks) {
       at = pair[0];
     }
     tempo_ = static_cast<int32_t>(pair[1]);
+    if (!inscan_ && tempoindex_ + 1 < tempocount_ && tempomap_[2 * tempoindex_ + 2] <= end &&
+        static_cast<uint32_t>(timeremainder_) < static_cast<uint32_t>(timedivisor_)) {
+      // The following recorded pairs up to end at once: the last of them
+      // by halving, and the time to it at the map's tempos, which is what
+      // stepping from pair to pair gives.
+      uint32_t low = tempoindex_ + 1;  // at or before end
+      uint32_t high = tempocount_;     // past end, or past the pairs
+      while (high - low > 1) {
+        const uint32_t middle = low + (high - low) / 2;
+        if (tempomap_[2 * middle] <= end) {
+          low = middle;
+        } else {
+          high = middle;
+        }
+      }
+      addunits(tempounits_[low] - tempounits_[tempoindex_]);
+      at = tempomap_[2 * low];
+      tempo_ = static_cast<int32_t>(tempomap_[2 * low + 1]);
+      tempoindex_ = low;
+    }
     ++tempoindex_;
   }
   steptime(end - at, timems_, timeremainder_);
@@ -140,7 +202,7 @@ void MidiReader::scantempo() {
   const int32_t savedpos = pos_;
   const int16_t savedstatus = sysexstatus_;
   const uint8_t savedframed = sysexframed_;
-  uint32_t* block = tempomap_ + 2 * TEMPOBLOCK;
+  uint32_t* block = tempomap_ + 2 * tempocap_;
   const bool interpret = !(options_ & (RAWSYSTEM | RAWMETA));
   const int32_t end = firsttrackend_;
   int32_t at = scan_.pos;

@@ -8,17 +8,17 @@ namespace tonvia {
 namespace {
 
 constexpr uint32_t LARGEDELTA = 0x1000000;  // 2^24 ticks
-constexpr uint32_t LARGESECONDS = 3600;     // one hour
+constexpr int64_t LARGEMS = 3600000;        // one hour [ms]
 
 }  // namespace
 
 bool MidiReader::largedelta(uint32_t ticks) const {
   if (ticks >= LARGEDELTA) return true;
-  if (timedivisor_ == 0) return false;
-  // q * (ticks / 1000) estimates the pause in seconds, with q the whole ms
-  // per tick at the tempo in force.
-  const uint32_t q = static_cast<uint32_t>(tempo_) / static_cast<uint32_t>(timedivisor_);
-  return q * (ticks / 1000) >= LARGESECONDS;
+  if (timedivisor_ <= 0 || tempo_ <= 0) return false;
+  // The pause at the tempo in force, exactly: ticks * tempo / timedivisor_
+  // ms is an hour or more. Below 2^32 * 2^31, the product fits 64 bits, and
+  // an hour of ms times a divisor below 2^31 does as well.
+  return static_cast<int64_t>(ticks) * tempo_ >= LARGEMS * timedivisor_;
 }
 
 void MidiReader::advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
@@ -31,21 +31,24 @@ void MidiReader::advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
 
 void MidiReader::steptime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
   if (ticks == 0 || timedivisor_ == 0) return;
-  // Unsigned 32-bit throughout, so the time wraps instead of overflowing.
+  // Unsigned throughout, so the time wraps at 2^32 ms instead of
+  // overflowing; the sum is formed in 64 bits (below 2^32 + 2^32 * 2^32),
+  // and the wraps of the reader's own time are counted.
   const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
   const uint32_t tempo = static_cast<uint32_t>(tempo_);
   const uint32_t q = tempo / divisor;  // whole ms per tick
   const uint32_t r = tempo % divisor;  // fraction per tick [1/divisor ms]
-  uint32_t newms = static_cast<uint32_t>(ms) + q * ticks;
+  uint64_t newms = static_cast<uint32_t>(ms) + static_cast<uint64_t>(q) * ticks;
   if (r != 0) {
     // The fractions of all ticks at once: r and ticks are below 2^32 and
     // the remainder below the divisor, so the sum fits 64 bits and the
     // result equals adding tick by tick.
     const uint64_t units = static_cast<uint32_t>(remainder) + static_cast<uint64_t>(r) * ticks;
-    newms += static_cast<uint32_t>(units / divisor);
+    newms += units / divisor;
     remainder = static_cast<int32_t>(static_cast<uint32_t>(units % divisor));
   }
-  ms = static_cast<int32_t>(newms);
+  ms = static_cast<int32_t>(static_cast<uint32_t>(newms));
+  if (&ms == &timems_) timewraps_ += static_cast<uint32_t>(newms >> 32);
 }
 
 uint32_t MidiReader::tickstotime(uint32_t ticks, uint32_t msperbeat) {

@@ -16,8 +16,8 @@ class TimeStep {
   // note] and divisor (ticks per quarter note * 1000), as advancetime()
   // would; false, with nothing changed, where this step does not apply: a
   // delta of 0 or of 1000 ticks and more (which may be a large pause), a
-  // divisor below 64 or above 32767000, or a remainder that is not a
-  // fraction of a millisecond.
+  // divisor below 64 or above 32767000, a tempo at which 999 ticks may be
+  // an hour, or a remainder that is not a fraction of a millisecond.
   bool advance(uint32_t ticks, int32_t& ms, int32_t& remainder, int32_t tempo, int32_t divisor) {
     const uint32_t units = static_cast<uint32_t>(remainder);
     if (!setfor(tempo, divisor) || ticks - 1 >= 999 || units >= divisorunits_) return false;
@@ -30,7 +30,7 @@ class TimeStep {
   }
 
   // Sets the step up for tempo and divisor; false where it does not apply
-  // (a divisor below 64 or above 32767000).
+  // (a divisor below 64 or above 32767000, or some 3.6 s per tick or more).
   bool setfor(int32_t tempo, int32_t divisor) {
     if (tempo != tempo_ || divisor != divisor_) setup(tempo, divisor);
     return divisorunits_ != 0;
@@ -62,6 +62,14 @@ class TimeStep {
     // 2^35 / divisor is an estimate of the reciprocal that errs by less
     // than 1 in the quotient.
     if (divisor < 64 || divisor > 32767000) {
+      divisorunits_ = 0;
+      return;
+    }
+    // Nor where 999 ticks can last an hour, a large pause that
+    // advancetime() reports: at some 3.6 s per tick or more, the tempo
+    // taken as unsigned. A step then advances by less than an hour.
+    if (999 * static_cast<uint64_t>(static_cast<uint32_t>(tempo)) >=
+        UINT64_C(3600000) * static_cast<uint32_t>(divisor)) {
       divisorunits_ = 0;
       return;
     }

@@ -19,6 +19,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   ticks_ = 0;
   timeremainder_ = 0;
   timems_ = 0;
+  timewraps_ = 0;
   runningstatus_ = -1;
   eventstart_ = pos_;
   skipotherchunks();

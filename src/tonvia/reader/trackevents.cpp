@@ -95,6 +95,7 @@ int16_t MidiReader::readevents(int32_t end) {
         // below times the delta that reaches it.
         if (!timed || delta >= 1000 || ticks + delta >= tempolimit) break;
         step.step(delta, newms, newunits);
+        if (newms < ms) break;  // wraps past 2^32 ms: the step below counts it
       }
       n = count;
       start = pos + count;
@@ -170,10 +171,15 @@ int16_t MidiReader::readevents(int32_t end) {
         if (static_cast<uint32_t>(ticks_) >= nexttempotick_) {
           followtempo(static_cast<uint32_t>(delta));
           untouched = false;
-        } else if (!step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_, tempo_,
-                                 timedivisor_)) {
-          advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
-          untouched = false;
+        } else {
+          const uint32_t before = static_cast<uint32_t>(timems_);
+          if (!step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_, tempo_,
+                            timedivisor_)) {
+            advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+            untouched = false;
+          } else if (static_cast<uint32_t>(timems_) < before) {
+            ++timewraps_;  // a short step advances by less than 2^32 ms
+          }
         }
       }
       if (untouched) {
