@@ -427,6 +427,19 @@ TEST(ReaderFastPath, SameTraceWhenProgressMovesToTheChunkEnd) {
   }
 }
 
+// The inputs kept from the fuzz targets, on both paths.
+TEST(ReaderFastPath, SameTraceAsTheExactPathOnRegressions) {
+  const std::vector<std::string> files =
+      filesbelow(std::string(TONVIA_SOURCE_DIR) + "/tests/regressions");
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    for (uint16_t options : {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC}}) {
+      expectsamepaths(file, options, file);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Every file of the corpus on both paths, in shards, so that they run side
 // by side.
 constexpr int CORPUSSHARDS = 16;

@@ -17,6 +17,7 @@
 #include "reader_cases.h"
 #include "recorder.h"
 #include "tonvia/copier.h"
+#include "tonvia/mergereader.h"
 #include "tonvia/writer.h"
 
 namespace testing_tonvia {
@@ -199,6 +200,34 @@ TEST(ReaderMemory, NoBlock) {
   Recorder negative(&byte, -1);
   EXPECT_EQ(negative.read(), 0);
   EXPECT_EQ(negative.log, Lines{"error: missing midi header MThd"});
+}
+
+TEST(ReaderMemory, NegativeLengthReadsAsAnEmptyBlock) {
+  // A whole file in front of the block: none of it may be read.
+  const Bytes file = onetrack(hex("00 90 3C 40  00 FF 2F 00"));
+  for (int32_t length : {int32_t{-1}, -static_cast<int32_t>(file.size()), INT32_MIN}) {
+    SCOPED_TRACE(length);
+    Recorder reader(file.data(), length);
+    EXPECT_EQ(reader.midilength(), 0);
+    EXPECT_EQ(reader.read(), 0);
+    EXPECT_EQ(reader.log, Lines{"error: missing midi header MThd"});
+    tonvia::MidiWriter nowhere(nullptr);
+    tonvia::MidiCopier copier(file.data(), length);
+    copier.setwriter(&nowhere);
+    EXPECT_EQ(copier.midilength(), 0);
+    tonvia::MidiMergeReader merged(file.data(), length);
+    EXPECT_EQ(merged.midilength(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(copier.read(), 0);
+    EXPECT_EQ(merged.read(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: missing midi header MThd\nerror: missing midi header MThd\n");
+    Bytes block = file;
+    tonvia::MidiStream stream(block.data(), length, 0);
+    EXPECT_EQ(stream.midilength(), 0);
+    EXPECT_EQ(stream.available(0), 0);
+    EXPECT_EQ(stream.access(0, 1), nullptr);
+  }
 }
 
 TEST(ReaderMemory, CorpusReadsAsFromTheFile) {

@@ -12,13 +12,15 @@
 #include "tonvia/stream.h"
 
 // Run-time type information, by which the reader tells the class of the
-// object it reads for; without it every read takes the exact path.
+// object it reads for. Code built without it declares nothing, and a class
+// it defines takes the exact path; the layout of every class is the same
+// either way.
 #if defined(__cpp_rtti) || defined(_CPPRTTI)
 #define TONVIA_RTTI 1
-#include <typeinfo>
 #else
 #define TONVIA_RTTI 0
 #endif
+#include <typeinfo>
 
 namespace tonvia {
 
@@ -280,6 +282,11 @@ class MidiReader : public MidiStream {
                       void (MidiReader::*)(int16_t, int16_t, const uint8_t*)>::value
              ? KEEPSRAWEVENT
              : 0));
+#else
+    // Nothing to tell this class by: whatever a class above it declared no
+    // longer holds.
+    keeper_ = nullptr;
+    keeps_ = 0;
 #endif
   }
   // What the object's class keeps, for the read that starts: the declared
@@ -292,9 +299,7 @@ class MidiReader : public MidiStream {
   }
 
  private:
-#if TONVIA_RTTI
   const std::type_info* keeper_;  // the class that declared keeps_, or null
-#endif
   uint8_t keeps_;     // KEEPS... bits that class declared
   uint8_t kept_;      // KEEPS... bits in force for the read in progress
   uint8_t lastkept_;  // kept_ of the last read that ended
