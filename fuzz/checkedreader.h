@@ -194,12 +194,23 @@ class Checked : public Base {
     FUZZ_CHECK(length == 0 || data != nullptr);
     if (length > 0) touch(data, static_cast<size_t>(length));
   }
-  // Long data lie in the reader's own file; a system exclusive message was
-  // found whole in the data.
+  // Long data lie in the reader's own file, or for data held in memory in a
+  // file over the block, where only what no callback's length can tell or
+  // what runs past the end is long; a system exclusive message was found
+  // whole in the data.
   void longdata(FILE* file, int32_t position, int32_t length, bool inside) {
-    FUZZ_CHECK(file != nullptr && file == this->file());
+    FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(position >= 0 && length > 0);
     if (inside) FUZZ_CHECK(length <= this->midilength() - position);
+    if (!this->inmemory()) {
+      FUZZ_CHECK(file == this->file());
+      return;
+    }
+    FUZZ_CHECK(length > INT16_MAX || length > this->midilength() - position);
+    if (position < this->midilength()) {
+      FUZZ_CHECK(std::fseek(file, position, SEEK_SET) == 0);
+      FUZZ_CHECK(std::fgetc(file) == this->buffer_[position]);
+    }
   }
 };
 

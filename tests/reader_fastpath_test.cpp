@@ -406,15 +406,14 @@ TEST(ReaderFastPath, SameTraceWhenProgressMovesToTheChunkEnd) {
   const std::string path = tempfile(file);
   for (uint8_t mode : {tonvia::READWINDOW, INMEMORY}) {
     const std::string what = "mode " + std::to_string(mode);
-    expectsamepath<EndsTrackAtProgress<tracing::Traced<tonvia::MidiReader>>>(
-        path, file, 0, mode, false, ALLKEPT, what);
+    expectsamepath<EndsTrackAtProgress<tracing::Traced<tonvia::MidiReader>>>(path, file, 0, mode,
+                                                                             false, ALLKEPT, what);
     expectsamepath<EndsTrackAtProgress<tracing::TracedAll<tonvia::MidiReader>>>(
         path, file, 0, mode, false, LOGGINGALL, what + ", all logged");
     if (::testing::Test::HasFatalFailure()) return;
     // Each track ends at its first percentage, and the read goes on to the
     // end of the file.
-    tracing::Exact<EndsTrackAtProgress<tracing::TracedAll<tonvia::MidiReader>>> exact(
-        path.c_str());
+    tracing::Exact<EndsTrackAtProgress<tracing::TracedAll<tonvia::MidiReader>>> exact(path.c_str());
     ASSERT_EQ(exact.read(), 1) << what;
     int ends = 0;
     size_t noteons = 0;

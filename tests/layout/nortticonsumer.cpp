@@ -38,9 +38,7 @@ class Notes : public Base {
 
 class Declaring : public Notes<tonvia::MidiReader> {
  public:
-  Declaring(const uint8_t* data, int32_t length) : Notes(data, length) {
-    keepsreader<Declaring>();
-  }
+  Declaring(const uint8_t* data, int32_t length) : Notes(data, length) { keepsreader<Declaring>(); }
 };
 
 bool writefile(const char* path) {
