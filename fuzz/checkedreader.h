@@ -72,8 +72,8 @@ class Checked : public Base {
   }
   void longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) override {
     FUZZ_CHECK(type >= 0 && type <= 0xFF);
-    FUZZ_CHECK(file != nullptr && file == this->file());
     FUZZ_CHECK(position >= 0 && length >= 0);
+    infile(file, position, length);
     if (length > this->midilength() - position) ++pastend;
     ++longs;
     Base::longmetaevent(type, file, position, length);
@@ -199,9 +199,12 @@ class Checked : public Base {
   // what runs past the end is long; a system exclusive message was found
   // whole in the data.
   void longdata(FILE* file, int32_t position, int32_t length, bool inside) {
-    FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(position >= 0 && length > 0);
     if (inside) FUZZ_CHECK(length <= this->midilength() - position);
+    infile(file, position, length);
+  }
+  void infile(FILE* file, int32_t position, int32_t length) {
+    FUZZ_CHECK(file != nullptr);
     if (!this->inmemory()) {
       FUZZ_CHECK(file == this->file());
       return;
