@@ -72,8 +72,8 @@ class Checked : public Base {
   }
   void longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) override {
     FUZZ_CHECK(type >= 0 && type <= 0xFF);
-    FUZZ_CHECK(file != nullptr && file == this->file());
     FUZZ_CHECK(position >= 0 && length >= 0);
+    infile(file, position, length);
     if (length > this->midilength() - position) ++pastend;
     ++longs;
     Base::longmetaevent(type, file, position, length);
@@ -194,12 +194,26 @@ class Checked : public Base {
     FUZZ_CHECK(length == 0 || data != nullptr);
     if (length > 0) touch(data, static_cast<size_t>(length));
   }
-  // Long data lie in the reader's own file; a system exclusive message was
-  // found whole in the data.
+  // Long data lie in the reader's own file, or for data held in memory in a
+  // file over the block, where only what no callback's length can tell or
+  // what runs past the end is long; a system exclusive message was found
+  // whole in the data.
   void longdata(FILE* file, int32_t position, int32_t length, bool inside) {
-    FUZZ_CHECK(file != nullptr && file == this->file());
     FUZZ_CHECK(position >= 0 && length > 0);
     if (inside) FUZZ_CHECK(length <= this->midilength() - position);
+    infile(file, position, length);
+  }
+  void infile(FILE* file, int32_t position, int32_t length) {
+    FUZZ_CHECK(file != nullptr);
+    if (!this->inmemory()) {
+      FUZZ_CHECK(file == this->file());
+      return;
+    }
+    FUZZ_CHECK(length > INT16_MAX || length > this->midilength() - position);
+    if (position < this->midilength()) {
+      FUZZ_CHECK(std::fseek(file, position, SEEK_SET) == 0);
+      FUZZ_CHECK(std::fgetc(file) == this->buffer_[position]);
+    }
   }
 };
 

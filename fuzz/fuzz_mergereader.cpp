@@ -20,6 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Checked<tonvia::MidiMergeReader> frommemory(data, static_cast<int32_t>(size));
   frommemory.setoptions(setup.options);
   FUZZ_CHECK(frommemory.read() == 1 || frommemory.errors > 0);
-  FUZZ_CHECK(frommemory.longs == 0);
   return 0;
 }

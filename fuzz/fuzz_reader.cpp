@@ -22,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t at = reader.seektrack(static_cast<int16_t>(1 + (setup.extra & 3)));
   FUZZ_CHECK(at >= -1);
 
-  // The same bytes from memory, where no event is handed over as long.
+  // The same bytes from memory, where only what no callback's length can
+  // tell is handed over as long (checked by the class).
   Checked<tonvia::MidiReader> frommemory(data, static_cast<int32_t>(size));
   frommemory.setoptions(setup.options);
   ok = frommemory.read();
   FUZZ_CHECK(ok == 1 || frommemory.errors > 0);
-  FUZZ_CHECK(frommemory.longs == 0);
   return 0;
 }

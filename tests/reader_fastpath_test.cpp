@@ -386,6 +386,59 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
   }
 }
 
+// Moves the position to the end of the track chunk from progress(), as a
+// class that has seen enough of a track may do: both paths end the track
+// there and go on with the next, decoding nothing past the chunk's end.
+template <class Base>
+class EndsTrackAtProgress : public Base {
+ public:
+  using Base::Base;
+  void progress(int16_t percent) override {
+    Base::progress(percent);
+    if (percent > 0 && percent < 100) {
+      this->seek(this->chunkstart_ + static_cast<int32_t>(this->chunklength_));
+    }
+  }
+};
+
+TEST(ReaderFastPath, SameTraceWhenProgressMovesToTheChunkEnd) {
+  const Bytes file = cat({mthd(1, 3, 96), mtrk(events(400)), mtrk(events(300)), mtrk(events(2))});
+  const std::string path = tempfile(file);
+  for (uint8_t mode : {tonvia::READWINDOW, INMEMORY}) {
+    const std::string what = "mode " + std::to_string(mode);
+    expectsamepath<EndsTrackAtProgress<tracing::Traced<tonvia::MidiReader>>>(path, file, 0, mode,
+                                                                             false, ALLKEPT, what);
+    expectsamepath<EndsTrackAtProgress<tracing::TracedAll<tonvia::MidiReader>>>(
+        path, file, 0, mode, false, LOGGINGALL, what + ", all logged");
+    if (::testing::Test::HasFatalFailure()) return;
+    // Each track ends at its first percentage, and the read goes on to the
+    // end of the file.
+    tracing::Exact<EndsTrackAtProgress<tracing::TracedAll<tonvia::MidiReader>>> exact(path.c_str());
+    ASSERT_EQ(exact.read(), 1) << what;
+    int ends = 0;
+    size_t noteons = 0;
+    for (const std::string& line : exact.log) {
+      ends += line.rfind("trackend ", 0) == 0;
+      noteons += line.rfind("noteon ", 0) == 0;
+    }
+    EXPECT_EQ(ends, 3) << what;
+    EXPECT_LT(noteons, 300u) << what;
+  }
+}
+
+// The inputs kept from the fuzz targets, on both paths.
+TEST(ReaderFastPath, SameTraceAsTheExactPathOnRegressions) {
+  const std::vector<std::string> files =
+      filesbelow(std::string(TONVIA_SOURCE_DIR) + "/tests/regressions");
+  ASSERT_FALSE(files.empty());
+  for (const std::string& file : files) {
+    for (uint16_t options : {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC}}) {
+      expectsamepaths(file, options, file);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Every file of the corpus on both paths, in shards, so that they run side
 // by side.
 constexpr int CORPUSSHARDS = 16;

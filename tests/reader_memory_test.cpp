@@ -4,8 +4,10 @@
 // a file that cannot be measured is read whole first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "reader_cases.h"
 #include "recorder.h"
 #include "tonvia/copier.h"
+#include "tonvia/mergereader.h"
 #include "tonvia/writer.h"
 
 namespace testing_tonvia {
@@ -93,7 +96,7 @@ TEST(ReaderMemory, ReadsAsFromAFile) {
       {"cut inside an event", cat({mthd(0, 1, 96), hex("'MTrk' 00 00 00 08  00 90 3C")}), 0, {}},
       {"cut between events", cat({mthd(0, 1, 96), hex("'MTrk' 00 00 00 08  00 90 3C 40")}), 0, {}},
       {"a data byte without status", onetrack(hex("00 3C 40  00 FF 2F 00")), 0, {}},
-      // No long-event callback: the data are not there to be handed over.
+      // Handed over as long, as far as the data go, as from the file.
       {"a meta event running past the data", onetrack(hex("00 FF 01 7F 'abc'")), 1, {}},
       {"no header", hex("'MTrk' 00 00 00 04  00 FF 2F 00"), 0, {}},
       {"three bytes", hex("4D 54 68"), 0, {}},
@@ -106,11 +109,7 @@ TEST(ReaderMemory, ReadsAsFromAFile) {
       const Reading frommemory = readmemory(c.file, options);
       EXPECT_EQ(frommemory.result, c.result);
       EXPECT_EQ(frommemory.result, fromfile.result);
-      Lines expected;
-      for (const std::string& line : fromfile.log) {
-        if (!longline(line)) expected.push_back(line);
-      }
-      EXPECT_EQ(frommemory.log, expected);
+      EXPECT_EQ(frommemory.log, fromfile.log);
     }
   }
 }
@@ -154,39 +153,77 @@ TEST(ReaderMemory, EventsBeyondTheFileWindowAreHandedOverInMemory) {
   EXPECT_NE(std::find(frommemory.log.begin(), frommemory.log.end(), rawtext), frommemory.log.end());
 }
 
-TEST(ReaderMemory, EventsBeyondACallbacksLengthArePassedOverWithAWarning) {
-  // A callback's length is 16-bit: 40000 bytes cannot be handed over.
+// Records the data every long-event callback finds in its file, read at
+// the position it is given.
+class LongData : public Recorder {
+ public:
+  using Recorder::Recorder;
+  void rawlongevent(int16_t status, FILE* file, int32_t position, int32_t length) override {
+    take(file, position, length);
+    Recorder::rawlongevent(status, file, position, length);
+  }
+  void longmetaevent(int16_t type, FILE* file, int32_t position, int32_t length) override {
+    take(file, position, length);
+    Recorder::longmetaevent(type, file, position, length);
+  }
+  void longsysex(FILE* file, int32_t position, int32_t length) override {
+    take(file, position, length);
+    Recorder::longsysex(file, position, length);
+  }
+  std::vector<Bytes> data;
+
+ private:
+  void take(FILE* file, int32_t position, int32_t length) {
+    Bytes bytes(static_cast<size_t>(length));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, position, SEEK_SET), 0);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    data.push_back(bytes);
+  }
+};
+
+TEST(ReaderMemory, EventsBeyondACallbacksLengthGoToTheLongEventCallbacks) {
+  // A callback's length is 16-bit: 40000 bytes cannot be handed over in
+  // memory. A whole message, a text, and a message divided into a long
+  // first packet and a short last one.
   const Bytes sysex = cat({hex("F0"), var(40000), Bytes(39999, 0x11), hex("F7")});
   const Bytes text = cat({hex("FF 01"), var(40000), Bytes(40000, 'a')});
-  const Bytes file = onetrack(
-      cat({hex("00"), sysex, hex("00 90 3C 40  00"), text, hex("00 80 3C 40  00 FF 2F 00")}));
-  const std::string warning = "warning: midi event larger than internal bufsize ignored";
+  const Bytes packet = cat({hex("F0"), var(33000), Bytes(33000, 0x22)});
+  const Bytes file =
+      onetrack(cat({hex("00"), sysex, hex("00 90 3C 40  00"), text, hex("00 80 3C 40  00"), packet,
+                    hex("00 F7 02 33 F7  00 FF 2F 00")}));
+  const std::string path = tempfile(file);
   for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA, uint16_t{0x07FC}}) {
     SCOPED_TRACE(options);
-    const Reading reading = readmemory(file, options, false);
-    EXPECT_EQ(reading.result, 1);
-    // clang-format off
-    Lines expected = {"header 0 1 96",
-                      "trackstart 1 " + std::to_string(file.size() - 22) + " -1",
-                      "deltatime 0",
-                      warning,
-                      "deltatime 0",
-                      "noteon 0 60 64",
-                      "deltatime 0",
-                      warning,
-                      "deltatime 0",
-                      "noteoff 0 60 64",
-                      "deltatime 0",
-                      "endoftrack",
-                      "trackend 1",
-                      "endoffile"};
-    // clang-format on
-    if (options & RAWSYSTEM) {
-      expected[5] = "rawevent 90 2 3C 40";
-      expected[9] = "rawevent 80 2 3C 40";
-      expected[11] = "rawevent FF 2 2F 00";
+    LongData fromfile(path.c_str());
+    fromfile.setoptions(options);
+    fromfile.logprogress = false;
+    ASSERT_EQ(fromfile.read(), 1);
+    LongData frommemory(file.data(), static_cast<int32_t>(file.size()));
+    frommemory.setoptions(options);
+    frommemory.logprogress = false;
+    EXPECT_EQ(frommemory.read(), 1);
+    EXPECT_TRUE(frommemory.log == fromfile.log) << firstdifference(frommemory.log, fromfile.log);
+    Pipe pipe(file);
+    ASSERT_NE(pipe.in(), nullptr);
+    LongData frompipe(nullptr, pipe.in(), READWINDOW);
+    frompipe.setoptions(options);
+    frompipe.logprogress = false;
+    EXPECT_EQ(frompipe.read(), 1);
+    EXPECT_TRUE(frompipe.log == fromfile.log) << firstdifference(frompipe.log, fromfile.log);
+    // The three events, each with the data the file holds at its place.
+    ASSERT_EQ(fromfile.data.size(), 3u);
+    EXPECT_TRUE(frommemory.data == fromfile.data);
+    EXPECT_TRUE(frompipe.data == fromfile.data);
+    // The raw meta event keeps its type and length field.
+    const size_t datastart = options & RAWSYSTEM ? 1 : 2 + var(40000).size();
+    EXPECT_TRUE(fromfile.data[1] == Bytes(text.begin() + static_cast<long>(datastart), text.end()));
+    size_t longs = 0;
+    for (const std::string& line : fromfile.log) {
+      EXPECT_EQ(line.find("warning"), std::string::npos) << line;
+      longs += longline(line);
     }
-    EXPECT_EQ(reading.log, expected);
+    EXPECT_EQ(longs, 3u);
   }
 }
 
@@ -201,6 +238,34 @@ TEST(ReaderMemory, NoBlock) {
   EXPECT_EQ(negative.log, Lines{"error: missing midi header MThd"});
 }
 
+TEST(ReaderMemory, NegativeLengthReadsAsAnEmptyBlock) {
+  // A whole file in front of the block: none of it may be read.
+  const Bytes file = onetrack(hex("00 90 3C 40  00 FF 2F 00"));
+  for (int32_t length : {int32_t{-1}, -static_cast<int32_t>(file.size()), INT32_MIN}) {
+    SCOPED_TRACE(length);
+    Recorder reader(file.data(), length);
+    EXPECT_EQ(reader.midilength(), 0);
+    EXPECT_EQ(reader.read(), 0);
+    EXPECT_EQ(reader.log, Lines{"error: missing midi header MThd"});
+    tonvia::MidiWriter nowhere(nullptr);
+    tonvia::MidiCopier copier(file.data(), length);
+    copier.setwriter(&nowhere);
+    EXPECT_EQ(copier.midilength(), 0);
+    tonvia::MidiMergeReader merged(file.data(), length);
+    EXPECT_EQ(merged.midilength(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(copier.read(), 0);
+    EXPECT_EQ(merged.read(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "error: missing midi header MThd\nerror: missing midi header MThd\n");
+    Bytes block = file;
+    tonvia::MidiStream stream(block.data(), length, 0);
+    EXPECT_EQ(stream.midilength(), 0);
+    EXPECT_EQ(stream.available(0), 0);
+    EXPECT_EQ(stream.access(0, 1), nullptr);
+  }
+}
+
 TEST(ReaderMemory, CorpusReadsAsFromTheFile) {
   TONVIA_NEED_CORPUS();
   size_t compared = 0;
@@ -211,7 +276,12 @@ TEST(ReaderMemory, CorpusReadsAsFromTheFile) {
     SCOPED_TRACE(path);
     const Reading fromfile = readpath(path);
     const Reading frommemory = readmemory(bytes);
-    EXPECT_FALSE(haslong(frommemory.log));
+    // What is too long for a callback in memory is too long for the window.
+    for (const std::string& line : frommemory.log) {
+      if (longline(line)) {
+        EXPECT_NE(std::find(fromfile.log.begin(), fromfile.log.end(), line), fromfile.log.end());
+      }
+    }
     if (haslong(fromfile.log)) continue;
     EXPECT_EQ(frommemory.result, fromfile.result);
     EXPECT_TRUE(frommemory.log == fromfile.log) << firstdifference(frommemory.log, fromfile.log);
@@ -278,6 +348,62 @@ TEST(ReaderMemory, CopierCopiesAsFromTheFile) {
     ++compared;
   }
   EXPECT_GT(compared, 100u);
+}
+
+// A copier that keeps its messages.
+class NotingCopier : public tonvia::MidiCopier {
+ public:
+  using MidiCopier::MidiCopier;
+  void setoptions(uint16_t options) { options_ = options; }
+  void error(const char* message) override { messages.push_back(std::string("error: ") + message); }
+  void warning(const char* message) override {
+    messages.push_back(std::string("warning: ") + message);
+  }
+  std::vector<std::string> messages;
+};
+
+TEST(ReaderMemory, CopierCopiesLongEventsAsFromTheFile) {
+  // A sample dump of 40 KB, a long text and a divided message whose first
+  // packet is long: from a file, from memory and from a pipe, the same copy
+  // with every event.
+  const Bytes sysex = cat({hex("F0"), var(40000), Bytes(39999, 0x11), hex("F7")});
+  const Bytes text = cat({hex("FF 01"), var(40000), Bytes(40000, 'a')});
+  const Bytes packet = cat({hex("F0"), var(33000), Bytes(33000, 0x22)});
+  const Bytes file =
+      onetrack(cat({hex("00"), sysex, hex("00 90 3C 40  00"), text, hex("00 80 3C 40  00"), packet,
+                    hex("00 F7 02 33 F7  00 FF 2F 00")}));
+  const std::string path = tempfile(file);
+  for (uint16_t options : {uint16_t{0}, uint16_t{0x07FC}}) {
+    SCOPED_TRACE(options);
+    std::vector<Bytes> copies;
+    for (int from = 0; from < 3; ++from) {
+      const std::string out = temppath();
+      // Fed only when it is read: a pipe nobody reads stops its feeder.
+      Pipe pipe(from == 2 ? file : Bytes{});
+      ASSERT_NE(pipe.in(), nullptr);
+      {
+        tonvia::MidiWriter writer(out.c_str());
+        std::unique_ptr<NotingCopier> copier =
+            from == 0 ? std::make_unique<NotingCopier>(path.c_str())
+            : from == 1
+                ? std::make_unique<NotingCopier>(file.data(), static_cast<int32_t>(file.size()))
+                : std::make_unique<NotingCopier>(static_cast<const char*>(nullptr), pipe.in());
+        copier->setwriter(&writer);
+        copier->setoptions(options);
+        EXPECT_EQ(copier->read(), 1);
+        EXPECT_TRUE(copier->messages.empty()) << copier->messages[0];
+        EXPECT_EQ(writer.finish(), 1);
+      }
+      copies.push_back(readfile(out));
+      std::remove(out.c_str());
+    }
+    // Every byte of every event.
+    ASSERT_EQ(copies[0].size(), file.size());
+    const auto differ = std::mismatch(file.begin(), file.end(), copies[0].begin());
+    EXPECT_TRUE(differ.first == file.end()) << "differ at " << (differ.first - file.begin());
+    EXPECT_TRUE(copies[1] == copies[0]) << "from memory";
+    EXPECT_TRUE(copies[2] == copies[0]) << "from a pipe";
+  }
 }
 
 TEST(ReaderMemory, PipeReadsAsTheFile) {

@@ -82,8 +82,11 @@ TEST(StreamWindow, ManyRequestsGiveTheFileAndTheRefillRule) {
 
 TEST(StreamWindow, MemoryBlockOfNegativeLengthGivesNothing) {
   uint8_t block[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  // An empty block: its length is 0, and no byte can be had.
   Window s(block, -5, 0);
-  EXPECT_EQ(s.access(0, 0), nullptr);
+  Window empty(block, 0, 0);
+  EXPECT_EQ(s.midilength(), 0);
+  EXPECT_EQ(s.access(0, 0), empty.access(0, 0));
   EXPECT_EQ(s.access(0, 1), nullptr);
   Window t(block, 8, 0);
   EXPECT_EQ(t.access(7, 1), block + 7);

@@ -118,7 +118,7 @@ TEST(WriterChunks, FilesOfHeaderAndTracks) {
          w.trackend();
        },
        cat({mthd(0, 1, 96), mtrk(hex("81 48 FF 2F 00"))})},
-      {"second header rewrites in place and forgets the open track",
+      {"second header ends the open track and rewrites in place",
        [](MidiWriter& w) {
          w.header(0, 1, 96);
          w.trackstart();
@@ -126,7 +126,20 @@ TEST(WriterChunks, FilesOfHeaderAndTracks) {
          w.header(1, 3, 480);
          EXPECT_EQ(w.tell(), 14);
        },
-       cat({mthd(1, 1, 480), hex("'MTrk' 00 00 00 00  00 90 3C 64")})},
+       cat({mthd(1, 1, 480), mtrk(hex("00 90 3C 64  00 FF 2F 00"))})},
+      {"a track started after a second header follows the ended one",
+       [](MidiWriter& w) {
+         w.header(0, 1, 96);
+         w.trackstart();
+         w.noteon(0, 60, 100);
+         w.header(1, 0, 96);
+         w.trackstart();
+         w.deltatime(5);
+         w.noteon(1, 62, 90);
+         EXPECT_EQ(w.finish(), 1);
+       },
+       cat({mthd(1, 2, 96), mtrk(hex("00 90 3C 64  00 FF 2F 00")),
+            mtrk(hex("05 91 3E 5A  00 FF 2F 00"))})},
       {"trackend with no track started writes nothing", [](MidiWriter& w) { w.trackend(); },
        Bytes{}},
       {"trackend after header only adds no stray End of Track",
@@ -406,13 +419,15 @@ TEST(WriterFinish, WriteErrorReachesTheClassAndFails) {
     EXPECT_EQ(w.reports.size(), 1u);
   }
   {
-    // A failure while writing, long before the end, fails the finish too.
+    // A failure while writing, long before the end, fails the finish too;
+    // the windows written after it fail as well, and it is reported once.
     CollectingWriter w("/dev/full");
     song(w);
     static uint8_t text[10000] = {};
-    w.textevent(1, sizeof text, text);
-    EXPECT_FALSE(w.reports.empty());
+    for (int n = 0; n < 7; ++n) w.textevent(1, sizeof text, text);
+    EXPECT_EQ(w.reports, std::vector<std::string>{"error: write error (maybe disk full)"});
     EXPECT_EQ(w.finish(), 0);
+    EXPECT_EQ(w.reports.size(), 1u);
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

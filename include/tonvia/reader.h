@@ -12,13 +12,15 @@
 #include "tonvia/stream.h"
 
 // Run-time type information, by which the reader tells the class of the
-// object it reads for; without it every read takes the exact path.
+// object it reads for. Code built without it declares nothing, and a class
+// it defines takes the exact path; the layout of every class is the same
+// either way.
 #if defined(__cpp_rtti) || defined(_CPPRTTI)
 #define TONVIA_RTTI 1
-#include <typeinfo>
 #else
 #define TONVIA_RTTI 0
 #endif
+#include <typeinfo>
 
 namespace tonvia {
 
@@ -48,9 +50,10 @@ class MidiReader : public MidiStream {
   // A reader over a whole file held in memory. The bytes are not copied and
   // must outlive the reader. The whole block is the window: every event
   // whose length a callback can carry (up to 32767 bytes) is handed over in
-  // memory, and the long-event callbacks, which take a file, are not used;
-  // a larger event draws the warning "midi event larger than internal
-  // bufsize ignored" and is passed over. file() is null.
+  // memory. A larger event goes to the long-event callbacks as from a file:
+  // their FILE* is one opened over the whole block (read only, valid during
+  // the call), in which the position given is the event's data position.
+  // file() is null.
   MidiReader(const uint8_t* data, int32_t length);
 
   // Frame (slots 0 to 8; close, error and warning are the stream's).
@@ -289,6 +292,11 @@ class MidiReader : public MidiStream {
                       void (MidiReader::*)(int16_t, int16_t, const uint8_t*)>::value
              ? KEEPSRAWEVENT
              : 0));
+#else
+    // Nothing to tell this class by: whatever a class above it declared no
+    // longer holds.
+    keeper_ = nullptr;
+    keeps_ = 0;
 #endif
   }
   // What the object's class keeps, for the read that starts: the declared
@@ -301,9 +309,7 @@ class MidiReader : public MidiStream {
   }
 
  private:
-#if TONVIA_RTTI
   const std::type_info* keeper_;  // the class that declared keeps_, or null
-#endif
   uint8_t keeps_;     // KEEPS... bits that class declared
   uint8_t kept_;      // KEEPS... bits in force for the read in progress
   uint8_t lastkept_;  // kept_ of the last read that ended
@@ -394,6 +400,13 @@ class MidiReader : public MidiStream {
   // data are held in memory and no long-event callback is made: warns when
   // the data are there.
   void toolarge(int32_t start, int32_t length);
+  // The file a long-event callback is given for the length bytes of data at
+  // start: file() when the data are read from it; for data held in memory a
+  // file opened over the whole block for the one call, in which data
+  // positions are the same. Null, after toolarge(), when no such file can be
+  // had. closelong() lets go of it after the call.
+  FILE* openlong(int32_t start, int32_t length);
+  void closelong(FILE* file);
   // The report of a variable-length quantity cut short by the end of the
   // data; 0.
   int32_t varfailed();

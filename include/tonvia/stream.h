@@ -30,7 +30,9 @@ class MidiStream {
   // A read-only stream over a block that holds a whole file, of any length up
   // to INT32_MAX: the whole block is the window and nothing is ever read from
   // a file. The block is not copied and must outlive the stream; own makes
-  // close() free it with std::free().
+  // close() free it with std::free(). A null block or a negative length is
+  // an empty block: midilength() 0, and a reader's read() fails on it with
+  // "missing midi header MThd".
   MidiStream(uint8_t* block, int32_t length, uint8_t own);
   MidiStream(const MidiStream&) = delete;
   MidiStream& operator=(const MidiStream&) = delete;
@@ -123,6 +125,9 @@ class MidiStream {
  private:
   // access() in full: every check, refills and the write window.
   uint8_t* fetch(int32_t pos, uint16_t count);
+  // Marks a failed write to the file, reported through error() the first
+  // time since open() only.
+  void writefailed();
   // The rest of open() for a file that cannot be measured: its data read
   // whole into a buffer of their own; 1 when the file stays open.
   int16_t loadwhole();

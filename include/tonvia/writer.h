@@ -81,6 +81,9 @@ class MidiWriter : public MidiStream {
   int16_t unitsperbeat() const { return unitsperbeat_; }
 
   // Chunks.
+  // Writes the header chunk at position 0, leaving tell() at 14. Called
+  // again while a track is open, it ends that track first (End of Track and
+  // length), then rewrites the header in place.
   void header(int16_t format, int16_t ntracks, int16_t unitsperbeat);
   // Opens a track chunk at the end of the data, ending an open one first.
   void trackstart();

@@ -13,8 +13,9 @@
 //
 // With meddle set, some callbacks (chosen by the count of calls so far, so
 // that both readers do the same) move the window with peek() or access(),
-// pass over bytes, and change percent_, runningstatus_, the time, the tempo
-// or trackend_, as a class may do; the reads must still agree.
+// pass over bytes or the rest of a track, and change percent_,
+// runningstatus_, the time, the tempo or trackend_, as a class may do; the
+// reads must still agree.
 #ifndef TONVIA_TEST_PATHTRACE_H
 #define TONVIA_TEST_PATHTRACE_H
 
@@ -195,6 +196,11 @@ class Traced : public Base {
   }
   void progress(int16_t percent) override {
     add("progress", {percent});
+    // Now and then the rest of the track is passed over, as a class that
+    // has seen enough of it may do.
+    if (meddle && log.size() % 5 == 0) {
+      this->seek(this->chunkstart_ + static_cast<int32_t>(this->chunklength_));
+    }
     Base::progress(percent);
   }
 

@@ -39,25 +39,22 @@ int16_t MidiReader::readmetaevent(int32_t chunkend) {
       const uint8_t* data = take(static_cast<uint16_t>(rawlength));
       if (!data) return 0;
       rawevent(0xFF, static_cast<int16_t>(rawlength), data);
-    } else if (inmemory()) {
-      toolarge(rawstart, rawlength);
-    } else {
-      rawlongevent(0xFF, file(), rawstart, rawlength);
+    } else if (FILE* data = openlong(rawstart, rawlength)) {
+      rawlongevent(0xFF, data, rawstart, rawlength);
+      closelong(data);
     }
   } else if ((options_ & RAWMETA) && type != 0x2F) {
     if (fits(start, length, true)) {
       const uint8_t* data = take(static_cast<uint16_t>(length));
       metaevent(type, static_cast<int16_t>(length), data);
-    } else if (inmemory()) {
-      toolarge(start, length);
-    } else {
-      longmetaevent(type, file(), start, length);
+    } else if (FILE* data = openlong(start, length)) {
+      longmetaevent(type, data, start, length);
+      closelong(data);
     }
   } else if (!fits(start, length, false)) {
-    if (inmemory()) {
-      toolarge(start, length);
-    } else {
-      longmetaevent(type, file(), start, length);
+    if (FILE* data = openlong(start, length)) {
+      longmetaevent(type, data, start, length);
+      closelong(data);
     }
   } else {
     // The data are in the buffer from here on, at most 32767 bytes.

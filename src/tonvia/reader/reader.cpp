@@ -15,9 +15,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       varlength_(0),
       sysexstatus_(0),
       sysexframed_(0),
-#if TONVIA_RTTI
       keeper_(nullptr),
-#endif
       keeps_(0),
       kept_(0),
       lastkept_(0),
@@ -88,8 +86,11 @@ uint8_t MidiReader::beginpath() {
   const uint8_t before = kept_;
 #if TONVIA_RTTI
   // Computed once for the whole read: the class of the object cannot change
-  // while it runs.
-  kept_ = keeper_ && typeid(*this) == *keeper_ ? keeps_ : 0;
+  // while it runs. The type objects are compared by address, never looked
+  // into: an object of a class built without run-time type information has
+  // none to look at. (A class whose type object a shared library holds twice
+  // then merely takes the exact path.)
+  kept_ = keeper_ && &typeid(*this) == keeper_ ? keeps_ : 0;
 #else
   kept_ = 0;
 #endif

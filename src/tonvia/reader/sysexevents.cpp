@@ -43,12 +43,13 @@ int16_t MidiReader::readsysexevent(int16_t status, int32_t chunkend) {
   } else {
     // Too large for the buffer: left in the file, the reader moves past it.
     skip(length);
-    if (inmemory()) {
-      toolarge(start, length);
-    } else if (options_ & RAWSYSTEM) {
-      rawlongevent(rawstatus, file(), start, length);
-    } else {
-      longsysex(file(), start, length);
+    if (FILE* data = openlong(start, length)) {
+      if (options_ & RAWSYSTEM) {
+        rawlongevent(rawstatus, data, start, length);
+      } else {
+        longsysex(data, start, length);
+      }
+      closelong(data);
     }
   }
   return 1;

@@ -138,6 +138,12 @@ int16_t MidiReader::readevents(int32_t end) {
       if (percent != percent_) {
         percent_ = percent;
         progress(percent);
+        // progress() may have moved the position to the chunk's end or
+        // past it: nothing there belongs to the track.
+        if (pos_ >= end) {
+          if (abort_) return 0;
+          break;
+        }
       }
     }
     // A run starts where the percentage is known, which it then need not

@@ -73,11 +73,12 @@ void MidiStream::openmemory(const uint8_t* block, int32_t length, uint8_t own) {
   buffer_ = const_cast<uint8_t*>(block);
   ownbuffer_ = own;
   bufstart_ = 0;
-  length_ = block ? length : 0;
+  // No block, or a negative length, is an empty block.
+  length_ = block && length > 0 ? length : 0;
   memory_ = 1;
   // The window is the whole block; one access covers at most 65535 bytes of
-  // it, anywhere. No block, or a negative length, leaves nothing to read.
-  buffill_ = length_ > 0 ? length_ : 0;
+  // it, anywhere.
+  buffill_ = length_;
   bufsize_ = buffill_ > UINT16_MAX ? UINT16_MAX : static_cast<uint16_t>(buffill_);
   setheld();
 }
@@ -253,8 +254,7 @@ void MidiStream::flush() {
     if (fseeko(file_, bufstart_, SEEK_SET) != 0 ||
         std::fwrite(buffer_, 1, static_cast<size_t>(buffill_), file_) !=
             static_cast<size_t>(buffill_)) {
-      writefailed_ = 1;
-      error("write error (maybe disk full)");
+      writefailed();
       return;
     }
   }
@@ -268,14 +268,10 @@ void MidiStream::close() {
   bool flushed = !writing_ || buffill_ == 0;
   if (file_) {
     if (ownfile_) {
-      if (std::fclose(file_) != 0 && writing_ && flushed) {
-        writefailed_ = 1;
-        error("write error (maybe disk full)");
-      }
+      if (std::fclose(file_) != 0 && writing_ && flushed) writefailed();
       file_ = nullptr;
     } else if (writing_ && std::fflush(file_) != 0 && flushed) {
-      writefailed_ = 1;
-      error("write error (maybe disk full)");
+      writefailed();
     }
   }
   if (buffer_) {
@@ -283,6 +279,12 @@ void MidiStream::close() {
     buffer_ = nullptr;
   }
   setheld();
+}
+
+void MidiStream::writefailed() {
+  // One report per file: a full disk fails every later write of it too.
+  if (!writefailed_) error("write error (maybe disk full)");
+  writefailed_ = 1;
 }
 
 void MidiStream::error(const char* message) { std::fprintf(stderr, "error: %s\n", message); }

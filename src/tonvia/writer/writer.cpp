@@ -139,6 +139,9 @@ void MidiWriter::seek(int32_t pos) {
 }
 
 void MidiWriter::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
+  // Rewriting the header of a file under way: the open track is ended first,
+  // as trackstart() does, so that it keeps its End of Track and length.
+  if (chunkstart_ > 0) trackend();
   seek(0);
   writebytes(sizeof MTHD, MTHD);
   write32(HEADERSIZE - CHUNKHEAD);
