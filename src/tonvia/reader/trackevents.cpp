@@ -31,6 +31,61 @@ enum class RunEnd {
 // the smallest pos with pos * 100 / length >= percent, for length > 0.
 int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
 
+// Where a run of channel messages stopped: the next byte to decode, the
+// delta of the last event taken (null when none was), the ticks left short
+// of the change of the tempo map, the running status, and whether the last
+// event taken goes to a callback.
+struct RunStop {
+  const uint8_t* next;
+  const uint8_t* taken;
+  uint32_t left;
+  uint32_t running;
+  bool call;
+};
+
+// Takes events from p while they start at last or before: channel messages
+// with data bytes below 0x80 after deltas below 1000 and below left ticks,
+// on running status running (0 for none). Those whose kind has its bit in
+// silent (bit 8 + status / 16 - 8, one per kind) are passed over; the
+// first of any other kind is taken and ends the run. A function of its
+// own, so that the loop holds all it needs in registers.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
+                  uint32_t silent) {
+  const uint8_t* taken = nullptr;
+  while (p <= last) {
+    uint32_t delta = p[0];
+    const uint8_t* e = p + 1;
+    if (delta & 0x80) {
+      delta &= 0x7F;
+      uint32_t byte;
+      do {
+        byte = *e++;
+        delta = delta * 128 + (byte & 0x7F);
+      } while ((byte & 0x80) && e < p + 4);
+      if (delta >= 1000) break;  // a large pause is the step's to judge
+    }
+    uint32_t status = e[0];
+    const uint8_t* data = e + 1;
+    if (status < 0x80) {
+      status = running;
+      data = e;
+    }
+    const uint32_t length = CHANNELTABLE.length[status];
+    if (length == 0) break;                          // no channel message
+    if ((data[0] | data[length - 1]) & 0x80) break;  // a warning to give
+    if (delta >= left) break;                        // a change of the tempo map
+    left -= delta;
+    taken = p;
+    p = data + length;
+    running = status;
+    if (!(silent & (1u << (status >> 4)))) return {p, taken, left, running, true};
+  }
+  return {p, taken, left, running, false};
+}
+
 }  // namespace
 
 int16_t MidiReader::readevents(int32_t end) {
@@ -53,70 +108,57 @@ int16_t MidiReader::readevents(int32_t end) {
   // than the time step (short, and short of the next change of the tempo
   // map), and ends before any other event, at the window's end, the chunk's
   // end, the next percentage, and after each callback, after which
-  // everything is looked at anew.
+  // everything is looked at anew. Within a run the tempo stays as it is, so
+  // the time is stepped once at its end by all its ticks together, which
+  // gives what stepping delta by delta gives.
   auto run = [&]() -> RunEnd {
     const uint8_t* const window = buffer_;
     const int32_t windowstart = bufstart_;
     int64_t limit = heldend_ - SHORTEVENT;  // the last start of an event held whole
     const int64_t boundary = (end < high ? end : high) - 1;
     if (boundary < limit) limit = boundary;
-    const bool timed = step.setfor(tempo_, timedivisor_) &&
-                       static_cast<uint32_t>(timeremainder_) < step.divisorunits();
-    const uint32_t tempolimit = nexttempotick_;
-    const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
-    const uint16_t options = options_;
-    int32_t pos = pos_;
-    int16_t running = runningstatus_;
-    uint32_t ticks = static_cast<uint32_t>(ticks_);
-    uint32_t ms = static_cast<uint32_t>(timems_);
-    uint32_t units = static_cast<uint32_t>(timeremainder_);
-    int32_t start = eventstart_;
-    uint8_t n = varlength_;
-    RunEnd result = RunEnd::STEP;
-    while (pos <= limit) {
-      const uint8_t* q = window + (pos - windowstart);
-      uint32_t delta = q[0] & 0x7F;
-      uint8_t count = 1;
-      while ((q[count - 1] & 0x80) && count < 4) delta = delta * 128 + (q[count++] & 0x7F);
-      const uint8_t* e = q + count;
-      int16_t status = e[0];
-      const uint8_t* data = e + 1;
-      if (status < 0x80) {
-        status = running;
-        data = e;
+    if (pos_ > limit) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
+    // The kinds of channel message routed to the reader's own rawevent(),
+    // which is not called, as bits by the high half of their status.
+    uint32_t silent = 0;
+    if (kept_ & KEEPSRAWEVENT) {
+      for (uint32_t kind = 0; kind < 7; ++kind) {
+        if (options_ & RAWROUTE[kind]) silent |= 1u << (8 + kind);
       }
-      if (static_cast<uint16_t>(status - 0x80) >= 0x70) break;  // no channel message
-      const uint16_t length = channeldatabytes(status);
-      if ((data[0] | (length == 2 ? data[1] : 0)) & 0x80) break;  // a warning to give
-      uint32_t newms = ms;
-      uint32_t newunits = units;
-      if (delta != 0) {
-        // Up to the next change of the first track's tempo map; the step
-        // below times the delta that reaches it.
-        if (!timed || delta >= 1000 || ticks + delta >= tempolimit) break;
-        step.step(delta, newms, newunits);
-      }
-      n = count;
-      start = pos + count;
-      pos = static_cast<int32_t>(data - q) + pos + length;
-      running = status;
-      ticks += delta;
-      ms = newms;
-      units = newunits;
-      if (silentraw && (options & RAWROUTE[(status >> 4) & 7])) continue;
-      result = RunEnd::LOOP;
-      break;
     }
-    varlength_ = n;
-    eventstart_ = start;
-    pos_ = pos;
-    runningstatus_ = running;
-    ticks_ = static_cast<int32_t>(ticks);
-    timems_ = static_cast<int32_t>(ms);
-    timeremainder_ = static_cast<int32_t>(units);
-    if (result == RunEnd::LOOP) {
-      channelmessage(running, window + (pos - windowstart) - channeldatabytes(running),
-                     channeldatabytes(running));
+    // The ticks left up to the next change of the first track's tempo map;
+    // a delta that reaches it ends the run (none is left when the ticks are
+    // there already).
+    const uint32_t startticks = static_cast<uint32_t>(ticks_);
+    const uint32_t tempolimit = nexttempotick_;
+    const uint32_t room = startticks < tempolimit ? tempolimit - startticks : 0;
+    // A running status that is no channel status is taken as none: its
+    // entry in the table ends the run at a data byte.
+    const int16_t startstatus = runningstatus_;
+    const uint32_t running =
+        startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
+    const RunStop stop = decoderun(window + (pos_ - windowstart), window + (limit - windowstart),
+                                   room, running, silent);
+    const uint8_t* const p = stop.next;
+    const uint8_t* const taken = stop.taken;
+    const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
+    if (taken) {
+      uint8_t n = 1;
+      while ((taken[n - 1] & 0x80) && n < 4) ++n;
+      varlength_ = n;
+      eventstart_ = static_cast<int32_t>(taken + n - window) + windowstart;
+      pos_ = pos;
+      runningstatus_ = static_cast<int16_t>(stop.running);
+      const uint32_t ticks = room - stop.left;
+      ticks_ = static_cast<int32_t>(startticks + ticks);
+      if (ticks != 0 && !step.advance(ticks, timems_, timeremainder_, tempo_, timedivisor_)) {
+        steptime(ticks, timems_, timeremainder_);
+      }
+    }
+    if (stop.call) {
+      const int16_t status = static_cast<int16_t>(stop.running);
+      const uint16_t length = channeldatabytes(status);
+      channelmessage(status, p - length, length);
       return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
     }
     // Stopped at the chunk's end or the next percentage: the loop's tests.
