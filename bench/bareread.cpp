@@ -2,13 +2,13 @@
 // yardstick of quavlist --json. Takes files and folders as the tool does
 // (below a folder every .mid .midi .kar .rmi .smf file, sorted) and reads
 // each file
-//   --bytes   in 8192-byte blocks with fread, every byte folded into an
-//             FNV-1a checksum, as tonvia_baseline does;
+//   --bytes   in 8192-byte blocks with fread, its bytes added up, as
+//             tonvia_baseline does;
 //   --reader  with the library's reader and its empty callbacks;
 //   --twice   into memory, then with the reader and with the merged reader,
 //             both with empty callbacks: the reads that --json makes of a
 //             file whose length in time the first read does not give.
-// Prints one checksum or read result per file.
+// Prints one sum or read result per file.
 //
 //   tonvia_bareread --bytes|--reader|--twice FILE-OR-FOLDER...
 #include <cstdint>
@@ -51,13 +51,15 @@ int readbytes(const std::string& name) {
   static unsigned char block[8192];
   FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) return 1;
-  uint32_t sum = 2166136261u;
+  uint64_t sum = 0;
   size_t got;
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-    for (size_t k = 0; k < got; ++k) sum = (sum ^ block[k]) * 16777619u;
+    uint32_t part = 0;  // at most 8192 * 255: no overflow
+    for (size_t k = 0; k < got; ++k) part += block[k];
+    sum += part;
   }
   std::fclose(file);
-  std::printf("%08lx %s\n", static_cast<unsigned long>(sum), name.c_str());
+  std::printf("%016llx %s\n", static_cast<unsigned long long>(sum), name.c_str());
   return 0;
 }
 

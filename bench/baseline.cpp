@@ -1,7 +1,7 @@
 // tonvia_baseline: what any reader of a file must do at the least. Reads each
-// named file in 8192-byte blocks with fread and folds every byte into an
-// FNV-1a checksum (one multiply per byte, each depending on the one before,
-// as a byte-by-byte parser's state does); prints the checksum per file.
+// named file in 8192-byte blocks with fread, as the library's reader does,
+// and adds up its bytes (a sum the compiler vectorises, so that it costs no
+// more than looking at the bytes); prints the sum per file.
 //
 //   tonvia_baseline FILE...
 #include <cstdint>
@@ -17,13 +17,15 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    uint32_t sum = 2166136261u;
+    uint64_t sum = 0;
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-      for (size_t k = 0; k < got; ++k) sum = (sum ^ block[k]) * 16777619u;
+      uint32_t part = 0;  // at most 8192 * 255: no overflow
+      for (size_t k = 0; k < got; ++k) part += block[k];
+      sum += part;
     }
     std::fclose(file);
-    std::printf("%08lx %s\n", static_cast<unsigned long>(sum), argv[n]);
+    std::printf("%016llx %s\n", static_cast<unsigned long long>(sum), argv[n]);
   }
   return status;
 }

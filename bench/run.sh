@@ -8,9 +8,19 @@
 # generated workloads, about 510 MiB, and must lie outside the repository.
 # The build goes to $TONVIA_BENCH_BUILD (default build-bench in the
 # repository), in Release. TONVIA_BENCH_MICRO=1 also runs the
-# micro-benchmarks; TONVIA_BENCH_CALLGRIND=1 also counts the instructions per
-# event on the dense file (valgrind). The script installs nothing: a missing
-# tool is reported with the package that holds it.
+# micro-benchmarks. The instructions per event on the dense file are counted
+# with valgrind's callgrind where valgrind is installed
+# (TONVIA_BENCH_CALLGRIND=0 leaves them out). TONVIA_BENCH_JOBS (default the
+# number of cores) is the N of the collection's timings with N jobs. The
+# script installs nothing: a missing tool is reported with the package that
+# holds it.
+#
+# The yardsticks: the bare read (tonvia_baseline, tonvia_bareread --bytes)
+# reads the bytes in 8192-byte blocks and adds them up, a sum the compiler
+# vectorises, so it costs what reading them costs; the tight decoder
+# (tonvia_mindecode) decodes every event in one pass without callbacks, the
+# floor of any reader that lists a file. Every ratio of the tool is printed
+# against both.
 # The corpus of real files is taken from $TONVIA_BENCH_CORPUS (default
 # ../shared/corpus beside the repository) when it is there.
 set -euo pipefail
@@ -20,14 +30,20 @@ work=$(realpath -m "${1:-${TONVIA_BENCH_DIR:-/tmp/tonvia-bench}}")
 build=$(realpath -m "${TONVIA_BENCH_BUILD:-$root/build-bench}")
 micro=${TONVIA_BENCH_MICRO:-0}
 # Disk space of the workloads: 4 + 40 + 400 MiB of large files, 4 + 40 MiB
-# of dense ones, 2000 small ones of a few KiB, the results; rounded up.
+# of dense ones, 2000 small ones of a few KiB, the results; rounded up. The
+# collection (the corpus eight times) adds eight times the corpus.
 needmib=510
+corpus=${TONVIA_BENCH_CORPUS:-$root/../shared/corpus}
+corpusmib=0
+[ -d "$corpus" ] && corpusmib=$(du -sm "$corpus" | awk '{ print $1 + 1 }')
+needmib=$((needmib + 8 * corpusmib))
 
 echo "run.sh creates:"
 echo "  $work/big4.mid, big40.mid, big400.mid (4, 40 and 400 MiB),"
 echo "  $work/dense4.mid, dense40.mid (4 and 40 MiB),"
 echo "  $work/tracks16000.mid, tempos100000.mid (2 and 1 MiB),"
-echo "  $work/small/ (2000 small files) and $work/results/ (timings):"
+echo "  $work/small/ (2000 small files) and $work/results/ (timings),"
+echo "  $work/collection/ (the corpus copied eight times, when the corpus is there):"
 echo "  about $needmib MiB on disk in all; earlier files of these names are replaced"
 echo "  $build: a Release build of the tool and the benchmarks"
 echo "and installs nothing."
@@ -51,7 +67,7 @@ fi
 mkdir -p "$work"
 # Workloads of an earlier run are replaced, so their space counts as free.
 # (du fails on a fresh folder, where none of them exists yet.)
-oldmib=$({ du -smc "$work"/big*.mid "$work"/dense*.mid "$work/small" 2>/dev/null || true; } |
+oldmib=$({ du -smc "$work"/big*.mid "$work"/dense*.mid "$work/small" "$work/collection" 2>/dev/null || true; } |
          awk 'END { print $1 + 0 }')
 availmib=$(df -Pk "$work" | awk -v old="$oldmib" 'NR == 2 { print int($4 / 1024) + old }')
 if [ "${availmib:-0}" -lt "$needmib" ]; then
@@ -75,7 +91,6 @@ quavlist=$build/quavlist
 baseline=$build/bench/tonvia_baseline
 mindecode=$build/bench/tonvia_mindecode
 bareread=$build/bench/tonvia_bareread
-corpus=${TONVIA_BENCH_CORPUS:-$root/../shared/corpus}
 
 echo "== workloads in $work"
 for size in 4 40 400; do
@@ -97,6 +112,24 @@ densevents=$events
 rm -rf "$work/small"
 mkdir -p "$work/small"
 "$build/bench/tonvia_benchgen" small "$work/small" 2000
+
+# The collection: the corpus of real files copied eight times, a folder per
+# copy, so that a collection of thousands of files is timed as it is found
+# on disk. Left out without the corpus.
+collection=$work/collection
+havecollection=0
+buildcollection() {
+  rm -rf "$collection"
+  [ -d "$corpus" ] || return 0
+  mkdir -p "$collection"
+  local copy
+  for copy in 1 2 3 4 5 6 7 8; do cp -R "$corpus" "$collection/copy$copy"; done
+  havecollection=1
+  collectionfiles=$(find "$collection" -type f \( -iname '*.mid' -o -iname '*.midi' -o \
+    -iname '*.kar' -o -iname '*.rmi' -o -iname '*.smf' \) | wc -l)
+  echo "collection: $collectionfiles files, $(du -sm "$collection" | awk '{ print $1 }') MiB"
+}
+buildcollection
 
 # The tool must read every workload without a message: errors go to
 # standard output, warnings to standard error.
@@ -189,8 +222,41 @@ rssb40=$(rss "$baseline" "$work/big40.mid")
 rssb400=$(rss "$baseline" "$work/big400.mid")
 rssqdense=$(rss "$quavlist" -verbose "$work/dense40.mid")
 
+# The collection in one process and with N jobs: quavlist --json against the
+# bare read of the same files in one process (the bytes added up) and the
+# tight decoder over them (through xargs, in as few processes as the
+# argument list allows), and against sharding the same list by hand with
+# xargs -P N, all in one run. --jobs N is timed where the tool has it.
+jobs=${TONVIA_BENCH_JOBS:-$(nproc 2>/dev/null || echo 2)}
+havejobs=0
+collectiontimings() {
+  [ "$havecollection" = 1 ] || return 0
+  if "$quavlist" --json --jobs 1 "$work/dense4.mid" >/dev/null 2>&1; then havejobs=1; fi
+  local list=$work/results/collection.list
+  find "$collection" -type f \( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o \
+    -iname '*.rmi' -o -iname '*.smf' \) -print0 | sort -z >"$list"
+  local commands=("$quavlist --json $collection >/dev/null"
+    "$bareread --bytes $collection >/dev/null"
+    "xargs -0 $mindecode <$list >/dev/null"
+    "xargs -0 -P $jobs -n 200 $quavlist --json <$list >/dev/null")
+  [ "$havejobs" = 1 ] && commands+=("$quavlist --json --jobs $jobs $collection >/dev/null")
+  echo "== collection ($collectionfiles files): --json, one job and $jobs, against the bare read, the tight decoder and xargs -P $jobs"
+  # The corpus holds damaged files: --json then ends with status 2.
+  hyperfine -i --warmup 1 --runs 5 --export-csv "$csv/collection.csv" "${commands[@]}"
+  # (The damaged files make the status 2, which is not a failure here.)
+  rssjson1=$(rss "$quavlist" --json "$collection" || true)
+  rssjsonn=""
+  if [ "$havejobs" = 1 ]; then rssjsonn=$(rss "$quavlist" --json --jobs "$jobs" "$collection" || true); fi
+  return 0
+}
+collectiontimings
+
+
 perevent=""
-if [ "${TONVIA_BENCH_CALLGRIND:-0}" = 1 ]; then
+irq=""
+if [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ] && ! command -v valgrind >/dev/null; then
+  echo "== no valgrind (package valgrind): the instructions per event are left out"
+elif [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ]; then
   echo "== instructions per event on dense4.mid (callgrind)"
   irs() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
@@ -201,7 +267,7 @@ if [ "${TONVIA_BENCH_CALLGRIND:-0}" = 1 ]; then
   irm=$(irs "$mindecode" "$work/dense4.mid")
   irb=$(irs "$baseline" "$work/dense4.mid")
   perevent=$(awk -v q="$irq" -v m="$irm" -v b="$irb" -v e="$events4" \
-    'BEGIN { printf "quavlist %.0f, minimal decoder %.0f, bare read %.0f", q / e, m / e, b / e }')
+    'BEGIN { printf "quavlist %.1f (target 50), tight decoder %.1f, bare read %.1f", q / e, m / e, b / e }')
 fi
 
 if [ "$micro" = 1 ]; then
@@ -222,9 +288,10 @@ permib() { awk -v s="$1" -v m="$2" 'BEGIN { printf "%.2f ms/MiB", s * 1000 / m }
 echo
 echo "== summary"
 echo "big file, $m40 MiB:      quavlist $(ms "$bigq"), baseline $(ms "$bigb"): ratio $(ratio "$bigq" "$bigb") (target 5)"
-echo "dense file, $(mib "$work/dense40.mid") MiB, $densevents events: quavlist $(ms "$denseq"), minimal decoder $(ms "$densem"), baseline $(ms "$denseb")"
-echo "      quavlist / minimal decoder $(ratio "$denseq" "$densem") (target 2), quavlist / baseline $(ratio "$denseq" "$denseb") (target 3.5), decoder / baseline $(ratio "$densem" "$denseb")"
+echo "dense file, $(mib "$work/dense40.mid") MiB, $densevents events: quavlist -verbose $(ms "$denseq"), tight decoder $(ms "$densem"), bare read (sum) $(ms "$denseb")"
+echo "      quavlist / bare read $(ratio "$denseq" "$denseb") (target 3.5), quavlist / tight decoder $(ratio "$denseq" "$densem"), tight decoder / bare read $(ratio "$densem" "$denseb")"
 [ -n "$perevent" ] && echo "      instructions per event: $perevent"
+echo "      peak RSS: quavlist $rssqdense KiB (target 4096)"
 echo "2000 small files:       quavlist $(ms "$smallq"), baseline $(ms "$smallb"): ratio $(ratio "$smallq" "$smallb") (target 1.2)"
 echo "cost: $m4 MiB $(permib "$s4" "$m4"), $m40 MiB $(permib "$s40" "$m40"), $m400 MiB $(permib "$s400" "$m400")"
 echo "      400 to 40 MiB: $(ratio "$s400" "$s40") for $(ratio "$m400" "$m40") times the bytes; baseline at 400 MiB: ratio $(ratio "$s400" "$b400")"
@@ -255,3 +322,24 @@ shapesummary() {
 shapesummary "16000 tracks" "$work/tracks16000.mid" 3
 shapesummary "100000 tempo changes, 8000 tracks" "$work/tempos100000.mid" 5
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqdense KiB dense; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"
+# The collection: one job against the bare read (target 3) and the tight
+# decoder; N jobs against one job (target 0.6 N) and against xargs -P N
+# (target above 1).
+collectionsummary() {
+  [ "$havecollection" = 1 ] || return 0
+  local c=$csv/collection.csv
+  local j1 b m x jn
+  j1=$(median "$c" 1); b=$(median "$c" 2); m=$(median "$c" 3); x=$(median "$c" 4)
+  echo "collection, $collectionfiles files: quavlist --json $(ms "$j1"), bare read (sum) $(ms "$b"), tight decoder $(ms "$m")"
+  echo "      one job / bare read $(ratio "$j1" "$b") (target 3), one job / tight decoder $(ratio "$j1" "$m")"
+  echo "      xargs -0 -P $jobs -n 200 quavlist --json: $(ms "$x"), $(ratio "$j1" "$x") times as fast as one job"
+  if [ "$havejobs" = 1 ]; then
+    jn=$(median "$c" 5)
+    echo "      --jobs $jobs: $(ms "$jn"), $(ratio "$j1" "$jn") times as fast as one job (target $(awk -v n="$jobs" 'BEGIN { printf "%.1f", 0.6 * n }')), $(ratio "$x" "$jn") times as fast as xargs -P $jobs (target above 1)"
+    echo "      --jobs $jobs / bare read $(ratio "$jn" "$b"), --jobs $jobs / tight decoder $(ratio "$jn" "$m")"
+  else
+    echo "      --jobs $jobs: the tool has no option --jobs; its timings are left out"
+  fi
+  echo "      peak RSS: --json $rssjson1 KiB${rssjsonn:+, --jobs $jobs $rssjsonn KiB}"
+}
+collectionsummary

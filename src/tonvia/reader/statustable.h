@@ -64,6 +64,21 @@ inline StatusInfo statusinfo(int16_t status) {
 // Data bytes of the channel message of status 0x80..0xEF.
 inline uint16_t channeldatabytes(int16_t status) { return statusinfo(status).length; }
 
+// The data bytes of a channel message by its status byte, and 0 for every
+// byte that is not the status of one: what the track loop's run looks up
+// once per event.
+struct ChannelTable {
+  uint8_t length[256];
+  constexpr ChannelTable() : length() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const StatusInfo info = describestatus(static_cast<uint8_t>(byte));
+      length[byte] = info.kind == StatusKind::CHANNEL ? info.length : 0;
+    }
+  }
+};
+
+inline constexpr ChannelTable CHANNELTABLE{};
+
 }  // namespace tonvia
 
 #endif

@@ -25,11 +25,100 @@ enum class RunEnd {
   FAILED,  // the track fails
   LOOP,    // back to the top of the loop: its tests and progress come first
   STEP,    // the next event is one the run does not take: one step for it
+  EVENT,   // its delta is taken, with the time: readevent() for the event
 };
 
 // The first data position whose percentage of length is percent or more:
 // the smallest pos with pos * 100 / length >= percent, for length > 0.
 int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
+
+// The route of a run by status byte: the data bytes of a channel message
+// (1 or 2) with CALL when it goes to a callback, 0 for every byte that ends
+// the run. Built for the options in force: a kind routed to the reader's own
+// rawevent(), which is not called, is passed over without CALL.
+constexpr uint8_t CALL = 0x04;
+
+class RunRoute {
+ public:
+  // Sets the route for options, when it is not set for them already.
+  void setfor(uint16_t options, bool silentraw) {
+    const int32_t key = silentraw ? options : -2;
+    if (key == key_) return;
+    if (key_ == -1) {
+      for (int byte = 0; byte < 256; ++byte) route_[byte] = 0;
+    }
+    key_ = key;
+    for (int kind = 0; kind < 7; ++kind) {
+      const uint8_t length = CHANNELTABLE.length[0x80 + 16 * kind];
+      const bool silent = silentraw && (options & RAWROUTE[kind]);
+      const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL));
+      for (int channel = 0; channel < 16; ++channel) route_[0x80 + 16 * kind + channel] = entry;
+    }
+  }
+  const uint8_t* table() const { return route_; }
+
+ private:
+  int32_t key_ = -1;  // the options the table holds, -2 for no silent kind, -1 for none yet
+  uint8_t route_[256];
+};
+
+// Where a run of channel messages stopped: the next byte to decode, the
+// delta of the last event taken (null when none was), the ticks left short
+// of the change of the tempo map, the running status, and whether the last
+// event taken goes to a callback.
+struct RunStop {
+  const uint8_t* next;
+  const uint8_t* taken;
+  uint32_t left;
+  uint32_t running;
+  uint32_t reach;  // the delta of the next event when it reaches the change, else 0
+  bool call;
+};
+
+// Takes events from p while they start at last or before: channel messages
+// with data bytes below 0x80 after deltas below 1000 and below left ticks,
+// on running status running (0 for none), each by its entry
+// in route. Those without CALL are passed over; the first with CALL is
+// taken and ends the run. A function of its own, so that the loop holds
+// all it needs in registers.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
+                  const uint8_t* route) {
+  const uint8_t* taken = nullptr;
+  while (p <= last) {
+    uint32_t delta = p[0];
+    const uint8_t* e = p + 1;
+    if (delta & 0x80) {
+      delta &= 0x7F;
+      uint32_t byte;
+      do {
+        byte = *e++;
+        delta = delta * 128 + (byte & 0x7F);
+      } while ((byte & 0x80) && e < p + 4);
+      if (delta >= 1000) break;  // a large pause is the step's to judge
+    }
+    // A status byte, or the first data byte on the running status.
+    uint32_t status = e[0];
+    const uint8_t* data = e + 1;
+    if (status < 0x80) {
+      status = running;
+      data = e;
+    }
+    const uint32_t entry = route[status];
+    if (entry == 0) break;  // no channel message
+    const uint8_t* const next = data + (entry & 3);
+    if ((data[0] | next[-1]) & 0x80) break;  // a warning to give
+    if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
+    left -= delta;
+    taken = p;
+    p = next;
+    running = status;
+    if (entry & CALL) return {p, taken, left, running, 0, true};
+  }
+  return {p, taken, left, running, 0, false};
+}
 
 }  // namespace
 
@@ -39,6 +128,7 @@ int16_t MidiReader::readevents(int32_t end) {
   const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
   TimeStep step;
+  RunRoute route;
   // The positions [low, high) that give the percentage last computed,
   // known: while pos_ stays within them and percent_ is known, the
   // percentage is the same and needs no division.
@@ -53,75 +143,94 @@ int16_t MidiReader::readevents(int32_t end) {
   // than the time step (short, and short of the next change of the tempo
   // map), and ends before any other event, at the window's end, the chunk's
   // end, the next percentage, and after each callback, after which
-  // everything is looked at anew.
+  // everything is looked at anew. Within a run the tempo stays as it is, so
+  // the time is stepped once at its end by all its ticks together, which
+  // gives what stepping delta by delta gives.
   auto run = [&]() -> RunEnd {
     const uint8_t* const window = buffer_;
     const int32_t windowstart = bufstart_;
-    int64_t limit = heldend_ - SHORTEVENT;  // the last start of an event held whole
+    const int64_t heldend = heldend_;
+    int64_t limit = heldend - SHORTEVENT;  // the last start of an event held whole
     const int64_t boundary = (end < high ? end : high) - 1;
     if (boundary < limit) limit = boundary;
-    const bool timed = step.setfor(tempo_, timedivisor_) &&
-                       static_cast<uint32_t>(timeremainder_) < step.divisorunits();
-    const uint32_t tempolimit = nexttempotick_;
-    const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
-    const uint16_t options = options_;
-    int32_t pos = pos_;
-    int16_t running = runningstatus_;
-    uint32_t ticks = static_cast<uint32_t>(ticks_);
-    uint32_t ms = static_cast<uint32_t>(timems_);
-    uint32_t units = static_cast<uint32_t>(timeremainder_);
-    int32_t start = eventstart_;
-    uint8_t n = varlength_;
-    RunEnd result = RunEnd::STEP;
-    while (pos <= limit) {
-      const uint8_t* q = window + (pos - windowstart);
-      uint32_t delta = q[0] & 0x7F;
-      uint8_t count = 1;
-      while ((q[count - 1] & 0x80) && count < 4) delta = delta * 128 + (q[count++] & 0x7F);
-      const uint8_t* e = q + count;
-      int16_t status = e[0];
-      const uint8_t* data = e + 1;
-      if (status < 0x80) {
-        status = running;
-        data = e;
+    if (pos_ > limit) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
+    route.setfor(options_, (kept_ & KEEPSRAWEVENT) != 0);
+    const uint8_t* const table = route.table();
+    const uint8_t* const last = window + (limit - windowstart);
+    for (;;) {
+      // At a tempo where the short step does not apply (where even a delta
+      // below 1000 ticks may be a large pause, among others) every event
+      // takes the single step, which judges its delta.
+      if (!step.setfor(tempo_, timedivisor_)) {
+        return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
       }
-      if (static_cast<uint16_t>(status - 0x80) >= 0x70) break;  // no channel message
-      const uint16_t length = channeldatabytes(status);
-      if ((data[0] | (length == 2 ? data[1] : 0)) & 0x80) break;  // a warning to give
-      uint32_t newms = ms;
-      uint32_t newunits = units;
-      if (delta != 0) {
-        // Up to the next change of the first track's tempo map; the step
-        // below times the delta that reaches it.
-        if (!timed || delta >= 1000 || ticks + delta >= tempolimit) break;
-        step.step(delta, newms, newunits);
-        if (newms < ms) break;  // wraps past 2^32 ms: the step below counts it
+      // The ticks left up to the next change of the first track's tempo
+      // map; a delta that reaches it ends the run (none is left when the
+      // ticks are there already).
+      const uint32_t startticks = static_cast<uint32_t>(ticks_);
+      const uint32_t tempolimit = nexttempotick_;
+      const uint32_t room = startticks < tempolimit ? tempolimit - startticks : 0;
+      // A running status that is no channel status is taken as none: its
+      // entry in the table ends the run at a data byte.
+      const int16_t startstatus = runningstatus_;
+      const uint32_t running =
+          startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
+      const RunStop stop = decoderun(window + (pos_ - windowstart), last, room, running, table);
+      const uint8_t* const p = stop.next;
+      const uint8_t* const taken = stop.taken;
+      const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
+      if (taken) {
+        uint8_t n = 1;
+        while ((taken[n - 1] & 0x80) && n < 4) ++n;
+        varlength_ = n;
+        eventstart_ = static_cast<int32_t>(taken + n - window) + windowstart;
+        pos_ = pos;
+        runningstatus_ = static_cast<int16_t>(stop.running);
+        const uint32_t ticks = room - stop.left;
+        ticks_ = static_cast<int32_t>(startticks + ticks);
+        if (ticks != 0) {
+          const uint32_t before = static_cast<uint32_t>(timems_);
+          if (!step.advance(ticks, timems_, timeremainder_, tempo_, timedivisor_)) {
+            steptime(ticks, timems_, timeremainder_);
+          } else if (static_cast<uint32_t>(timems_) < before) {
+            ++timewraps_;  // a short step advances by less than 2^32 ms
+          }
+        }
       }
-      n = count;
-      start = pos + count;
-      pos = static_cast<int32_t>(data - q) + pos + length;
-      running = status;
-      ticks += delta;
-      ms = newms;
-      units = newunits;
-      if (silentraw && (options & RAWROUTE[(status >> 4) & 7])) continue;
-      result = RunEnd::LOOP;
-      break;
+      if (stop.call) {
+        const int16_t status = static_cast<int16_t>(stop.running);
+        const uint16_t count = channeldatabytes(status);
+        channelmessage(status, p - count, count);
+        return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+      }
+      // Stopped at the chunk's end or the next percentage: the loop's tests.
+      if (stop.reach == 0) return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
+      // A channel message whose delta reaches the next change of the tempo
+      // map: the delta as the step takes it, then, where the window has
+      // stayed as it was, the message, as readevent() takes it.
+      uint8_t n = 1;
+      while ((p[n - 1] & 0x80) && n < 4) ++n;
+      varlength_ = n;
+      pos_ += n;
+      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + stop.reach);
+      followtempo(stop.reach);
+      if (abort_) return RunEnd::FAILED;
+      if (buffer_ != window || bufstart_ != windowstart || heldend_ != heldend) {
+        return RunEnd::EVENT;
+      }
+      const uint8_t* const e = p + n;
+      const bool isrunning = e[0] < 0x80;
+      const int16_t status = isrunning ? runningstatus_ : e[0];
+      const uint16_t count = channeldatabytes(status);
+      eventstart_ = pos_;
+      pos_ += (isrunning ? 0 : 1) + count;
+      runningstatus_ = status;
+      if (table[status & 0xFF] & CALL) {
+        channelmessage(status, e + (isrunning ? 0 : 1), count);
+        return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+      }
+      if (pos_ > boundary) return RunEnd::LOOP;
     }
-    varlength_ = n;
-    eventstart_ = start;
-    pos_ = pos;
-    runningstatus_ = running;
-    ticks_ = static_cast<int32_t>(ticks);
-    timems_ = static_cast<int32_t>(ms);
-    timeremainder_ = static_cast<int32_t>(units);
-    if (result == RunEnd::LOOP) {
-      channelmessage(running, window + (pos - windowstart) - channeldatabytes(running),
-                     channeldatabytes(running));
-      return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
-    }
-    // Stopped at the chunk's end or the next percentage: the loop's tests.
-    return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
   };
   const bool runs = direct && !calldelta;
 
@@ -154,6 +263,15 @@ int16_t MidiReader::readevents(int32_t end) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
+      if (ended == RunEnd::EVENT) {
+        if (MidiReader::readevent(end) <= 0) {
+          trackend_ = false;
+          temporecord_ = false;
+          return 0;
+        }
+        if (abort_) return 0;
+        continue;
+      }
     }
     // The window is looked at anew for every event: a callback may have
     // moved it, or pos_.
