@@ -5,12 +5,12 @@
 // read it must be the merged reader's.
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "factsreader.h"
 #include "filelength.h"
 #include "fuzzinput.h"
+#include "json.h"
 #include "jsonreport.h"
 #include "utf8text.h"
 
@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(tracked.ticks == merged.ticks);
     FUZZ_CHECK(tracked.ms == merged.ms);
   }
-  const std::string line = jsonline(fileobject("fuzz.mid", facts, merged));
+  std::string line;
+  JsonWriter out(line);
+  fileobject(out, "fuzz.mid", facts, merged);
   FUZZ_CHECK(isutf8(line));
-  const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+  const testing_tonvia::Json parsed = testing_tonvia::Json::parse(line);
   FUZZ_CHECK(parsed.is_object());
   return 0;
 }

@@ -6,24 +6,24 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "collection.h"
 #include "corpus.h"
+#include "json.h"
 #include "run.h"
 
 namespace {
 
 using namespace testing_tonvia;
-using nlohmann::json;
+using json = Json;
 
 // A text of the object as the file holds it: from its hex when it is not
 // UTF-8.
 std::string rawtext(const json& object, const std::string& key) {
-  if (!object.contains(key + "_hex")) return object[key].get<std::string>();
-  const std::string digits = object[key + "_hex"].get<std::string>();
+  if (!object.contains(key + "_hex")) return object[key].string();
+  const std::string digits = object[key + "_hex"].string();
   std::string raw;
   for (size_t k = 0; k + 1 < digits.size(); k += 2) {
     raw += static_cast<char>(std::stoi(digits.substr(k, 2), nullptr, 16));
@@ -38,18 +38,18 @@ std::string printed(const char* pattern, long value) {
 }
 
 void channellines(const json& channel, std::string& out) {
-  out += "  program: " + channel["instrument"].get<std::string>() + "\n";
+  out += "  program: " + channel["instrument"].string() + "\n";
   if (!channel["volume"].is_null()) {
-    out += printed("  volume: %ld  (0=mute,127=full)\n", channel["volume"].get<long>());
+    out += printed("  volume: %ld  (0=mute,127=full)\n", channel["volume"].integer());
   }
   if (!channel["balance"].is_null()) {
-    out += printed("  balance: %ld (0=left, 64=mid, 127=right)\n", channel["balance"].get<long>());
+    out += printed("  balance: %ld (0=left, 64=mid, 127=right)\n", channel["balance"].integer());
   }
   if (!channel["chorus"].is_null()) {
-    out += printed("  chorus: %ld (0-127)\n", channel["chorus"].get<long>());
+    out += printed("  chorus: %ld (0-127)\n", channel["chorus"].integer());
   }
   if (!channel["reverb"].is_null()) {
-    out += printed("  reverb: %ld (0-127)\n", channel["reverb"].get<long>());
+    out += printed("  reverb: %ld (0-127)\n", channel["reverb"].integer());
   }
 }
 
@@ -58,37 +58,37 @@ void channellines(const json& channel, std::string& out) {
 // object the first: the line is only rebuilt where the two are the same.
 std::string fullreport(const json& o, bool* tactknown) {
   std::string out;
-  for (const json& m : o["errors"]) out += "error: " + m.get<std::string>() + "\n";
+  for (const json& m : o["errors"]) out += "error: " + m.string() + "\n";
   out += "File " + rawtext(o, "file") + ":\n";
   *tactknown = true;
   if (o["format"].is_null() || o["tracks"] == 0) return out;
-  const long format = o["format"].get<long>();
+  const long format = o["format"].integer();
   static const char* const descriptions[] = {"(single multichannel track)",
                                              "(tempo track and channel separated tracks)",
                                              "(each track is a song)"};
   out += "Midi format " + std::to_string(format) + " " + descriptions[format] + "\n";
-  const long t = o["tempo"]["us_per_quarter"].get<long>();
+  const long t = o["tempo"]["us_per_quarter"].integer();
   out += printed("Tempo: %2ld.", 60000000 / t) +
          printed("%02ld beats/min\n", static_cast<long>((60000000LL % t) * 100 / t));
   const json& time = o["time_signature"];
-  long num = time["numerator"].get<long>(), denom = time["denominator"].get<long>();
+  long num = time["numerator"].integer(), denom = time["denominator"].integer();
   if (num == 0 || denom == 0) num = denom = 4;
-  *tactknown = time["count"].get<long>() <= 1;
+  *tactknown = time["count"].integer() <= 1;
   out += "Tact: " + std::to_string(num) + "/" + std::to_string(denom) + "\n";
   const json& division = o["division"];
   long units;
   if (division.contains("ticks_per_quarter")) {
-    units = division["ticks_per_quarter"].get<long>();
+    units = division["ticks_per_quarter"].integer();
   } else {
     // The high byte holds minus the frames per second, the low byte the ticks.
     units =
-        -division["frames_per_second"].get<long>() * 256 + division["ticks_per_frame"].get<long>();
+        -division["frames_per_second"].integer() * 256 + division["ticks_per_frame"].integer();
   }
   if (units != 0) out += "Resolution: 1/" + std::to_string(units * 4) + "\n";
 
   for (const json& track : o["track_list"]) {
-    out += "Track " + std::to_string(track["number"].get<long>()) + ":\n";
-    const std::string channel = track["channel"].get<std::string>();
+    out += "Track " + std::to_string(track["number"].integer()) + ":\n";
+    const std::string channel = track["channel"].string();
     out += "  channel: " + channel + "\n";
     const std::string name = rawtext(track, "name");
     if (!name.empty()) {
@@ -98,13 +98,13 @@ std::string fullreport(const json& o, bool* tactknown) {
     }
     if (channel == "MULTICHANNEL") {
       for (const json& c : track["channels"]) {
-        out += "channel " + std::to_string(c["channel"].get<long>()) + "\n";
+        out += "channel " + std::to_string(c["channel"].integer()) + "\n";
         channellines(c, out);
       }
     } else if (channel != "NOCHANNEL") {
       bool found = false;
       for (const json& c : track["channels"]) {
-        if (std::to_string(c["channel"].get<long>()) != channel) continue;
+        if (std::to_string(c["channel"].integer()) != channel) continue;
         channellines(c, out);
         found = true;
       }
@@ -139,9 +139,9 @@ TEST(ToolJsonCorpus, EveryFileAgreesWithTheReport) {
   while (start < r.out.size()) {
     size_t end = r.out.find('\n', start);
     ASSERT_NE(end, std::string::npos);
-    const json o = json::parse(r.out.substr(start, end - start), nullptr, false);
+    const json o = json::parse(r.out.substr(start, end - start));
     start = end + 1;
-    ASSERT_FALSE(o.is_discarded()) << r.out.substr(start, end - start);
+    ASSERT_TRUE(o.valid()) << r.out.substr(start, end - start);
     const std::string path = rawtext(o, "file");
     names.push_back(path);
     SCOPED_TRACE(path);
@@ -149,7 +149,7 @@ TEST(ToolJsonCorpus, EveryFileAgreesWithTheReport) {
 
     RunResult report = runquavlist({"-verbose", path});
     std::string warnings;
-    for (const json& m : o["warnings"]) warnings += "warning: " + m.get<std::string>() + "\n";
+    for (const json& m : o["warnings"]) warnings += "warning: " + m.string() + "\n";
     EXPECT_EQ(report.err, warnings);
     bool tactknown = true;
     const std::string rebuilt = fullreport(o, &tactknown);

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "json.h"
 #include "names.h"
 #include "run.h"
 #include "utf8text.h"
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace testing_tonvia;
-using nlohmann::json;
+using json = Json;
 
 const char* const BANNER = "quavlist v1.8 (Jan 04 2000)\n";
 const char* const USAGE = "usage: quavlist [-verbose] filename.mid\n";
@@ -66,8 +66,8 @@ Bytes badcommand() {
 }
 
 json parseline(const std::string& line) {
-  json object = json::parse(line, nullptr, false);
-  EXPECT_FALSE(object.is_discarded()) << line;
+  json object = json::parse(line);
+  EXPECT_TRUE(object.valid()) << line;
   return object;
 }
 
@@ -249,8 +249,8 @@ TEST(ToolJson, DamagedFilesGiveTheReportsMessages) {
     RunResult report = runquavlist({path});
     std::string errors, warnings;
     const json o = onefile(path);
-    for (const json& m : o["errors"]) errors += "error: " + m.get<std::string>() + "\n";
-    for (const json& m : o["warnings"]) warnings += "warning: " + m.get<std::string>() + "\n";
+    for (const json& m : o["errors"]) errors += "error: " + m.string() + "\n";
+    for (const json& m : o["warnings"]) warnings += "warning: " + m.string() + "\n";
     EXPECT_EQ(report.out.substr(0, errors.size()), errors);
     EXPECT_EQ(report.out.compare(errors.size(), 5, "File "), 0);
     EXPECT_EQ(report.err, warnings);
@@ -288,7 +288,7 @@ TEST(ToolJson, FilesAndFolders) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 4);
   std::vector<std::string> names;
-  for (const json& o : objects(r.out)) names.push_back(o["file"]);
+  for (const json& o : objects(r.out)) names.push_back(o["file"].string());
   const std::vector<std::string> expected = {good,
                                              missing,
                                              folder + "/A.rmi",

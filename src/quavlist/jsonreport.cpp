@@ -1,7 +1,7 @@
 #include "jsonreport.h"
 
+#include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "names.h"
 #include "utf8text.h"
@@ -9,7 +9,14 @@
 namespace {
 
 // A setting of the analyser, null while unset.
-Json setting(int16_t value) { return value < 0 ? Json(nullptr) : Json(value); }
+void setting(JsonWriter& out, const char* key, int16_t value) {
+  out.key(key);
+  if (value < 0) {
+    out.null();
+  } else {
+    out.number(int64_t{value});
+  }
+}
 
 const char* modename(int16_t mode) {
   switch (mode) {
@@ -19,16 +26,16 @@ const char* modename(int16_t mode) {
   }
 }
 
-Json division(int16_t unitsperbeat) {
-  Json out = Json::object();
+void division(JsonWriter& out, int16_t unitsperbeat) {
+  out.beginobject();
   if (unitsperbeat >= 0) {
-    out["ticks_per_quarter"] = unitsperbeat;
+    out.key("ticks_per_quarter").number(int64_t{unitsperbeat});
   } else {
     const uint16_t bits = static_cast<uint16_t>(unitsperbeat);
-    out["frames_per_second"] = -static_cast<int8_t>(bits >> 8);
-    out["ticks_per_frame"] = bits & 0xFF;
+    out.key("frames_per_second").number(int64_t{-static_cast<int8_t>(bits >> 8)});
+    out.key("ticks_per_frame").number(int64_t{bits & 0xFF});
   }
-  return out;
+  out.endobject();
 }
 
 // The key's name, as "Eb major" or "C# minor".
@@ -44,99 +51,128 @@ const char* keyname(int16_t sharps, int16_t minor) {
   return text;
 }
 
-Json messages(const std::vector<std::string>& list) {
-  Json out = Json::array();
-  for (const std::string& message : list) out.push_back(replacedutf8(message));
-  return out;
+void messages(JsonWriter& out, const char* key, const std::vector<std::string>& list) {
+  out.key(key).beginarray();
+  for (const std::string& message : list) out.string(replacedutf8(message));
+  out.endarray();
 }
 
-Json channelobject(const TrackInfo& info, int16_t k, int16_t mode, int32_t notes) {
+void channelobject(JsonWriter& out, const TrackInfo& info, int16_t k, int16_t mode,
+                   int32_t notes) {
   const char* name = instrumentname(k, info.bankmsb_[k], info.banklsb_[k], info.program_[k], mode);
-  Json out = Json::object();
-  out["channel"] = k + 1;
-  out["instrument"] = name ? name : "???";
-  out["program"] = setting(info.program_[k]);
-  out["bank_msb"] = setting(info.bankmsb_[k]);
-  out["bank_lsb"] = setting(info.banklsb_[k]);
-  out["volume"] = setting(info.volume_[k]);
-  out["balance"] = setting(info.balance_[k]);
-  out["chorus"] = setting(info.chorus_[k]);
-  out["reverb"] = setting(info.reverb_[k]);
-  out["notes"] = notes;
-  return out;
+  out.beginobject();
+  out.key("channel").number(int64_t{k + 1});
+  out.key("instrument").string(name ? name : "???");
+  setting(out, "program", info.program_[k]);
+  setting(out, "bank_msb", info.bankmsb_[k]);
+  setting(out, "bank_lsb", info.banklsb_[k]);
+  setting(out, "volume", info.volume_[k]);
+  setting(out, "balance", info.balance_[k]);
+  setting(out, "chorus", info.chorus_[k]);
+  setting(out, "reverb", info.reverb_[k]);
+  out.key("notes").number(int64_t{notes});
+  out.endobject();
 }
 
 }  // namespace
 
-void settext(Json& object, const std::string& key, const std::string& text) {
+void writetext(JsonWriter& out, const char* key, const std::string& text) {
+  out.key(key);
   if (isutf8(text)) {
-    object[key] = text;
+    out.string(text);
     return;
   }
-  object[key] = replacedutf8(text);
-  object[key + "_hex"] = hexbytes(text);
+  out.string(replacedutf8(text));
+  const std::string hexkey = std::string(key) + "_hex";
+  out.key(hexkey.c_str()).string(hexbytes(text));
 }
 
-Json unopenedfile(const std::string& name, int errorcode) {
-  Json out = Json::object();
-  settext(out, "file", name);
-  out["opened"] = false;
-  out["open_error"] = replacedutf8(std::strerror(errorcode));
-  return out;
+void unopenedfile(JsonWriter& out, const std::string& name, int errorcode) {
+  out.beginobject();
+  writetext(out, "file", name);
+  out.key("opened").boolean(false);
+  out.key("open_error").string(replacedutf8(std::strerror(errorcode)));
+  out.endobject();
 }
 
-Json fileobject(const std::string& name, const FactsReader& facts, const FileLength& length) {
-  Json out = Json::object();
-  settext(out, "file", name);
-  out["opened"] = true;
-  out["bytes"] = facts.midilength();
+void fileobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
+                const FileLength& length) {
+  out.beginobject();
+  writetext(out, "file", name);
+  out.key("opened").boolean(true);
+  out.key("bytes").number(int64_t{facts.midilength()});
   const bool header = facts.headerseen_;
-  out["format"] = header ? Json(facts.format()) : Json(nullptr);
-  out["tracks"] = header ? Json(facts.ntracksdeclared_) : Json(nullptr);
-  out["division"] = header ? division(facts.unitsperbeat()) : Json(nullptr);
-  out["mode"] = modename(facts.mode_);
+  out.key("format");
+  if (header) {
+    out.number(int64_t{facts.format()});
+  } else {
+    out.null();
+  }
+  out.key("tracks");
+  if (header) {
+    out.number(int64_t{facts.ntracksdeclared_});
+  } else {
+    out.null();
+  }
+  out.key("division");
+  if (header) {
+    division(out, facts.unitsperbeat());
+  } else {
+    out.null();
+  }
+  out.key("mode").string(modename(facts.mode_));
 
   // Unknown when the merged reader could not index the track chunks (then
   // it delivers no event at all).
   const bool timed = header && length.timed;
-  const int64_t ms = length.ms;
-  if (timed && ms >= 0) {
-    out["duration_seconds"] = static_cast<double>(ms) / 1000.0;
+  out.key("duration_seconds");
+  if (timed && length.ms >= 0) {
+    out.number(static_cast<double>(length.ms) / 1000.0);
   } else {
-    out["duration_seconds"] = nullptr;
+    out.null();
   }
-  out["ticks"] = timed ? Json(length.ticks) : Json(nullptr);
+  out.key("ticks");
+  if (timed) {
+    out.number(int64_t{length.ticks});
+  } else {
+    out.null();
+  }
 
   // The first tempo as the report gives it: the first that is not 0, else
   // 120 beats a minute; beats per minute truncated to hundredths.
-  Json tempo = Json::object();
   const int32_t t = facts.firsttempo_ > 0 ? facts.firsttempo_ : 500000;
   const int64_t hundredths = static_cast<int64_t>(6000000000LL / t);
-  tempo["us_per_quarter"] = t;
-  tempo["bpm"] = static_cast<double>(hundredths) / 100.0;
-  tempo["count"] = facts.ntempos_;
-  out["tempo"] = std::move(tempo);
+  out.key("tempo").beginobject();
+  out.key("us_per_quarter").number(int64_t{t});
+  out.key("bpm").number(static_cast<double>(hundredths) / 100.0);
+  out.key("count").number(int64_t{facts.ntempos_});
+  out.endobject();
 
-  Json time = Json::object();
   const bool anytime = facts.ntimesigs_ > 0;
-  time["numerator"] = anytime ? facts.firstnum_ : 4;
-  time["denominator"] = anytime ? facts.firstdenom_ : 4;
-  time["count"] = facts.ntimesigs_;
-  out["time_signature"] = std::move(time);
+  out.key("time_signature").beginobject();
+  out.key("numerator").number(int64_t{anytime ? facts.firstnum_ : int16_t{4}});
+  out.key("denominator").number(int64_t{anytime ? facts.firstdenom_ : int16_t{4}});
+  out.key("count").number(int64_t{facts.ntimesigs_});
+  out.endobject();
 
-  Json key = Json::object();
+  out.key("key_signature").beginobject();
   if (facts.nkeysigs_ > 0) {
-    key["sharps"] = facts.firstsharps_;
-    key["minor"] = facts.firstminor_ != 0;
+    out.key("sharps").number(int64_t{facts.firstsharps_});
+    out.key("minor").boolean(facts.firstminor_ != 0);
     const char* name = keyname(facts.firstsharps_, facts.firstminor_);
-    key["name"] = name ? Json(name) : Json(nullptr);
+    out.key("name");
+    if (name) {
+      out.string(name);
+    } else {
+      out.null();
+    }
   } else {
-    key["sharps"] = nullptr;
-    key["minor"] = nullptr;
-    key["name"] = nullptr;
+    out.key("sharps").null();
+    out.key("minor").null();
+    out.key("name").null();
   }
-  key["count"] = facts.nkeysigs_;
-  out["key_signature"] = std::move(key);
+  out.key("count").number(int64_t{facts.nkeysigs_});
+  out.endobject();
 
   int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
   for (const TrackFacts& track : facts.trackfacts_) {
@@ -145,13 +181,13 @@ Json fileobject(const std::string& name, const FactsReader& facts, const FileLen
     lyrics += track.lyrics;
     markers += track.markers;
   }
-  out["notes"] = notes;
-  out["texts"] = texts;
-  out["lyrics"] = lyrics;
-  out["markers"] = markers;
+  out.key("notes").number(notes);
+  out.key("texts").number(texts);
+  out.key("lyrics").number(lyrics);
+  out.key("markers").number(markers);
 
   // The tracks the report lists: those whose chunk was reached.
-  Json tracks = Json::array();
+  out.key("track_list").beginarray();
   static const TrackFacts none;
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
     const int16_t number = static_cast<int16_t>(n);
@@ -159,33 +195,41 @@ Json fileobject(const std::string& name, const FactsReader& facts, const FileLen
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    Json track = Json::object();
-    track["number"] = n;
-    settext(track, "name", info->name());
-    track["tempo_track"] = n == 1 && facts.format() == 1 && info->name()[0] == '\0';
-    track["channel"] = TrackInfoReader::channeltext(info->channel_);
+    out.beginobject();
+    out.key("number").number(int64_t{n});
+    writetext(out, "name", info->name());
+    out.key("tempo_track").boolean(n == 1 && facts.format() == 1 && info->name()[0] == '\0');
+    out.key("channel").string(TrackInfoReader::channeltext(info->channel_));
     int64_t tracknotes = 0;
     for (int32_t count : counted->notes) tracknotes += count;
-    track["notes"] = tracknotes;
-    track["texts"] = counted->texts;
-    track["lyrics"] = counted->lyrics;
-    track["markers"] = counted->markers;
-    Json channels = Json::array();
+    out.key("notes").number(tracknotes);
+    out.key("texts").number(int64_t{counted->texts});
+    out.key("lyrics").number(int64_t{counted->lyrics});
+    out.key("markers").number(int64_t{counted->markers});
+    out.key("channels").beginarray();
     for (int16_t k = 0; k < 16; ++k) {
       if (!info->used_[k] && counted->notes[k] == 0) continue;
-      channels.push_back(channelobject(*info, k, facts.mode_, counted->notes[k]));
+      channelobject(out, *info, k, facts.mode_, counted->notes[k]);
     }
-    track["channels"] = std::move(channels);
-    tracks.push_back(std::move(track));
+    out.endarray();
+    out.endobject();
   }
-  out["track_list"] = std::move(tracks);
-  out["errors"] = messages(facts.errors_);
-  out["warnings"] = messages(facts.warnings_);
-  return out;
+  out.endarray();
+  messages(out, "errors", facts.errors_);
+  messages(out, "warnings", facts.warnings_);
+  out.endobject();
 }
 
-std::string jsonline(const Json& object) {
-  // Every text was made valid UTF-8 above; replacing stays as a safety net
-  // so that a slip can never make the output invalid or throw.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+void unopenedline(std::string& line, const std::string& name, int errorcode) {
+  line.clear();
+  JsonWriter out(line);
+  unopenedfile(out, name, errorcode);
+}
+
+bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
+  const FactsReader facts(data, length);
+  line.clear();
+  JsonWriter out(line);
+  fileobject(out, name, facts, filelength(facts, data, length));
+  return facts.errors_.empty();
 }

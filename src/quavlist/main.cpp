@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "collection.h"
-#include "factsreader.h"
-#include "filelength.h"
 #include "jsonreport.h"
 #include "mtrack.h"
 #include "wholefile.h"
@@ -109,22 +107,25 @@ int liststdin(int16_t verbose) {
 }
 
 // Writes the JSON line of one file; the bits of the exit status it adds.
+// One line is kept and reused for every file.
 int jsonfile(const std::string& name, int listerror) {
+  static std::string line;
   if (listerror) {
-    writeline(jsonline(unopenedfile(name, listerror)));
+    unopenedline(line, name, listerror);
+    writeline(line);
     return UNOPENED;
   }
   // Held in memory for the read, and for the merged read that the length
   // in time takes where the first does not give it.
   std::vector<uint8_t> data;
   if (const int failed = readwholefile(name, data)) {
-    writeline(jsonline(unopenedfile(name, failed)));
+    unopenedline(line, name, failed);
+    writeline(line);
     return UNOPENED;
   }
-  const int32_t length = static_cast<int32_t>(data.size());
-  FactsReader facts(data.data(), length);
-  writeline(jsonline(fileobject(name, facts, filelength(facts, data.data(), length))));
-  return facts.errors_.empty() ? 0 : FILEERROR;
+  const bool clean = fileline(line, name, data.data(), static_cast<int32_t>(data.size()));
+  writeline(line);
+  return clean ? 0 : FILEERROR;
 }
 
 int listjson(int argc, char** argv, int next) {
