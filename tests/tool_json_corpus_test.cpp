@@ -38,7 +38,10 @@ std::string printed(const char* pattern, long value) {
 }
 
 void channellines(const json& channel, std::string& out) {
-  out += "  program: " + channel["instrument"].string() + "\n";
+  // A channel without a program change shows the name of the default.
+  const json& name = channel["program"].is_null() ? channel["default_instrument"] : channel["instrument"];
+  EXPECT_TRUE(channel[channel["program"].is_null() ? "instrument" : "default_instrument"].is_null());
+  out += "  program: " + name.string() + "\n";
   if (!channel["volume"].is_null()) {
     out += printed("  volume: %ld  (0=mute,127=full)\n", channel["volume"].integer());
   }
@@ -54,26 +57,30 @@ void channellines(const json& channel, std::string& out) {
 }
 
 // The full report as the tool prints it on standard output, from the
-// object. The report's Tact line shows the last time signature and the
-// object the first: the line is only rebuilt where the two are the same.
-std::string fullreport(const json& o, bool* tactknown) {
+// object: the Tact line shows the last valid time signature, 4/4 when none.
+std::string fullreport(const json& o) {
   std::string out;
   for (const json& m : o["errors"]) out += "error: " + m.string() + "\n";
   out += "File " + rawtext(o, "file") + ":\n";
-  *tactknown = true;
   if (o["format"].is_null() || o["tracks"] == 0) return out;
   const long format = o["format"].integer();
   static const char* const descriptions[] = {"(single multichannel track)",
                                              "(tempo track and channel separated tracks)",
                                              "(each track is a song)"};
   out += "Midi format " + std::to_string(format) + " " + descriptions[format] + "\n";
-  const long t = o["tempo"]["us_per_quarter"].integer();
+  // The default the format defines: 500000 microseconds a quarter note.
+  const json& first = o["tempo"]["us_per_quarter"];
+  const long t = first.is_null() ? 500000 : first.integer();
   out += printed("Tempo: %2ld.", 60000000 / t) +
          printed("%02ld beats/min\n", static_cast<long>((60000000LL % t) * 100 / t));
-  const json& time = o["time_signature"];
-  long num = time["numerator"].integer(), denom = time["denominator"].integer();
+  long num = 0, denom = 0;
+  for (const json& time : o["time_signatures"]) {
+    if (time["valid"] != true) continue;
+    num = time["numerator"].integer();
+    denom = time["denominator"].integer();
+    if (denom == 32768) denom = -32768;  // 2 to the 15th in 16 bits
+  }
   if (num == 0 || denom == 0) num = denom = 4;
-  *tactknown = time["count"].integer() <= 1;
   out += "Tact: " + std::to_string(num) + "/" + std::to_string(denom) + "\n";
   const json& division = o["division"];
   long units;
@@ -88,7 +95,11 @@ std::string fullreport(const json& o, bool* tactknown) {
 
   for (const json& track : o["track_list"]) {
     out += "Track " + std::to_string(track["number"].integer()) + ":\n";
-    const std::string channel = track["channel"].string();
+    const std::string kind = track["channel_kind"].string();
+    const std::string channel = kind == "multi"  ? "MULTICHANNEL"
+                                : kind == "none" ? "NOCHANNEL"
+                                                 : std::to_string(track["channel"].integer());
+    EXPECT_EQ(track["channel"].is_null(), kind != "single");
     out += "  channel: " + channel + "\n";
     const std::string name = rawtext(track, "name");
     if (!name.empty()) {
@@ -112,13 +123,6 @@ std::string fullreport(const json& o, bool* tactknown) {
     }
   }
   return out;
-}
-
-// The report's lines without its Tact line.
-std::string withouttact(const std::string& report) {
-  const size_t at = report.find("\nTact: ");
-  if (at == std::string::npos) return report;
-  return report.substr(0, at + 1) + report.substr(report.find('\n', at + 1) + 1);
 }
 
 TEST(ToolJsonCorpus, EveryFileAgreesWithTheReport) {
@@ -148,16 +152,17 @@ TEST(ToolJsonCorpus, EveryFileAgreesWithTheReport) {
     ASSERT_EQ(o["opened"], true);
 
     RunResult report = runquavlist({"-verbose", path});
+    // The report's warnings, and those of the signatures that only the
+    // object lists.
     std::string warnings;
-    for (const json& m : o["warnings"]) warnings += "warning: " + m.string() + "\n";
-    EXPECT_EQ(report.err, warnings);
-    bool tactknown = true;
-    const std::string rebuilt = fullreport(o, &tactknown);
-    if (tactknown) {
-      EXPECT_EQ(report.out, rebuilt);
-    } else {
-      EXPECT_EQ(withouttact(report.out), withouttact(rebuilt));
+    for (const json& m : o["warnings"]) {
+      if (m == "time signature of another length than 4 bytes" || m == "invalid key signature") {
+        continue;
+      }
+      warnings += "warning: " + m.string() + "\n";
     }
+    EXPECT_EQ(report.err, warnings);
+    EXPECT_EQ(report.out, fullreport(o));
   }
   std::sort(names.begin(), names.end());
   std::sort(expected.begin(), expected.end());
