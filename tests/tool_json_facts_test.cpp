@@ -222,6 +222,15 @@ TEST(ToolJsonFacts, FormatTwoTimedPerSequence) {
   EXPECT_EQ(o["text_events"][1]["seconds"], 1.0);
 }
 
+// The header's count is unsigned: 65535 and 32768 tracks are said as such.
+TEST(ToolJsonFacts, UnsignedTrackCount) {
+  for (const uint16_t count : {uint16_t{65535}, uint16_t{32768}, uint16_t{32767}}) {
+    SCOPED_TRACE(count);
+    const Json o = onefile(cat({mthd(1, count, 96), mtrk(hex("00 FF 2F 00"))}));
+    EXPECT_EQ(o["tracks"], count);
+  }
+}
+
 TEST(ToolJsonFacts, NothingInventedAndTheSameKeys) {
   // A file without a header, one that cannot be opened, one without tempo
   // and signatures, and a full one: the same keys in the same order.

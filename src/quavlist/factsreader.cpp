@@ -36,7 +36,7 @@ void FactsReader::warning(const char* message) { warnings_.emplace_back(message)
 
 void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   headerseen_ = true;
-  ntracksdeclared_ = ntracks;
+  ntracksdeclared_ = trackcount();
   trackfacts_.assign(ntracks > 0 ? static_cast<size_t>(ntracks) : 0, TrackFacts());
   trackticks_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
@@ -49,8 +49,7 @@ void FactsReader::trackstart(int16_t track, int32_t length, int16_t channel) {
 }
 
 bool FactsReader::complete() const {
-  return headerseen_ && !aborted() && errors_.empty() && ntracksdeclared_ >= 0 &&
-         tracksended_ == ntracksdeclared_;
+  return headerseen_ && !aborted() && errors_.empty() && tracksended_ == ntracksdeclared_;
 }
 
 bool FactsReader::drums(int16_t channel, int16_t bankmsb) const {

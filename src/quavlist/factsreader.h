@@ -103,7 +103,7 @@ class FactsReader : public TrackInfoReader {
   bool drums(int16_t channel, int16_t bankmsb) const;
 
   bool headerseen_;  // the header chunk was read
-  int16_t ntracksdeclared_;
+  int32_t ntracksdeclared_;  // the header's count, unsigned: 0..65535
   int32_t ntempos_;    // Set Tempo events
   int32_t ntimesigs_;  // time signatures
   int16_t firstnum_;   // first time signature, when ntimesigs_ > 0
