@@ -33,5 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(isutf8(line));
   const testing_tonvia::Json parsed = testing_tonvia::Json::parse(line);
   FUZZ_CHECK(parsed.is_object());
+  // The keys of every object, in their order, whatever the bytes.
+  static const char* const keys[] = {
+      "schema", "file", "opened", "open_error", "bytes", "format", "tracks", "division", "mode",
+      "resets", "complete", "duration_seconds", "ticks", "tempo", "time_signature",
+      "key_signature", "tempo_map", "time_signatures", "key_signatures", "text_events", "notes",
+      "texts", "lyrics", "markers", "track_list", "errors", "warnings"};
+  FUZZ_CHECK(parsed.keys().size() == sizeof keys / sizeof keys[0]);
+  for (size_t k = 0; k < parsed.keys().size(); ++k) FUZZ_CHECK(parsed.keys()[k] == keys[k]);
   return 0;
 }

@@ -3,7 +3,9 @@
 // came before; the output reads back with the tests' parser.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "json.h"
 #include "jsonwriter.h"
@@ -32,6 +34,31 @@ TEST(JsonWriter, Doubles) {
     appenddouble(out, c.value);
     EXPECT_EQ(out, c.text) << c.value;
     EXPECT_EQ(Json::parse(out).number(), c.value) << out;
+  }
+}
+
+// A decimal written from its integer is the text of the quotient as a
+// double, over small, large and awkward values.
+TEST(JsonWriter, DecimalsAsTheirDoubles) {
+  std::vector<int64_t> values = {0, 1, 5, 99, 100, 101, 999, 1000, 1500, 123456, 999999999,
+                                 1000000000, 999999999999999, 1000000000000000,
+                                 9007199254740993, INT64_MAX};
+  uint64_t x = 88172645463325252ULL;
+  for (int n = 0; n < 20000; ++n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(static_cast<int64_t>(x >> (1 + n % 63)));
+  }
+  for (int digits : {2, 3, 6}) {
+    double scale = 1;
+    for (int k = 0; k < digits; ++k) scale *= 10;
+    for (int64_t v : values) {
+      std::string fast, slow;
+      JsonWriter(fast).decimal(v, digits);
+      appenddouble(slow, static_cast<double>(v) / scale);
+      ASSERT_EQ(fast, slow) << v << " / 10^" << digits;
+    }
   }
 }
 

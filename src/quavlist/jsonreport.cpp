@@ -88,7 +88,7 @@ void bpm(JsonWriter& out, int32_t usperquarter) {
     out.null();
     return;
   }
-  out.number(static_cast<double>(6000000000LL / usperquarter) / 100.0);
+  out.decimal(6000000000LL / usperquarter, 2);
 }
 
 const char* const TEXTTYPES[10] = {nullptr,   "text",   "copyright", "track_name",
@@ -126,7 +126,7 @@ class Times {
     if (t < 0) {
       out.null();
     } else {
-      out.number(seconds(t));
+      out.decimal(t, 6);
     }
   }
 
@@ -388,7 +388,7 @@ void fileobject(JsonWriter& out, const std::string& name, const FactsReader& fac
       ticks = last > static_cast<uint64_t>(INT64_MAX - ticks) ? INT64_MAX : ticks + static_cast<int64_t>(last);
     }
     if (timed) {
-      out.number(static_cast<double>(us / 1000 + (us % 1000 >= 500 ? 1 : 0)) / 1000.0);
+      out.decimal(us / 1000 + (us % 1000 >= 500 ? 1 : 0), 3);
     } else {
       out.null();
     }
@@ -398,7 +398,7 @@ void fileobject(JsonWriter& out, const std::string& name, const FactsReader& fac
     // it delivers no event at all).
     const bool timed = header && length.timed;
     if (timed && length.ms >= 0) {
-      out.number(static_cast<double>(length.ms) / 1000.0);
+      out.decimal(length.ms, 3);
     } else {
       out.null();
     }
@@ -466,7 +466,7 @@ void fileobject(JsonWriter& out, const std::string& name, const FactsReader& fac
     if (us < 0) {
       out.null();
     } else {
-      out.number(seconds(us));
+      out.decimal(us, 6);
     }
     out.key("ticks").number(static_cast<int64_t>(counted->lastticks));
     int64_t tracknotes = 0;

@@ -46,6 +46,41 @@ void JsonWriter::number(double value) {
   appenddouble(out_, value);
 }
 
+void JsonWriter::decimal(int64_t units, int digits) {
+  int64_t scale = 1;
+  for (int k = 0; k < digits; ++k) scale *= 10;
+  // At most 15 significant digits and no exponent: then the shortest
+  // digits of the quotient are its own decimal ones.
+  int64_t low = scale / 10000;  // 0.0001
+  if (low == 0) low = 1;
+  if (units < low || units >= 1000000000000000LL) {
+    if (units == 0) {
+      separate();
+      out_ += "0.0";
+      return;
+    }
+    number(static_cast<double>(units) / static_cast<double>(scale));
+    return;
+  }
+  separate();
+  char text[40];
+  const int64_t whole = units / scale;
+  int64_t fraction = units % scale;
+  int n = std::snprintf(text, sizeof text, "%lld.", static_cast<long long>(whole));
+  if (fraction == 0) {
+    text[n++] = '0';
+  } else {
+    int width = digits;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --width;
+    }
+    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%0*lld", width,
+                       static_cast<long long>(fraction));
+  }
+  out_.append(text, static_cast<size_t>(n));
+}
+
 void JsonWriter::string(const char* text) { string(text, std::strlen(text)); }
 
 void JsonWriter::string(const char* text, size_t length) {

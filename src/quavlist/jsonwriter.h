@@ -25,6 +25,9 @@ class JsonWriter {
   void number(int64_t value);
   // The shortest digits that read back as value, as 1.0, 0.25, 1e+16.
   void number(double value);
+  // units / 10^digits (digits 1..9), the same text as number() gives for
+  // that quotient, written from the integer where that is exact.
+  void decimal(int64_t units, int digits);
   // Text that must be valid UTF-8, escaped as JSON needs.
   void string(const char* text, size_t length);
   void string(const std::string& text) { string(text.data(), text.size()); }

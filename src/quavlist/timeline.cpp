@@ -93,5 +93,3 @@ int64_t Timeline::microseconds(uint64_t tick) const {
   us = addus(us, more);
   return addus(us, (2 * fraction + division) / (2 * division));
 }
-
-double seconds(int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; }

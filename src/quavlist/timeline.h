@@ -32,7 +32,4 @@ class Timeline {
   std::vector<int64_t> startfraction_;
 };
 
-// Microseconds as seconds for JSON: whole microseconds exact.
-double seconds(int64_t microseconds);
-
 #endif
