@@ -5,12 +5,12 @@
 // read it must be the merged reader's.
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "factsreader.h"
 #include "filelength.h"
 #include "fuzzinput.h"
+#include "json.h"
 #include "jsonreport.h"
 #include "utf8text.h"
 
@@ -27,9 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(tracked.ticks == merged.ticks);
     FUZZ_CHECK(tracked.ms == merged.ms);
   }
-  const std::string line = jsonline(fileobject("fuzz.mid", facts, merged));
+  std::string line;
+  JsonWriter out(line);
+  fileobject(out, "fuzz.mid", facts, merged);
   FUZZ_CHECK(isutf8(line));
-  const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+  const testing_tonvia::Json parsed = testing_tonvia::Json::parse(line);
   FUZZ_CHECK(parsed.is_object());
+  // The keys of every object, in their order, whatever the bytes.
+  static const char* const keys[] = {
+      "schema", "file", "opened", "open_error", "bytes", "format", "tracks", "division", "mode",
+      "resets", "complete", "duration_seconds", "ticks", "tempo", "time_signature",
+      "key_signature", "tempo_map", "time_signatures", "key_signatures", "text_events", "notes",
+      "texts", "lyrics", "markers", "track_list", "errors", "warnings"};
+  FUZZ_CHECK(parsed.keys().size() == sizeof keys / sizeof keys[0]);
+  for (size_t k = 0; k < parsed.keys().size(); ++k) FUZZ_CHECK(parsed.keys()[k] == keys[k]);
   return 0;
 }

@@ -7,6 +7,8 @@
 
 #include "bytes.h"
 #include "corpus.h"
+#include "durationreader.h"
+#include "factsreader.h"
 #include "mtrack.h"
 #include "names.h"
 #include "tonvia/reader.h"
@@ -76,6 +78,19 @@ TEST(ToolFastPath, TakenForTheAnalyserOnly) {
   // Frozen after its first note, the track kept the program set before it.
   EXPECT_EQ(report(below, 1), report(analyser, 1));
   EXPECT_EQ(analyser.trackinfo(2)->program_[3], 5);
+}
+
+// The JSON readers take the direct path: the analyser with the facts, which
+// counts the ticks of every delta time itself, and the merged reader of the
+// length in time, which keeps all of the reader.
+TEST(ToolFastPath, TakenForTheJsonReaders) {
+  const Bytes song = smallsong();
+  const FactsReader facts(song.data(), static_cast<int32_t>(song.size()));
+  EXPECT_EQ(facts.lastkept(), ALLKEPT & ~tonvia::KEEPSDELTATIME);
+  EXPECT_TRUE(facts.errors_.empty());
+  const DurationReader duration(song.data(), static_cast<int32_t>(song.size()));
+  EXPECT_EQ(duration.lastkept(), ALLKEPT);
+  EXPECT_EQ(duration.lastticks(), 32);
 }
 
 TEST(ToolFastPath, SameReportOnTheExactPathOverTheCorpus) {

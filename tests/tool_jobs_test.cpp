@@ -85,7 +85,7 @@ TEST(ToolJobs, EveryJobCountGivesTheOutputOfOne) {
       for (char c : r.out) lines += c == '\n';
       EXPECT_EQ(lines, 41u + 1 + 2 + 1 + 14);
       EXPECT_EQ(r.status, 6);
-      EXPECT_NE(r.out.find("\"file\":\"-\",\"opened\":true,\"bytes\":" +
+      EXPECT_NE(r.out.find("\"file\":\"-\",\"opened\":true,\"open_error\":null,\"bytes\":" +
                            std::to_string(stdinsong.size())),
                 std::string::npos);
       continue;
@@ -116,8 +116,9 @@ TEST(ToolJobs, EachLineIsWrittenWhenItsFileIsDone) {
     RunStreams streams;
     streams.outpath = tempfile({}, ".out");
     RunResult r;
-    std::thread runner(
-        [&] { r = runquavlist({"--json", "--jobs", jobs, good, fifo, good}, streams); });
+    std::thread runner([&] {
+      r = runquavlist({"--json", "--jobs", jobs, good, fifo, good}, streams);
+    });
     bool arrived = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!arrived && std::chrono::steady_clock::now() < deadline) {
@@ -155,10 +156,18 @@ TEST(ToolJobs, NamesFromAList) {
   };
   const std::string zero(1, '\0');
   const Case cases[] = {
-      {"one a line, empty lines passed over, no last line end", false, false,
-       a + "\n\n" + b + "\n" + missing + "\n" + folder, {}, {a, b, missing, folder}},
-      {"NUL-separated from standard input", true, true,
-       a + zero + odd + zero + missing + zero + folder + zero, {}, {a, odd, missing, folder}},
+      {"one a line, empty lines passed over, no last line end",
+       false,
+       false,
+       a + "\n\n" + b + "\n" + missing + "\n" + folder,
+       {},
+       {a, b, missing, folder}},
+      {"NUL-separated from standard input",
+       true,
+       true,
+       a + zero + odd + zero + missing + zero + folder + zero,
+       {},
+       {a, odd, missing, folder}},
       {"NUL-separated from a file", true, false, odd + zero + b + zero, {}, {odd, b}},
       {"the command line's names first", false, false, a + "\n", {b, folder}, {b, folder, a}},
       {"an empty list", false, true, "", {}, {}},
@@ -197,12 +206,30 @@ TEST(ToolJobs, OptionErrors) {
     int status;
   };
   const Case cases[] = {
-      {"no job count", {"--json", "--jobs"}, "quavlist: --jobs needs a number of jobs from 1 to 1024\n", 2},
-      {"zero jobs", {"--json", "-j", "0", good}, "quavlist: -j needs a number of jobs from 1 to 1024\n", 2},
-      {"not a number", {"--json", "--jobs=2x", good}, "quavlist: --jobs=2x needs a number of jobs from 1 to 1024\n", 2},
-      {"no list", {"--json", "--files-from"}, "quavlist: --files-from needs the name of a list\n", 2},
-      {"missing list", {"--json", "--files-from", "/no/such/list"}, "quavlist: /no/such/list: No such file or directory\n", 4},
-      {"standard input twice", {"--json", "--files-from", "-", "-"}, "quavlist: standard input holds the list of names; - cannot name a file\n", 2},
+      {"no job count",
+       {"--json", "--jobs"},
+       "quavlist: --jobs needs a number of jobs from 1 to 1024\n",
+       2},
+      {"zero jobs",
+       {"--json", "-j", "0", good},
+       "quavlist: -j needs a number of jobs from 1 to 1024\n",
+       2},
+      {"not a number",
+       {"--json", "--jobs=2x", good},
+       "quavlist: --jobs=2x needs a number of jobs from 1 to 1024\n",
+       2},
+      {"no list",
+       {"--json", "--files-from"},
+       "quavlist: --files-from needs the name of a list\n",
+       2},
+      {"missing list",
+       {"--json", "--files-from", "/no/such/list"},
+       "quavlist: /no/such/list: No such file or directory\n",
+       4},
+      {"standard input twice",
+       {"--json", "--files-from", "-", "-"},
+       "quavlist: standard input holds the list of names; - cannot name a file\n",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

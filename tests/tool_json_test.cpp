@@ -6,11 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "json.h"
 #include "names.h"
 #include "run.h"
 #include "tonvia/version.h"
@@ -19,7 +19,7 @@
 namespace {
 
 using namespace testing_tonvia;
-using nlohmann::json;
+using json = Json;
 
 const char* const USAGE = "usage: quavlist [-verbose] filename.mid\n";
 const char* const FULL = "quavlist: write error: No space left on device\n";
@@ -67,8 +67,8 @@ Bytes badcommand() {
 }
 
 json parseline(const std::string& line) {
-  json object = json::parse(line, nullptr, false);
-  EXPECT_FALSE(object.is_discarded()) << line;
+  json object = json::parse(line);
+  EXPECT_TRUE(object.valid()) << line;
   return object;
 }
 
@@ -105,6 +105,26 @@ TEST(ToolJson, SongFieldByField) {
   EXPECT_EQ(o["tracks"], 3);
   EXPECT_EQ(o["division"], json::parse(R"({"ticks_per_quarter":96})"));
   EXPECT_EQ(o["mode"], "GS");
+  EXPECT_EQ(o["resets"], json::parse(R"(["GS"])"));
+  EXPECT_EQ(o["complete"], true);
+  // Worked out by hand: 96 ticks at 500000 us a quarter of 96 ticks, 0.5 s.
+  EXPECT_EQ(o["tempo_map"], json::parse(R"([
+      {"track":1,"tick":0,"seconds":0.0,"us_per_quarter":500000,"bpm":120.0},
+      {"track":1,"tick":96,"seconds":0.5,"us_per_quarter":250000,"bpm":240.0}])"));
+  EXPECT_EQ(o["time_signatures"], json::parse(R"([
+      {"track":1,"tick":0,"seconds":0.0,"numerator":3,"denominator":4,"clocks":24,
+       "thirtyseconds":8,"valid":true},
+      {"track":1,"tick":96,"seconds":0.5,"numerator":6,"denominator":8,"clocks":24,
+       "thirtyseconds":8,"valid":true}])"));
+  EXPECT_EQ(o["key_signatures"], json::parse(R"([{"track":1,"tick":0,"seconds":0.0,
+      "sharps":-3,"minor":true,"name":"C minor","valid":true}])"));
+  EXPECT_EQ(o["text_events"], json::parse(R"([
+      {"track":1,"tick":0,"seconds":0.0,"type":"marker","text":"Intro"},
+      {"track":1,"tick":96,"seconds":0.5,"type":"marker","text":"Verse"},
+      {"track":2,"tick":0,"seconds":0.0,"type":"track_name","text":"Piano"},
+      {"track":2,"tick":0,"seconds":0.0,"type":"lyric","text":"la"},
+      {"track":2,"tick":96,"seconds":0.5,"type":"lyric","text":"lu"},
+      {"track":3,"tick":0,"seconds":0.0,"type":"text","text":"text"}])"));
   // 96 ticks at 500000 us, then 192 at 250000 us.
   EXPECT_EQ(o["duration_seconds"], 1.0);
   EXPECT_EQ(o["ticks"], 288);
@@ -122,13 +142,18 @@ TEST(ToolJson, SongFieldByField) {
   const json& tracks = o["track_list"];
   ASSERT_EQ(tracks.size(), 3u);
   EXPECT_EQ(tracks[0], json::parse(R"({"number":1,"name":"","tempo_track":true,
-      "channel":"NOCHANNEL","notes":0,"texts":0,"lyrics":0,"markers":2,"channels":[]})"));
+      "channel":null,"channel_kind":"none","duration_seconds":0.5,"ticks":96,
+      "notes":0,"texts":0,"lyrics":0,"markers":2,"channels":[]})"));
   EXPECT_EQ(tracks[1], json::parse(R"({"number":2,"name":"Piano","tempo_track":false,
-      "channel":"1","notes":2,"texts":0,"lyrics":2,"markers":0,"channels":[
-      {"channel":1,"instrument":"Chor.EP1","program":4,"bank_msb":8,"bank_lsb":0,
-       "volume":100,"balance":40,"chorus":null,"reverb":null,"notes":2}]})"));
+      "channel":1,"channel_kind":"single","duration_seconds":1.0,"ticks":288,
+      "notes":2,"texts":0,"lyrics":2,"markers":0,"channels":[
+      {"channel":1,"instrument":"Chor.EP1","default_instrument":null,"program":4,
+       "bank_msb":8,"bank_lsb":0,"volume":100,"balance":40,"chorus":null,"reverb":null,
+       "notes":2,"drums":false,"programs":[{"track":2,"tick":0,"seconds":0.0,"program":4,
+       "bank_msb":8,"bank_lsb":0,"instrument":"Chor.EP1","gm_name":"Electric Piano 1"}]}]})"));
   const json& multi = tracks[2];
-  EXPECT_EQ(multi["channel"], "MULTICHANNEL");
+  EXPECT_EQ(multi["channel"], nullptr);
+  EXPECT_EQ(multi["channel_kind"], "multi");
   EXPECT_EQ(multi["name"], "");
   EXPECT_EQ(multi["tempo_track"], false);
   EXPECT_EQ(multi["notes"], 3);
@@ -250,8 +275,8 @@ TEST(ToolJson, DamagedFilesGiveTheReportsMessages) {
     RunResult report = runquavlist({path});
     std::string errors, warnings;
     const json o = onefile(path);
-    for (const json& m : o["errors"]) errors += "error: " + m.get<std::string>() + "\n";
-    for (const json& m : o["warnings"]) warnings += "warning: " + m.get<std::string>() + "\n";
+    for (const json& m : o["errors"]) errors += "error: " + m.string() + "\n";
+    for (const json& m : o["warnings"]) warnings += "warning: " + m.string() + "\n";
     EXPECT_EQ(report.out.substr(0, errors.size()), errors);
     EXPECT_EQ(report.out.compare(errors.size(), 5, "File "), 0);
     EXPECT_EQ(report.err, warnings);
@@ -289,7 +314,7 @@ TEST(ToolJson, FilesAndFolders) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 4);
   std::vector<std::string> names;
-  for (const json& o : objects(r.out)) names.push_back(o["file"]);
+  for (const json& o : objects(r.out)) names.push_back(o["file"].string());
   const std::vector<std::string> expected = {good,
                                              missing,
                                              folder + "/A.rmi",
@@ -304,8 +329,9 @@ TEST(ToolJson, FilesAndFolders) {
   // The unopened file says why; the others are read in full.
   std::vector<json> list = objects(r.out);
   ASSERT_EQ(list.size(), expected.size());
-  EXPECT_EQ(list[1], json::parse(R"({"file":")" + missing +
-                                 R"(","opened":false,"open_error":"No such file or directory"})"));
+  EXPECT_EQ(list[1]["opened"], false);
+  EXPECT_EQ(list[1]["open_error"], "No such file or directory");
+  EXPECT_EQ(list[1]["errors"], json::parse(R"(["No such file or directory"])"));
   EXPECT_EQ(list[0], list[8]);
   EXPECT_EQ(list[0]["track_list"].size(), 3u);
   EXPECT_EQ(list[3]["warnings"], json::parse(R"(["invalid note velocity used"])"));
@@ -509,7 +535,7 @@ TEST(ToolJson, DocumentedExample) {
 
   const Bytes manual = readfile(TONVIA_SOURCE_DIR "/doc/quavlist.1");
   const std::string page(manual.begin(), manual.end());
-  const size_t from = page.find("{\"file\":\"examples/demo.mid\"");
+  const size_t from = page.find("{\"schema\":2,\"file\":\"examples/demo.mid\"");
   ASSERT_NE(from, std::string::npos);
   const size_t to = page.find("\n.RE", from);
   EXPECT_EQ(json::parse(page.substr(from, to - from)), printed);

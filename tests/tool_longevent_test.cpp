@@ -47,7 +47,8 @@ TEST(ToolLongEvents, SameMessagesFromAFileAndFromStandardInput) {
     EXPECT_EQ(fromstdin.status, 0);
     EXPECT_EQ(fromfile.err, "");
     EXPECT_EQ(fromstdin.err, "");
-    EXPECT_NE(fromfile.out.find("NOCHANNEL"), std::string::npos) << fromfile.out;
+    const char* const nochannel = form == "--json" ? "\"channel_kind\":\"none\"" : "NOCHANNEL";
+    EXPECT_NE(fromfile.out.find(nochannel), std::string::npos) << fromfile.out;
     EXPECT_EQ(replaced(fromstdin.out, "-", path), fromfile.out);
   }
 }

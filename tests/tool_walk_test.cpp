@@ -33,7 +33,8 @@ namespace {
 using namespace testing_tonvia;
 
 Bytes song() {
-  return cat({mthd(0, 1, 96), mtrk(hex("00 FF 03 04 'Song'  00 90 3C 40  60 80 3C 40  00 FF 2F 00"))});
+  return cat(
+      {mthd(0, 1, 96), mtrk(hex("00 FF 03 04 'Song'  00 90 3C 40  60 80 3C 40  00 FF 2F 00"))});
 }
 
 std::vector<std::string> lines(const std::string& out) {
@@ -48,10 +49,13 @@ std::vector<std::string> lines(const std::string& out) {
   return list;
 }
 
-std::string opened(const std::string& name) { return "{\"file\":\"" + name + "\",\"opened\":true,"; }
+// The start of the line of a file read, and of one not opened.
+std::string opened(const std::string& name) {
+  return "{\"schema\":2,\"file\":\"" + name + "\",\"opened\":true,";
+}
 
 std::string unopened(const std::string& name, const std::string& why) {
-  return "{\"file\":\"" + name + "\",\"opened\":false,\"open_error\":\"" + why + "\"}";
+  return "{\"schema\":2,\"file\":\"" + name + "\",\"opened\":false,\"open_error\":\"" + why + "\",";
 }
 
 // Entries with MIDI names that are no regular files: none is opened (a FIFO
@@ -79,11 +83,13 @@ TEST(ToolWalk, OnlyRegularFilesAreRead) {
     const std::vector<std::string> got = lines(r.out);
     ASSERT_EQ(got.size(), 6u) << r.out;
     EXPECT_EQ(got[0].rfind(opened(good), 0), 0u);
-    EXPECT_EQ(got[1], unopened(folder + "/dangling.mid", "No such file or directory"));
-    EXPECT_EQ(got[2], unopened(folder + "/fifo.mid", "Not a regular file (FIFO)"));
-    EXPECT_EQ(got[3], unopened(folder + "/folder.mid", "Is a directory"));
+    EXPECT_EQ(got[1].rfind(unopened(folder + "/dangling.mid", "No such file or directory"), 0), 0u);
+    EXPECT_EQ(got[2].rfind(unopened(folder + "/fifo.mid", "Not a regular file (FIFO)"), 0), 0u);
+    EXPECT_EQ(got[3].rfind(unopened(folder + "/folder.mid", "Is a directory"), 0), 0u);
     EXPECT_EQ(got[4].rfind(opened(folder + "/link.mid"), 0), 0u);
-    EXPECT_EQ(got[5], unopened(folder + "/zero.mid", "Not a regular file (character device)"));
+    EXPECT_EQ(
+        got[5].rfind(unopened(folder + "/zero.mid", "Not a regular file (character device)"), 0),
+        0u);
   }
 }
 
@@ -111,7 +117,7 @@ TEST(ToolWalk, FileTooLargeForMemory) {
     EXPECT_EQ(r.err, "");
     const std::vector<std::string> got = lines(r.out);
     ASSERT_EQ(got.size(), 2u) << r.out;
-    EXPECT_EQ(got[0], unopened(big, "Cannot allocate memory"));
+    EXPECT_EQ(got[0].rfind(unopened(big, "Cannot allocate memory"), 0), 0u);
     EXPECT_EQ(got[1].rfind(opened(good), 0), 0u);
   }
 }
@@ -208,8 +214,8 @@ TEST(ToolWalk, UnmeasurableInputWithoutHeader) {
   std::mt19937 random(7);
   struct Case {
     const char* name;
-    size_t garbage;   // bytes before the file
-    size_t noise;     // bytes of noise and no file at all, else 0
+    size_t garbage;  // bytes before the file
+    size_t noise;    // bytes of noise and no file at all, else 0
     bool found;
   };
   const Case cases[] = {
@@ -240,7 +246,11 @@ TEST(ToolWalk, UnmeasurableInputWithoutHeader) {
     EXPECT_EQ(frompipe.out.find("missing midi header MThd") == std::string::npos, c.found);
     const RunResult json = runquavlist({"--json", "-"}, piped);
     const std::string kept = c.found ? std::to_string(bytes.size()) : "8192";
-    EXPECT_EQ(json.out.rfind("{\"file\":\"-\",\"opened\":true,\"bytes\":" + kept + ",", 0), 0u)
+    EXPECT_EQ(json.out.rfind(
+                  "{\"schema\":2,\"file\":\"-\",\"opened\":true,\"open_error\":null,\"bytes\":" +
+                      kept + ",",
+                  0),
+              0u)
         << json.out.substr(0, 80);
   }
   // Endless input: a device named, and standard input from it, in a small
@@ -255,8 +265,10 @@ TEST(ToolWalk, UnmeasurableInputWithoutHeader) {
   const Endless endless[] = {
       {q + " /dev/zero", report},
       {q + " - < /dev/zero", "error: missing midi header MThd\nFile -:\n"},
-      {q + " --json /dev/zero", "{\"file\":\"/dev/zero\",\"opened\":true,\"bytes\":8192,"},
-      {q + " --json - < /dev/zero", "{\"file\":\"-\",\"opened\":true,\"bytes\":8192,"},
+      {q + " --json /dev/zero",
+       "{\"schema\":2,\"file\":\"/dev/zero\",\"opened\":true,\"open_error\":null,\"bytes\":8192,"},
+      {q + " --json - < /dev/zero",
+       "{\"schema\":2,\"file\":\"-\",\"opened\":true,\"open_error\":null,\"bytes\":8192,"},
   };
   for (const Endless& e : endless) {
     SCOPED_TRACE(e.command);

@@ -180,6 +180,10 @@ class MidiReader : public MidiStream {
   }
   void seek(int32_t pos);
   int16_t skip(int32_t count);
+  // The header's declared track count, unsigned (0..65535): the header()
+  // callback and ntracks_ carry the same 16 bits as a signed number, so
+  // that a count above 32767 arrives there negative. 0 before a header.
+  uint16_t trackcount() const { return static_cast<uint16_t>(ntracks_); }
   // KEEPS... bits of what the read in progress relies on; 0 outside a read
   // and for a class that has not declared them (the exact path).
   uint8_t keptmembers() const { return kept_; }

@@ -11,28 +11,63 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       nkeysigs_(0),
       firstsharps_(0),
       firstminor_(0),
+      gsrhythm_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
       tracksended_(0),
       latertempos_(0),
       tickswrapped_(false),
       lastticks_(0),
       lastms_(0),
       lastremainder_(0),
-      trackticks_(0) {
+      trackticks_(0),
+      bankmsb_{},
+      banklsb_{} {
   keepsreader<FactsReader>();
   // Read here, where this class's callbacks are the ones called.
   collect();
 }
 
-void FactsReader::error(const char* message) { errors_.emplace_back(message); }
+void FactsReader::error(const char* message) {
+  // An error ends the read: the track read so far ends at its last event.
+  if (TrackFacts* facts = currentfacts()) facts->lastticks = trackticks_;
+  errors_.emplace_back(message);
+}
 
 void FactsReader::warning(const char* message) { warnings_.emplace_back(message); }
 
 void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   headerseen_ = true;
-  ntracksdeclared_ = ntracks;
+  ntracksdeclared_ = trackcount();
   trackfacts_.assign(ntracks > 0 ? static_cast<size_t>(ntracks) : 0, TrackFacts());
   trackticks_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
+}
+
+void FactsReader::trackstart(int16_t track, int32_t length, int16_t channel) {
+  trackticks_ = 0;
+  for (int16_t k = 0; k < 16; ++k) bankmsb_[k] = banklsb_[k] = -1;
+  TrackInfoReader::trackstart(track, length, channel);
+}
+
+bool FactsReader::complete() const {
+  return headerseen_ && !aborted() && errors_.empty() && tracksended_ == ntracksdeclared_;
+}
+
+bool FactsReader::drums(int16_t channel, int16_t bankmsb) const {
+  if (gsrhythm_[channel] >= 0) return gsrhythm_[channel] == 1;
+  if (mode_ == XG && bankmsb == 127) return true;
+  return channel == 9;
+}
+
+EventPlace FactsReader::place() const {
+  EventPlace at;
+  at.track = track_;
+  at.tick = trackticks_;
+  return at;
+}
+
+TrackFacts* FactsReader::currentfacts() {
+  if (track_ < 1 || static_cast<size_t>(track_) > trackfacts_.size()) return nullptr;
+  return &trackfacts_[static_cast<size_t>(track_ - 1)];
 }
 
 const TrackFacts* FactsReader::trackfacts(int16_t track) const {
@@ -40,12 +75,47 @@ const TrackFacts* FactsReader::trackfacts(int16_t track) const {
   return &trackfacts_[static_cast<size_t>(track - 1)];
 }
 
+void FactsReader::metaevent(int16_t type, int16_t length, const uint8_t* data) {
+  // Time and key signatures that the reader does not take as such: listed
+  // with what they hold.
+  if (type == 0x58) {
+    TimeSignatureEvent event;
+    static_cast<EventPlace&>(event) = place();
+    event.valid = false;
+    int32_t* fields[4] = {&event.numerator, &event.denominator, &event.clocks,
+                          &event.thirtyseconds};
+    for (int16_t k = 0; k < length && k < 4; ++k) *fields[k] = data[k];
+    if (length >= 2) {
+      const int32_t dd = data[1];
+      event.denominator = dd < 15 ? 1 << dd : 0;
+    }
+    timesignatures_.push_back(event);
+    warnings_.emplace_back("time signature of another length than 4 bytes");
+  } else if (type == 0x59) {
+    KeySignatureEvent event;
+    static_cast<EventPlace&>(event) = place();
+    event.valid = false;
+    event.hassharps = length >= 1;
+    event.sharps = length >= 1 ? static_cast<int8_t>(data[0]) : 0;
+    event.minor = length >= 2 && data[1] <= 1 ? data[1] : -1;
+    keysignatures_.push_back(event);
+    warnings_.emplace_back("invalid key signature");
+  }
+  TrackInfoReader::metaevent(type, length, data);
+}
+
 void FactsReader::textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) {
-  if (track_ >= 1 && static_cast<size_t>(track_) <= trackfacts_.size()) {
-    TrackFacts& facts = trackfacts_[static_cast<size_t>(track_ - 1)];
-    if (type == 1) ++facts.texts;
-    if (type == 5) ++facts.lyrics;
-    if (type == 6) ++facts.markers;
+  if (TrackFacts* facts = currentfacts()) {
+    if (type == 1) ++facts->texts;
+    if (type == 5) ++facts->lyrics;
+    if (type == 6) ++facts->markers;
+  }
+  if (type >= 1 && type <= 9) {
+    TextEvent event;
+    static_cast<EventPlace&>(event) = place();
+    event.type = type;
+    if (length > 0) event.text.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+    texts_.push_back(std::move(event));
   }
   TrackInfoReader::textevent(type, length, kind, data);
 }
@@ -56,12 +126,23 @@ void FactsReader::timesignature(int16_t numerator, int16_t denom, int16_t clocks
     firstnum_ = numerator;
     firstdenom_ = denom;
   }
+  TimeSignatureEvent event;
+  static_cast<EventPlace&>(event) = place();
+  event.numerator = numerator;
+  event.denominator = denom < 0 ? 32768 : denom;
+  event.clocks = clocks;
+  event.thirtyseconds = thirtyseconds;
+  timesignatures_.push_back(event);
   TrackInfoReader::timesignature(numerator, denom, clocks, thirtyseconds);
 }
 
 void FactsReader::tempo(int32_t microseconds) {
   ++ntempos_;
   if (track_ != 1) ++latertempos_;
+  TempoEvent event;
+  static_cast<EventPlace&>(event) = place();
+  event.usperquarter = microseconds;
+  tempos_.push_back(event);
   TrackInfoReader::tempo(microseconds);
 }
 
@@ -70,15 +151,69 @@ void FactsReader::keysignature(int16_t sharps, int16_t minor) {
     firstsharps_ = sharps;
     firstminor_ = minor;
   }
+  KeySignatureEvent event;
+  static_cast<EventPlace&>(event) = place();
+  event.sharps = sharps;
+  event.minor = minor;
+  keysignatures_.push_back(event);
   TrackInfoReader::keysignature(sharps, minor);
 }
 
+void FactsReader::programchange(int16_t channel, int16_t program) {
+  if (channel >= 0 && channel <= 15) {
+    ProgramEvent event;
+    static_cast<EventPlace&>(event) = place();
+    event.channel = channel;
+    event.program = program;
+    event.bankmsb = bankmsb_[channel];
+    event.banklsb = banklsb_[channel];
+    programs_.push_back(event);
+  }
+  TrackInfoReader::programchange(channel, program);
+}
+
+void FactsReader::bankselect(int16_t channel, int16_t value) {
+  if (channel >= 0 && channel <= 15) bankmsb_[channel] = value;
+  TrackInfoReader::bankselect(channel, value);
+}
+
+void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
+  if (channel >= 0 && channel <= 15) banklsb_[channel] = value;
+  TrackInfoReader::bankselectlsb(channel, value);
+}
+
 void FactsReader::noteon(int16_t channel, int16_t note, int16_t velocity) {
-  if (channel >= 0 && channel <= 15 && track_ >= 1 &&
-      static_cast<size_t>(track_) <= trackfacts_.size()) {
-    ++trackfacts_[static_cast<size_t>(track_ - 1)].notes[channel];
+  if (channel >= 0 && channel <= 15) {
+    if (TrackFacts* facts = currentfacts()) ++facts->notes[channel];
   }
   TrackInfoReader::noteon(channel, note, velocity);
+}
+
+void FactsReader::sysex(int16_t length, const uint8_t* data) {
+  // GS "use for rhythm part": 41 dev 42 12 40 1p 15 value sum F7, where
+  // part p 0 is channel 10, 1..9 channels 1..9 and A..F channels 11..16.
+  if (length >= 9 && data[0] == 0x41 && data[2] == 0x42 && data[3] == 0x12 && data[4] == 0x40 &&
+      (data[5] & 0xF0) == 0x10 && data[6] == 0x15) {
+    const int16_t part = data[5] & 0x0F;
+    const int16_t channel = part == 0 ? 9 : part <= 9 ? static_cast<int16_t>(part - 1) : part;
+    gsrhythm_[channel] = data[7] != 0 ? 1 : 0;
+  }
+  TrackInfoReader::sysex(length, data);
+}
+
+void FactsReader::xgon() {
+  resets_.push_back(XG);
+  TrackInfoReader::xgon();
+}
+
+void FactsReader::gmon() {
+  resets_.push_back(GM);
+  TrackInfoReader::gmon();
+}
+
+void FactsReader::gsreset() {
+  resets_.push_back(GS);
+  TrackInfoReader::gsreset();
 }
 
 void FactsReader::trackend(int16_t track) {
@@ -86,6 +221,10 @@ void FactsReader::trackend(int16_t track) {
   // still those of that event (0 for a chunk without events).
   if (track == tracksended_ + 1) ++tracksended_;
   if (trackticks_ > UINT32_MAX) tickswrapped_ = true;
+  if (TrackFacts* facts = currentfacts()) {
+    facts->lastticks = trackticks_;
+    facts->ended = true;
+  }
   const uint32_t ticks = static_cast<uint32_t>(ticks_);
   if (ticks > lastticks_) {
     lastticks_ = ticks;

@@ -1,6 +1,7 @@
 // The analyser with the further facts that the JSON output gives: note
-// counts, text, lyric and marker counts, tempo, time and key signatures, and
-// the error and warning messages, kept instead of printed.
+// counts, every tempo, time and key signature, program change and text
+// event with its track and tick, the reset messages, and the error and
+// warning messages, kept instead of printed.
 #ifndef QUAVLIST_FACTSREADER_H
 #define QUAVLIST_FACTSREADER_H
 
@@ -16,6 +17,48 @@ struct TrackFacts {
   int32_t texts = 0;       // text events (meta type 1)
   int32_t lyrics = 0;      // meta type 5
   int32_t markers = 0;     // meta type 6
+  uint64_t lastticks = 0;  // of the track's last event, not wrapped at 2^32
+  bool ended = false;      // read to its declared end
+};
+
+// Where an event stands: its track (from 1) and its tick in that track.
+struct EventPlace {
+  int32_t track = 0;
+  uint64_t tick = 0;
+};
+
+struct TempoEvent : EventPlace {
+  int32_t usperquarter = 0;
+};
+
+// A time signature; a field the event does not hold (one of another length
+// than 4) is -1.
+struct TimeSignatureEvent : EventPlace {
+  int32_t numerator = -1;
+  int32_t denominator = -1;  // 2 to the stored power; 0 when that does not fit 16 bits
+  int32_t clocks = -1;
+  int32_t thirtyseconds = -1;
+  bool valid = true;  // 4 bytes long
+};
+
+// A key signature; minor -1 when its second byte is neither 0 nor 1.
+struct KeySignatureEvent : EventPlace {
+  bool hassharps = true;  // the event holds its first byte
+  int32_t sharps = 0;     // -128..127
+  int32_t minor = -1;
+  bool valid = true;  // 2 bytes, -7..7 sharps, major or minor
+};
+
+struct ProgramEvent : EventPlace {
+  int16_t channel = 0;  // 0..15
+  int16_t program = 0;  // 0..127
+  int16_t bankmsb = -1;  // the bank select of the same track in force, -1 when none
+  int16_t banklsb = -1;
+};
+
+struct TextEvent : EventPlace {
+  int16_t type = 0;  // 1..9
+  std::string text;
 };
 
 class FactsReader : public TrackInfoReader {
@@ -27,13 +70,22 @@ class FactsReader : public TrackInfoReader {
   void error(const char* message) override;
   void warning(const char* message) override;
   void header(int16_t format, int16_t ntracks, int16_t unitsperbeat) override;
+  void trackstart(int16_t track, int32_t length, int16_t channel) override;
+  void metaevent(int16_t type, int16_t length, const uint8_t* data) override;
   void textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) override;
   void timesignature(int16_t numerator, int16_t denom, int16_t clocks,
                      int16_t thirtyseconds) override;
   void tempo(int32_t microseconds) override;
   void keysignature(int16_t sharps, int16_t minor) override;
+  void programchange(int16_t channel, int16_t program) override;
+  void bankselect(int16_t channel, int16_t value) override;
+  void bankselectlsb(int16_t channel, int16_t value) override;
   void noteon(int16_t channel, int16_t note, int16_t velocity) override;
   void deltatime(int32_t ticks) override { trackticks_ += static_cast<uint32_t>(ticks); }
+  void sysex(int16_t length, const uint8_t* data) override;
+  void xgon() override;
+  void gmon() override;
+  void gsreset() override;
   void trackend(int16_t track) override;
 
   // Facts of track n (from 1), or null.
@@ -44,9 +96,14 @@ class FactsReader : public TrackInfoReader {
   int32_t timedivisor() const { return timedivisor_; }
   // The read failed half way.
   bool aborted() const { return abort_ != 0; }
+  // Every declared track was read to its declared end without an error.
+  bool complete() const;
+  // Channel k (0..15) is a drum part: channel 10, or made one by a GS
+  // message; in XG mode also a channel whose bank select MSB is 127.
+  bool drums(int16_t channel, int16_t bankmsb) const;
 
   bool headerseen_;  // the header chunk was read
-  int16_t ntracksdeclared_;
+  int32_t ntracksdeclared_;  // the header's count, unsigned: 0..65535
   int32_t ntempos_;    // Set Tempo events
   int32_t ntimesigs_;  // time signatures
   int16_t firstnum_;   // first time signature, when ntimesigs_ > 0
@@ -55,6 +112,15 @@ class FactsReader : public TrackInfoReader {
   int16_t firstsharps_;  // first key signature, when nkeysigs_ > 0
   int16_t firstminor_;
   std::vector<TrackFacts> trackfacts_;  // one per declared track
+
+  // Every event of its kind in the order read.
+  std::vector<TempoEvent> tempos_;
+  std::vector<TimeSignatureEvent> timesignatures_;
+  std::vector<KeySignatureEvent> keysignatures_;
+  std::vector<ProgramEvent> programs_;
+  std::vector<TextEvent> texts_;
+  std::vector<int16_t> resets_;  // GM, GS or XG, as the messages came
+  int8_t gsrhythm_[16];          // per channel: 1 drum part, 0 not, -1 unset by GS messages
 
   // The end of the tracks read, for the length of the file in time.
   int16_t tracksended_;    // tracks 1, 2, ... read to their end, in order
@@ -67,7 +133,11 @@ class FactsReader : public TrackInfoReader {
   std::vector<std::string> warnings_;
 
  private:
+  EventPlace place() const;
+  TrackFacts* currentfacts();
   uint64_t trackticks_;  // the current track's delta times so far, unwrapped
+  int16_t bankmsb_[16];  // the current track's last bank selects, -1 none
+  int16_t banklsb_[16];
 };
 
 #endif

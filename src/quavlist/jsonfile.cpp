@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "factsreader.h"
-#include "filelength.h"
 #include "jsonreport.h"
 #include "wholefile.h"
 
@@ -27,11 +25,15 @@ const char* notregular(mode_t mode) {
 }
 
 JsonResult unopened(const std::string& name, int error) {
-  return {jsonline(unopenedfile(name, error)), UNOPENED, 0};
+  JsonResult result{std::string(), UNOPENED, 0};
+  unopenedline(result.line, name, error);
+  return result;
 }
 
 JsonResult unopened(const std::string& name, const char* reason) {
-  return {jsonline(unopenedfile(name, std::string(reason))), UNOPENED, 0};
+  JsonResult result{std::string(), UNOPENED, 0};
+  unopenedline(result.line, name, std::string(reason));
+  return result;
 }
 
 // An entry of a walked folder: read when it is a regular file (also through
@@ -53,7 +55,8 @@ bool readentry(const InputFile& input, std::vector<uint8_t>& data, JsonResult& r
     result = unopened(input.name, reason);
     return false;
   }
-  const int fd = ::openat(folder, input.entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      ::openat(folder, input.entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     result = unopened(input.name, errno);
     return false;
@@ -86,10 +89,8 @@ JsonResult readandreport(InputFile& input) {
     return unopened(input.name, failed);
   }
   const int32_t length = static_cast<int32_t>(data.size());
-  FactsReader facts(data.data(), length);
   JsonResult result;
-  result.line = jsonline(fileobject(input.name, facts, filelength(facts, data.data(), length)));
-  result.status = facts.errors_.empty() ? 0 : FILEERROR;
+  result.status = fileline(result.line, input.name, data.data(), length) ? 0 : FILEERROR;
   result.bytes = length;
   return result;
 }

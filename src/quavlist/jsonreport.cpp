@@ -1,15 +1,26 @@
 #include "jsonreport.h"
 
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <utility>
+#include <vector>
 
+#include "gmnames.h"
 #include "names.h"
+#include "timeline.h"
 #include "utf8text.h"
 
 namespace {
 
 // A setting of the analyser, null while unset.
-Json setting(int16_t value) { return value < 0 ? Json(nullptr) : Json(value); }
+void setting(JsonWriter& out, const char* key, int16_t value) {
+  out.key(key);
+  if (value < 0) {
+    out.null();
+  } else {
+    out.number(int64_t{value});
+  }
+}
 
 const char* modename(int16_t mode) {
   switch (mode) {
@@ -19,129 +30,393 @@ const char* modename(int16_t mode) {
   }
 }
 
-Json division(int16_t unitsperbeat) {
-  Json out = Json::object();
+void division(JsonWriter& out, int16_t unitsperbeat) {
+  out.beginobject();
   if (unitsperbeat >= 0) {
-    out["ticks_per_quarter"] = unitsperbeat;
+    out.key("ticks_per_quarter").number(int64_t{unitsperbeat});
   } else {
     const uint16_t bits = static_cast<uint16_t>(unitsperbeat);
-    out["frames_per_second"] = -static_cast<int8_t>(bits >> 8);
-    out["ticks_per_frame"] = bits & 0xFF;
+    out.key("frames_per_second").number(int64_t{-static_cast<int8_t>(bits >> 8)});
+    out.key("ticks_per_frame").number(int64_t{bits & 0xFF});
   }
-  return out;
+  out.endobject();
 }
 
-// The key's name, as "Eb major" or "C# minor", in a buffer of each thread's
-// own.
-const char* keyname(int16_t sharps, int16_t minor) {
-  static const char* const majors[15] = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
-                                         "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
-  static const char* const minors[15] = {"Ab", "Eb", "Bb", "F",  "C",  "G",  "D", "A",
-                                         "E",  "B",  "F#", "C#", "G#", "D#", "A#"};
-  static thread_local char text[16];
+// The key's name, as "Eb major" or "C# minor"; null outside -7..7 sharps.
+const char* keyname(int32_t sharps, bool minor) {
+  static const char* const majors[15] = {
+      "Cb major", "Gb major", "Db major", "Ab major", "Eb major", "Bb major", "F major", "C major",
+      "G major",  "D major",  "A major",  "E major",  "B major",  "F# major", "C# major"};
+  static const char* const minors[15] = {
+      "Ab minor", "Eb minor", "Bb minor", "F minor",  "C minor",  "G minor",  "D minor", "A minor",
+      "E minor",  "B minor",  "F# minor", "C# minor", "G# minor", "D# minor", "A# minor"};
   if (sharps < -7 || sharps > 7) return nullptr;
-  std::snprintf(text, sizeof text, "%s %s", (minor ? minors : majors)[sharps + 7],
-                minor ? "minor" : "major");
-  return text;
+  return (minor ? minors : majors)[sharps + 7];
 }
 
-Json messages(const std::vector<std::string>& list) {
-  Json out = Json::array();
-  for (const std::string& message : list) out.push_back(replacedutf8(message));
-  return out;
+void messages(JsonWriter& out, const char* key, const std::vector<std::string>& list) {
+  out.key(key).beginarray();
+  for (const std::string& message : list) out.string(replacedutf8(message));
+  out.endarray();
 }
 
-Json channelobject(const TrackInfo& info, int16_t k, int16_t mode, int32_t notes) {
+// A count or value, null when negative.
+void orNull(JsonWriter& out, const char* key, int64_t value) {
+  out.key(key);
+  if (value < 0) {
+    out.null();
+  } else {
+    out.number(value);
+  }
+}
+
+void orNull(JsonWriter& out, const char* key, const char* text) {
+  out.key(key);
+  if (text) {
+    out.string(text);
+  } else {
+    out.null();
+  }
+}
+
+// Beats a minute truncated to hundredths, as the report gives them.
+void bpm(JsonWriter& out, int32_t usperquarter) {
+  out.key("bpm");
+  if (usperquarter <= 0) {
+    out.null();
+    return;
+  }
+  out.decimal(6000000000LL / usperquarter, 2);
+}
+
+const char* const TEXTTYPES[10] = {nullptr,           "text",       "copyright", "track_name",
+                                   "instrument_name", "lyric",      "marker",    "cue_point",
+                                   "program_name",    "device_name"};
+
+// The times of ticks: one sequence for formats 0 and 1, in which the tempo
+// events of all tracks make one map; in format 2 one per track, each from
+// the default tempo with its own tempo events.
+class Times {
+ public:
+  explicit Times(const FactsReader& facts) : sequences_(facts.format() == 2 && facts.headerseen_) {
+    const int16_t division = facts.unitsperbeat();
+    const size_t count = sequences_ ? facts.trackfacts_.size() : 1;
+    std::vector<std::vector<Timeline::Change>> changes(count);
+    for (const TempoEvent& e : facts.tempos_) {
+      const size_t k = sequences_ ? static_cast<size_t>(e.track - 1) : 0;
+      if (k < count) changes[k].push_back(Timeline::Change{e.tick, e.usperquarter});
+    }
+    lines_.reserve(count);
+    for (std::vector<Timeline::Change>& list : changes)
+      lines_.emplace_back(division, std::move(list));
+  }
+  bool sequences() const { return sequences_; }
+  // Microseconds of tick in track's sequence, -1 when it has no time.
+  int64_t us(int32_t track, uint64_t tick) const {
+    const size_t k = sequences_ ? static_cast<size_t>(track - 1) : 0;
+    if (k >= lines_.size() || !lines_[k].timed()) return -1;
+    return lines_[k].microseconds(tick);
+  }
+  void place(JsonWriter& out, const EventPlace& at) const {
+    out.key("track").number(int64_t{at.track});
+    out.key("tick").number(static_cast<int64_t>(at.tick));
+    out.key("seconds");
+    const int64_t t = us(at.track, at.tick);
+    if (t < 0) {
+      out.null();
+    } else {
+      out.decimal(t, 6);
+    }
+  }
+
+ private:
+  bool sequences_;
+  std::vector<Timeline> lines_;
+};
+
+void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
+                   bool drums) {
+  out.beginobject();
+  times.place(out, e);
+  out.key("program").number(int64_t{e.program});
+  orNull(out, "bank_msb", e.bankmsb);
+  orNull(out, "bank_lsb", e.banklsb);
+  orNull(out, "instrument", instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
+  orNull(out, "gm_name", drums ? nullptr : gmfullname(e.program));
+  out.endobject();
+}
+
+void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times,
+                   const TrackInfo& info, int16_t k, int32_t notes, const ProgramEvent* first,
+                   const ProgramEvent* last) {
+  const int16_t mode = facts.mode_;
   const char* name = instrumentname(k, info.bankmsb_[k], info.banklsb_[k], info.program_[k], mode);
-  Json out = Json::object();
-  out["channel"] = k + 1;
-  out["instrument"] = name ? name : "???";
-  out["program"] = setting(info.program_[k]);
-  out["bank_msb"] = setting(info.bankmsb_[k]);
-  out["bank_lsb"] = setting(info.banklsb_[k]);
-  out["volume"] = setting(info.volume_[k]);
-  out["balance"] = setting(info.balance_[k]);
-  out["chorus"] = setting(info.chorus_[k]);
-  out["reverb"] = setting(info.reverb_[k]);
-  out["notes"] = notes;
-  return out;
+  if (!name) name = "???";
+  const bool set = info.program_[k] >= 0;
+  bool drums = facts.drums(k, info.bankmsb_[k]);
+  for (const ProgramEvent* e = first; e != last; ++e) {
+    if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
+  }
+  out.beginobject();
+  out.key("channel").number(int64_t{k + 1});
+  orNull(out, "instrument", set ? name : nullptr);
+  orNull(out, "default_instrument", set ? nullptr : name);
+  setting(out, "program", info.program_[k]);
+  setting(out, "bank_msb", info.bankmsb_[k]);
+  setting(out, "bank_lsb", info.banklsb_[k]);
+  setting(out, "volume", info.volume_[k]);
+  setting(out, "balance", info.balance_[k]);
+  setting(out, "chorus", info.chorus_[k]);
+  setting(out, "reverb", info.reverb_[k]);
+  out.key("notes").number(int64_t{notes});
+  out.key("drums").boolean(drums);
+  out.key("programs").beginarray();
+  for (const ProgramEvent* e = first; e != last; ++e) {
+    if (e->channel == k) programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
+  }
+  out.endarray();
+  out.endobject();
+}
+
+// The summaries of the first tempo, time and key signature, null where the
+// file has none.
+void summaries(JsonWriter& out, const FactsReader& facts) {
+  int32_t first = -1;
+  for (const TempoEvent& e : facts.tempos_) {
+    if (e.usperquarter > 0) {
+      first = e.usperquarter;
+      break;
+    }
+  }
+  out.key("tempo").beginobject();
+  orNull(out, "us_per_quarter", first);
+  bpm(out, first);
+  out.key("count").number(static_cast<int64_t>(facts.tempos_.size()));
+  out.endobject();
+
+  const TimeSignatureEvent* time = nullptr;
+  for (const TimeSignatureEvent& e : facts.timesignatures_) {
+    if (e.valid) {
+      time = &e;
+      break;
+    }
+  }
+  out.key("time_signature").beginobject();
+  orNull(out, "numerator", time ? time->numerator : -1);
+  orNull(out, "denominator", time ? time->denominator : -1);
+  out.key("count").number(static_cast<int64_t>(facts.timesignatures_.size()));
+  out.endobject();
+
+  const KeySignatureEvent* key = nullptr;
+  for (const KeySignatureEvent& e : facts.keysignatures_) {
+    if (e.valid) {
+      key = &e;
+      break;
+    }
+  }
+  out.key("key_signature").beginobject();
+  if (key) {
+    out.key("sharps").number(int64_t{key->sharps});
+    out.key("minor").boolean(key->minor != 0);
+    orNull(out, "name", keyname(key->sharps, key->minor != 0));
+  } else {
+    out.key("sharps").null();
+    out.key("minor").null();
+    out.key("name").null();
+  }
+  out.key("count").number(static_cast<int64_t>(facts.keysignatures_.size()));
+  out.endobject();
+}
+
+// Every tempo, time and key signature and text event.
+void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
+  out.key("tempo_map").beginarray();
+  for (const TempoEvent& e : facts.tempos_) {
+    out.beginobject();
+    times.place(out, e);
+    out.key("us_per_quarter").number(int64_t{e.usperquarter});
+    bpm(out, e.usperquarter);
+    out.endobject();
+  }
+  out.endarray();
+
+  out.key("time_signatures").beginarray();
+  for (const TimeSignatureEvent& e : facts.timesignatures_) {
+    out.beginobject();
+    times.place(out, e);
+    orNull(out, "numerator", e.numerator);
+    orNull(out, "denominator", e.denominator);
+    orNull(out, "clocks", e.clocks);
+    orNull(out, "thirtyseconds", e.thirtyseconds);
+    out.key("valid").boolean(e.valid);
+    out.endobject();
+  }
+  out.endarray();
+
+  out.key("key_signatures").beginarray();
+  for (const KeySignatureEvent& e : facts.keysignatures_) {
+    out.beginobject();
+    times.place(out, e);
+    out.key("sharps");
+    if (e.hassharps) {
+      out.number(int64_t{e.sharps});
+    } else {
+      out.null();
+    }
+    out.key("minor");
+    if (e.minor < 0) {
+      out.null();
+    } else {
+      out.boolean(e.minor != 0);
+    }
+    orNull(out, "name", e.valid ? keyname(e.sharps, e.minor != 0) : nullptr);
+    out.key("valid").boolean(e.valid);
+    out.endobject();
+  }
+  out.endarray();
+
+  out.key("text_events").beginarray();
+  for (const TextEvent& e : facts.texts_) {
+    out.beginobject();
+    times.place(out, e);
+    out.key("type").string(TEXTTYPES[e.type]);
+    writetext(out, "text", e.text);
+    out.endobject();
+  }
+  out.endarray();
+}
+
+// The fixed part of every object before what only a read file has.
+void nulls(JsonWriter& out, const char* const* keys) {
+  for (; *keys; ++keys) out.key(*keys).null();
 }
 
 }  // namespace
 
-void settext(Json& object, const std::string& key, const std::string& text) {
+void writetext(JsonWriter& out, const char* key, const std::string& text) {
+  out.key(key);
   if (isutf8(text)) {
-    object[key] = text;
+    out.string(text);
     return;
   }
-  object[key] = replacedutf8(text);
-  object[key + "_hex"] = hexbytes(text);
+  out.string(replacedutf8(text));
+  const std::string hexkey = std::string(key) + "_hex";
+  out.key(hexkey.c_str()).string(hexbytes(text));
 }
 
-Json unopenedfile(const std::string& name, int errorcode) {
-  return unopenedfile(name, std::string(std::strerror(errorcode)));
+void unopenedfile(JsonWriter& out, const std::string& name, int errorcode) {
+  unopenedfile(out, name, std::string(std::strerror(errorcode)));
 }
 
-Json unopenedfile(const std::string& name, const std::string& reason) {
-  Json out = Json::object();
-  settext(out, "file", name);
-  out["opened"] = false;
-  out["open_error"] = replacedutf8(reason);
-  return out;
+void unopenedfile(JsonWriter& out, const std::string& name, const std::string& reason) {
+  const std::string message = replacedutf8(reason);
+  out.beginobject();
+  out.key("schema").number(int64_t{2});
+  writetext(out, "file", name);
+  out.key("opened").boolean(false);
+  out.key("open_error").string(message);
+  static const char* const unread[] = {"bytes", "format", "tracks", "division", "mode", nullptr};
+  nulls(out, unread);
+  out.key("resets").beginarray();
+  out.endarray();
+  out.key("complete").boolean(false);
+  out.key("duration_seconds").null();
+  out.key("ticks").null();
+  out.key("tempo").beginobject();
+  out.key("us_per_quarter").null();
+  out.key("bpm").null();
+  out.key("count").number(int64_t{0});
+  out.endobject();
+  out.key("time_signature").beginobject();
+  out.key("numerator").null();
+  out.key("denominator").null();
+  out.key("count").number(int64_t{0});
+  out.endobject();
+  out.key("key_signature").beginobject();
+  out.key("sharps").null();
+  out.key("minor").null();
+  out.key("name").null();
+  out.key("count").number(int64_t{0});
+  out.endobject();
+  for (const char* list : {"tempo_map", "time_signatures", "key_signatures", "text_events"}) {
+    out.key(list).beginarray();
+    out.endarray();
+  }
+  for (const char* count : {"notes", "texts", "lyrics", "markers"})
+    out.key(count).number(int64_t{0});
+  out.key("track_list").beginarray();
+  out.endarray();
+  out.key("errors").beginarray();
+  out.string(message);
+  out.endarray();
+  out.key("warnings").beginarray();
+  out.endarray();
+  out.endobject();
 }
 
-Json fileobject(const std::string& name, const FactsReader& facts, const FileLength& length) {
-  Json out = Json::object();
-  settext(out, "file", name);
-  out["opened"] = true;
-  out["bytes"] = facts.midilength();
+void fileobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
+                const FileLength& length) {
+  const Times times(facts);
+  out.beginobject();
+  out.key("schema").number(int64_t{2});
+  writetext(out, "file", name);
+  out.key("opened").boolean(true);
+  out.key("open_error").null();
+  out.key("bytes").number(int64_t{facts.midilength()});
   const bool header = facts.headerseen_;
-  out["format"] = header ? Json(facts.format()) : Json(nullptr);
-  out["tracks"] = header ? Json(facts.ntracksdeclared_) : Json(nullptr);
-  out["division"] = header ? division(facts.unitsperbeat()) : Json(nullptr);
-  out["mode"] = modename(facts.mode_);
-
-  // Unknown when the merged reader could not index the track chunks (then
-  // it delivers no event at all).
-  const bool timed = header && length.timed;
-  const int64_t ms = length.ms;
-  if (timed && ms >= 0) {
-    out["duration_seconds"] = static_cast<double>(ms) / 1000.0;
+  if (header) {
+    out.key("format").number(int64_t{facts.format()});
+    out.key("tracks").number(int64_t{facts.ntracksdeclared_});
+    out.key("division");
+    division(out, facts.unitsperbeat());
+    out.key("mode").string(modename(facts.mode_));
   } else {
-    out["duration_seconds"] = nullptr;
+    static const char* const unread[] = {"format", "tracks", "division", "mode", nullptr};
+    nulls(out, unread);
   }
-  out["ticks"] = timed ? Json(length.ticks) : Json(nullptr);
+  out.key("resets").beginarray();
+  for (int16_t reset : facts.resets_) out.string(modename(reset));
+  out.endarray();
+  out.key("complete").boolean(facts.complete());
 
-  // The first tempo as the report gives it: the first that is not 0, else
-  // 120 beats a minute; beats per minute truncated to hundredths.
-  Json tempo = Json::object();
-  const int32_t t = facts.firsttempo_ > 0 ? facts.firsttempo_ : 500000;
-  const int64_t hundredths = static_cast<int64_t>(6000000000LL / t);
-  tempo["us_per_quarter"] = t;
-  tempo["bpm"] = static_cast<double>(hundredths) / 100.0;
-  tempo["count"] = facts.ntempos_;
-  out["tempo"] = std::move(tempo);
-
-  Json time = Json::object();
-  const bool anytime = facts.ntimesigs_ > 0;
-  time["numerator"] = anytime ? facts.firstnum_ : 4;
-  time["denominator"] = anytime ? facts.firstdenom_ : 4;
-  time["count"] = facts.ntimesigs_;
-  out["time_signature"] = std::move(time);
-
-  Json key = Json::object();
-  if (facts.nkeysigs_ > 0) {
-    key["sharps"] = facts.firstsharps_;
-    key["minor"] = facts.firstminor_ != 0;
-    const char* name = keyname(facts.firstsharps_, facts.firstminor_);
-    key["name"] = name ? Json(name) : Json(nullptr);
+  out.key("duration_seconds");
+  if (times.sequences()) {
+    // Format 2: the sequences played one after the other.
+    int64_t us = 0, ticks = 0;
+    bool timed = true;
+    for (size_t k = 0; k < facts.trackfacts_.size(); ++k) {
+      const int64_t t = times.us(static_cast<int32_t>(k + 1), facts.trackfacts_[k].lastticks);
+      if (t < 0) timed = false;
+      if (t > 0) us = us > INT64_MAX - t ? INT64_MAX : us + t;
+      const uint64_t last = facts.trackfacts_[k].lastticks;
+      ticks = last > static_cast<uint64_t>(INT64_MAX - ticks) ? INT64_MAX
+                                                              : ticks + static_cast<int64_t>(last);
+    }
+    if (timed) {
+      out.decimal(us / 1000 + (us % 1000 >= 500 ? 1 : 0), 3);
+    } else {
+      out.null();
+    }
+    out.key("ticks").number(ticks);
   } else {
-    key["sharps"] = nullptr;
-    key["minor"] = nullptr;
-    key["name"] = nullptr;
+    // Unknown when the merged reader could not index the track chunks (then
+    // it delivers no event at all).
+    const bool timed = header && length.timed;
+    if (timed && length.ms >= 0) {
+      out.decimal(length.ms, 3);
+    } else {
+      out.null();
+    }
+    out.key("ticks");
+    if (timed) {
+      out.number(int64_t{length.ticks});
+    } else {
+      out.null();
+    }
   }
-  key["count"] = facts.nkeysigs_;
-  out["key_signature"] = std::move(key);
+
+  summaries(out, facts);
+  changes(out, facts, times);
 
   int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
   for (const TrackFacts& track : facts.trackfacts_) {
@@ -150,13 +425,17 @@ Json fileobject(const std::string& name, const FactsReader& facts, const FileLen
     lyrics += track.lyrics;
     markers += track.markers;
   }
-  out["notes"] = notes;
-  out["texts"] = texts;
-  out["lyrics"] = lyrics;
-  out["markers"] = markers;
+  out.key("notes").number(notes);
+  out.key("texts").number(texts);
+  out.key("lyrics").number(lyrics);
+  out.key("markers").number(markers);
 
-  // The tracks the report lists: those whose chunk was reached.
-  Json tracks = Json::array();
+  // The tracks the report lists: those whose chunk was reached. The program
+  // changes come in the order read, track by track.
+  std::vector<ProgramEvent> programs(facts.programs_);
+  std::stable_sort(programs.begin(), programs.end(),
+                   [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
+  out.key("track_list").beginarray();
   static const TrackFacts none;
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
     const int16_t number = static_cast<int16_t>(n);
@@ -164,33 +443,78 @@ Json fileobject(const std::string& name, const FactsReader& facts, const FileLen
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    Json track = Json::object();
-    track["number"] = n;
-    settext(track, "name", info->name());
-    track["tempo_track"] = n == 1 && facts.format() == 1 && info->name()[0] == '\0';
-    track["channel"] = TrackInfoReader::channeltext(info->channel_);
+    ProgramEvent probe;
+    probe.track = n;
+    const auto range = std::equal_range(
+        programs.begin(), programs.end(), probe,
+        [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
+    const ProgramEvent* first = programs.data() + (range.first - programs.begin());
+    const ProgramEvent* last = programs.data() + (range.second - programs.begin());
+    bool programmed[16] = {};
+    for (const ProgramEvent* e = first; e != last; ++e) programmed[e->channel] = true;
+
+    out.beginobject();
+    out.key("number").number(int64_t{n});
+    writetext(out, "name", info->name());
+    out.key("tempo_track").boolean(n == 1 && facts.format() == 1 && info->name()[0] == '\0');
+    const int16_t channel = info->channel_;
+    out.key("channel");
+    if (channel >= 0 && channel <= 15) {
+      out.number(int64_t{channel + 1});
+    } else {
+      out.null();
+    }
+    out.key("channel_kind")
+        .string(channel == tonvia::MULTICHANNEL ? "multi"
+                : channel == tonvia::NOCHANNEL  ? "none"
+                                                : "single");
+    const int64_t us = times.us(n, counted->lastticks);
+    out.key("duration_seconds");
+    if (us < 0) {
+      out.null();
+    } else {
+      out.decimal(us, 6);
+    }
+    out.key("ticks").number(static_cast<int64_t>(counted->lastticks));
     int64_t tracknotes = 0;
     for (int32_t count : counted->notes) tracknotes += count;
-    track["notes"] = tracknotes;
-    track["texts"] = counted->texts;
-    track["lyrics"] = counted->lyrics;
-    track["markers"] = counted->markers;
-    Json channels = Json::array();
+    out.key("notes").number(tracknotes);
+    out.key("texts").number(int64_t{counted->texts});
+    out.key("lyrics").number(int64_t{counted->lyrics});
+    out.key("markers").number(int64_t{counted->markers});
+    out.key("channels").beginarray();
     for (int16_t k = 0; k < 16; ++k) {
-      if (!info->used_[k] && counted->notes[k] == 0) continue;
-      channels.push_back(channelobject(*info, k, facts.mode_, counted->notes[k]));
+      if (!info->used_[k] && counted->notes[k] == 0 && !programmed[k]) continue;
+      channelobject(out, facts, times, *info, k, counted->notes[k], first, last);
     }
-    track["channels"] = std::move(channels);
-    tracks.push_back(std::move(track));
+    out.endarray();
+    out.endobject();
   }
-  out["track_list"] = std::move(tracks);
-  out["errors"] = messages(facts.errors_);
-  out["warnings"] = messages(facts.warnings_);
-  return out;
+  out.endarray();
+  messages(out, "errors", facts.errors_);
+  messages(out, "warnings", facts.warnings_);
+  out.endobject();
 }
 
-std::string jsonline(const Json& object) {
-  // Every text was made valid UTF-8 above; replacing stays as a safety net
-  // so that a slip can never make the output invalid or throw.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+void unopenedline(std::string& line, const std::string& name, int errorcode) {
+  line.clear();
+  JsonWriter out(line);
+  unopenedfile(out, name, errorcode);
+}
+
+void unopenedline(std::string& line, const std::string& name, const std::string& reason) {
+  line.clear();
+  JsonWriter out(line);
+  unopenedfile(out, name, reason);
+}
+
+bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
+  const FactsReader facts(data, length);
+  line.clear();
+  JsonWriter out(line);
+  // A format 2 file is timed per sequence from the read alone.
+  const FileLength timed =
+      facts.headerseen_ && facts.format() == 2 ? FileLength() : filelength(facts, data, length);
+  fileobject(out, name, facts, timed);
+  return facts.errors_.empty();
 }

@@ -2,28 +2,31 @@
 #ifndef QUAVLIST_JSONREPORT_H
 #define QUAVLIST_JSONREPORT_H
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
 #include <string>
 
 #include "factsreader.h"
 #include "filelength.h"
+#include "jsonwriter.h"
 
-// Keys keep the order in which they are set.
-using Json = nlohmann::ordered_json;
-
-// Sets object[key] to text made valid UTF-8; when text is not UTF-8, its
-// bytes in hexadecimal go beside it under key + "_hex".
-void settext(Json& object, const std::string& key, const std::string& text);
+// Writes the value of key as text made valid UTF-8; when text is not UTF-8,
+// its bytes in hexadecimal follow under key + "_hex".
+void writetext(JsonWriter& out, const char* key, const std::string& text);
 
 // A file that could not be opened, with the system's text for errorcode.
-Json unopenedfile(const std::string& name, int errorcode);
+void unopenedfile(JsonWriter& out, const std::string& name, int errorcode);
 // The same with the reason as a text.
-Json unopenedfile(const std::string& name, const std::string& reason);
+void unopenedfile(JsonWriter& out, const std::string& name, const std::string& reason);
 
 // A file that opened: what the analyser found, and its length in time.
-Json fileobject(const std::string& name, const FactsReader& facts, const FileLength& length);
+void fileobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
+                const FileLength& length);
 
-// The object as one line of text, without the line end.
-std::string jsonline(const Json& object);
+// One input turned into its line, without the line end: line is cleared and
+// holds the object after the call. For a file held in memory the result is
+// true when its read found no error.
+void unopenedline(std::string& line, const std::string& name, int errorcode);
+void unopenedline(std::string& line, const std::string& name, const std::string& reason);
+bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length);
 
 #endif

@@ -218,8 +218,8 @@ struct Options {
   int16_t verbose = 0;  // the full report
   bool json = false;    // one JSON line per file
   JsonOptions jsonoptions;
-  int firstname = 0;    // argv index of the first file name (argc: none)
-  int exitnow = -1;     // 0 or more: the run ends with this status
+  int firstname = 0;  // argv index of the first file name (argc: none)
+  int exitnow = -1;   // 0 or more: the run ends with this status
 };
 
 // Takes the options, up to the first file name, "--" or "-" (standard

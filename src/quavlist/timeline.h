@@ -1,0 +1,35 @@
+// Times of ticks in one sequence: the tempo changes of its tracks in time
+// order, from 500000 microseconds per quarter note, or an SMPTE division,
+// in which the tempo does not count. Exact in 64-bit integers.
+#ifndef QUAVLIST_TIMELINE_H
+#define QUAVLIST_TIMELINE_H
+
+#include <cstdint>
+#include <vector>
+
+class Timeline {
+ public:
+  struct Change {
+    uint64_t tick;
+    int32_t usperquarter;
+  };
+  // changes in any order; at one tick the last of them holds.
+  Timeline(int16_t unitsperbeat, std::vector<Change> changes);
+
+  // The division gives time: not 0 ticks per quarter note nor 0 frames.
+  bool timed() const { return timed_; }
+  // The time of tick in whole microseconds, rounded to the nearest; it
+  // stops at INT64_MAX.
+  int64_t microseconds(uint64_t tick) const;
+
+ private:
+  int16_t unitsperbeat_;
+  bool timed_;
+  std::vector<Change> changes_;
+  // Time at each change, in whole microseconds and the fraction
+  // [1/unitsperbeat_ us].
+  std::vector<int64_t> startus_;
+  std::vector<int64_t> startfraction_;
+};
+
+#endif

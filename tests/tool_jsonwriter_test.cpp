@@ -1,0 +1,102 @@
+// The tool's JSON writer: numbers in their shortest form with the point or
+// exponent where a reader expects it, strings escaped, separators from what
+// came before; the output reads back with the tests' parser.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "jsonwriter.h"
+
+namespace testing_tonvia {
+namespace {
+
+TEST(JsonWriter, Doubles) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.0, "0.0"},          {1.0, "1.0"},
+      {0.5, "0.5"},          {3.75, "3.75"},
+      {96.0, "96.0"},        {-2.5, "-2.5"},
+      {0.1, "0.1"},          {0.001, "0.001"},
+      {0.0001, "0.0001"},    {0.00001, "1e-05"},
+      {1234.567, "1234.567"}, {123456789012345.0, "123456789012345.0"},
+      {1e15, "1e+15"},       {1234567890123456.0, "1.234567890123456e+15"},
+      {1e100, "1e+100"},     {4294967.295, "4294967.295"},
+      {1.0 / 3.0, "0.3333333333333333"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    appenddouble(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+    EXPECT_EQ(Json::parse(out).number(), c.value) << out;
+  }
+}
+
+// A decimal written from its integer is the text of the quotient as a
+// double, over small, large and awkward values.
+TEST(JsonWriter, DecimalsAsTheirDoubles) {
+  std::vector<int64_t> values = {0, 1, 5, 99, 100, 101, 999, 1000, 1500, 123456, 999999999,
+                                 1000000000, 999999999999999, 1000000000000000,
+                                 9007199254740993, INT64_MAX};
+  uint64_t x = 88172645463325252ULL;
+  for (int n = 0; n < 20000; ++n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(static_cast<int64_t>(x >> (1 + n % 63)));
+  }
+  for (int digits : {2, 3, 6}) {
+    double scale = 1;
+    for (int k = 0; k < digits; ++k) scale *= 10;
+    for (int64_t v : values) {
+      std::string fast, slow;
+      JsonWriter(fast).decimal(v, digits);
+      appenddouble(slow, static_cast<double>(v) / scale);
+      ASSERT_EQ(fast, slow) << v << " / 10^" << digits;
+    }
+  }
+}
+
+TEST(JsonWriter, StringsAndStructure) {
+  std::string line;
+  JsonWriter out(line);
+  out.beginobject();
+  out.key("text").string(std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f\xC3\xA9 \0", 18));
+  out.key("list").beginarray();
+  out.number(int64_t{-9007199254740993});
+  out.boolean(true);
+  out.null();
+  out.beginobject();
+  out.endobject();
+  out.beginarray();
+  out.endarray();
+  out.endarray();
+  out.key("n").number(2.5);
+  out.endobject();
+  EXPECT_EQ(line,
+            "{\"text\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9 \\u0000\","
+            "\"list\":[-9007199254740993,true,null,{},[]],\"n\":2.5}");
+  const Json back = Json::parse(line);
+  ASSERT_TRUE(back.is_object());
+  EXPECT_EQ(back["text"].string(), std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f\xC3\xA9 \0", 18));
+  EXPECT_EQ(back["list"][0].integer(), -9007199254740993);
+}
+
+// The parser the tests rely on refuses what is not exactly one JSON value.
+TEST(JsonWriter, TestParserIsStrict) {
+  for (const char* bad : {"", "{", "{\"a\":1,}", "[1,]", "01", "1.", "-", "\"\x01\"",
+                          "\"\\x\"", "\"\\ud800\"", "nul", "{} {}", "{'a':1}", "[1]]"}) {
+    EXPECT_FALSE(Json::parse(bad).valid()) << bad;
+  }
+  EXPECT_EQ(Json::parse("\"\\ud83c\\udfb5\"").string(), "\xF0\x9F\x8E\xB5");
+  EXPECT_EQ(Json::parse(" {\"b\":[1,2.0],\"a\":null} "), Json::parse("{\"a\":null,\"b\":[1,2]}"));
+  EXPECT_NE(Json::parse("[1,2]"), Json::parse("[2,1]"));
+}
+
+}  // namespace
+}  // namespace testing_tonvia
