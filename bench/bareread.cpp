@@ -96,7 +96,10 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (int n = 2; n < argc; ++n) {
-    walkcollection(argv[n], [&](const std::string& name, int) { status |= readone(name); });
+    walkcollection(argv[n], [&](InputFile&& input) {
+      status |= readone(input.name);
+      return true;
+    });
   }
   return status;
 }
