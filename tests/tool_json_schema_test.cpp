@@ -41,8 +41,15 @@ std::vector<Bytes> crafted() {
 
 // The validator, or the reason there is none.
 bool havevalidator(std::string& reason) {
-  if (access(PYTHON, X_OK) == 0 && run(PYTHON, {"-c", "import jsonschema"}).status == 0) return true;
-  reason = std::string("no validator: Debian's python3-jsonschema is not installed for ") + PYTHON;
+  // Draft 2020-12 came with version 4 of the package.
+  if (access(PYTHON, X_OK) == 0 &&
+      run(PYTHON, {"-c", "import jsonschema; jsonschema.Draft202012Validator"}).status == 0) {
+    return true;
+  }
+  reason = std::string(
+               "no validator: Debian's python3-jsonschema (4 or later, for draft 2020-12) is not "
+               "installed for ") +
+           PYTHON;
   return false;
 }
 
