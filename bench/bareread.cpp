@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "collection.h"
+#include "input/collection.h"
+#include "input/wholefile.h"
 #include "tonvia/mergereader.h"
 #include "tonvia/reader.h"
-#include "wholefile.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 #include "tonvia/reader.h"
 #include "tonvia/writer.h"
 #include "workload.h"

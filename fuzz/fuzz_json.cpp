@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "factsreader.h"
-#include "filelength.h"
 #include "fuzzinput.h"
 #include "json.h"
-#include "jsonreport.h"
-#include "utf8text.h"
+#include "json/factsreader.h"
+#include "json/filelength.h"
+#include "json/jsonreport.h"
+#include "json/utf8text.h"
 
 using namespace fuzzing;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "fuzzinput.h"
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 
 using namespace fuzzing;
 

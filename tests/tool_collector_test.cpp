@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bytes.h"
-#include "mtrack.h"
-#include "names.h"
+#include "names/names.h"
+#include "report/trackinforeader.h"
 #include "run.h"
 
 namespace {

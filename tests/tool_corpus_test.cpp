@@ -11,7 +11,7 @@
 
 #include "bytes.h"
 #include "corpus.h"
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 #include "run.h"
 #include "samples.h"
 

@@ -17,7 +17,7 @@
 
 #include "bytes.h"
 #include "corpus.h"
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 #include "samples.h"
 
 using namespace testing_tonvia;

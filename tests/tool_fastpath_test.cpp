@@ -7,10 +7,10 @@
 
 #include "bytes.h"
 #include "corpus.h"
-#include "durationreader.h"
-#include "factsreader.h"
-#include "mtrack.h"
-#include "names.h"
+#include "json/durationreader.h"
+#include "json/factsreader.h"
+#include "names/names.h"
+#include "report/trackinforeader.h"
 #include "tonvia/reader.h"
 
 namespace testing_tonvia {

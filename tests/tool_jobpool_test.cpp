@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "jobpool.h"
+#include "input/jobpool.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "collection.h"
 #include "corpus.h"
+#include "input/collection.h"
 #include "json.h"
 #include "run.h"
 

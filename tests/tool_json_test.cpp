@@ -11,10 +11,10 @@
 
 #include "bytes.h"
 #include "json.h"
-#include "names.h"
+#include "json/utf8text.h"
+#include "names/names.h"
 #include "run.h"
 #include "tonvia/version.h"
-#include "utf8text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json.h"
-#include "jsonwriter.h"
+#include "json/jsonwriter.h"
 
 namespace testing_tonvia {
 namespace {

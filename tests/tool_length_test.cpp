@@ -11,8 +11,8 @@
 
 #include "bytes.h"
 #include "corpus.h"
-#include "factsreader.h"
-#include "filelength.h"
+#include "json/factsreader.h"
+#include "json/filelength.h"
 #include "run.h"
 
 namespace {

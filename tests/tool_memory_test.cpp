@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bytes.h"
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "names.h"
+#include "names/names.h"
 #include "tonvia/textnames.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "copyequal.h"
 #include "corpus.h"
 #include "counting.h"
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 #include "run.h"
 #include "tonvia/mergereader.h"
 #include "tonvia/reader.h"

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "collection.h"
-#include "filelist.h"
-#include "jobpool.h"
-#include "jsonfile.h"
-#include "mtrack.h"
-#include "progress.h"
+#include "input/collection.h"
+#include "input/filelist.h"
+#include "input/jobpool.h"
+#include "input/progress.h"
+#include "input/wholefile.h"
+#include "json/jsonfile.h"
+#include "report/trackinforeader.h"
 #include "tonvia/version.h"
-#include "wholefile.h"
 
 namespace {
 

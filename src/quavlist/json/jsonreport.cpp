@@ -1,14 +1,14 @@
-#include "jsonreport.h"
+#include "json/jsonreport.h"
 
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "gmnames.h"
-#include "names.h"
-#include "timeline.h"
-#include "utf8text.h"
+#include "json/timeline.h"
+#include "json/utf8text.h"
+#include "names/gmnames.h"
+#include "names/names.h"
 
 namespace {
 

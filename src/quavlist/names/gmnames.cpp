@@ -1,4 +1,4 @@
-#include "gmnames.h"
+#include "names/gmnames.h"
 
 namespace {
 

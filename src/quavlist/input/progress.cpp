@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "input/progress.h"
 
 #include <cstdio>
 

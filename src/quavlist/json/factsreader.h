@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 
 // Per track, counted over the whole track (also after its first note).
 struct TrackFacts {

@@ -2,7 +2,7 @@
 // channel's program and bank select values. The larger GS and XG voice tables
 // are in gsvoices.cpp and xgvoices.cpp; the General MIDI program names are the
 // library's (tonvia::gmprogramname()).
-#include "names.h"
+#include "names/names.h"
 
 #include <iterator>
 

@@ -1,11 +1,11 @@
 // The tool's analyser and its report.
-#include "mtrack.h"
+#include "report/trackinforeader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "names.h"
+#include "names/names.h"
 
 using tonvia::MULTICHANNEL;
 using tonvia::NOCHANNEL;

@@ -1,6 +1,6 @@
 // XG voices, grouped by bank select LSB (controller 32), the XG voice
 // variation number.
-#include "names.h"
+#include "names/names.h"
 
 const VoiceName xgvoices[357] = {
     // bank 1 (10 voices)

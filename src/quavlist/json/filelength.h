@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "factsreader.h"
+#include "json/factsreader.h"
 
 struct FileLength {
   bool timed = false;  // events could be delivered: the track chunks were indexed

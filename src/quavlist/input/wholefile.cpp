@@ -1,4 +1,4 @@
-#include "wholefile.h"
+#include "input/wholefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,12 +1,12 @@
 // The tool's analyser: collects per-file and per-track facts while the file
 // is read once, and prints the report.
-#ifndef QUAVLIST_MTRACK_H
-#define QUAVLIST_MTRACK_H
+#ifndef QUAVLIST_TRACKINFOREADER_H
+#define QUAVLIST_TRACKINFOREADER_H
 
 #include <cstdint>
 #include <cstdio>
 
-#include "names.h"
+#include "names/names.h"
 #include "tonvia/check.h"
 #include "tonvia/reader.h"
 

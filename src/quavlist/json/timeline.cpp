@@ -1,4 +1,4 @@
-#include "timeline.h"
+#include "json/timeline.h"
 
 #include <algorithm>
 #include <utility>

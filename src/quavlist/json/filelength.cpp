@@ -1,6 +1,6 @@
-#include "filelength.h"
+#include "json/filelength.h"
 
-#include "durationreader.h"
+#include "json/durationreader.h"
 
 int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int64_t ms, int32_t remainder,
                   int32_t divisor) {

@@ -1,4 +1,4 @@
-#include "jsonfile.h"
+#include "json/jsonfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "jsonreport.h"
-#include "wholefile.h"
+#include "input/wholefile.h"
+#include "json/jsonreport.h"
 
 namespace {
 

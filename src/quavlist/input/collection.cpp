@@ -1,4 +1,4 @@
-#include "collection.h"
+#include "input/collection.h"
 
 #include <dirent.h>
 #include <fcntl.h>

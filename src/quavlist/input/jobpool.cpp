@@ -1,4 +1,4 @@
-#include "jobpool.h"
+#include "input/jobpool.h"
 
 #include <sched.h>
 

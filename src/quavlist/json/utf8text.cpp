@@ -1,4 +1,4 @@
-#include "utf8text.h"
+#include "json/utf8text.h"
 
 #include <cstddef>
 #include <cstdint>

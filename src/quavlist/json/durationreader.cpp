@@ -1,6 +1,6 @@
-#include "durationreader.h"
+#include "json/durationreader.h"
 
-#include "filelength.h"
+#include "json/filelength.h"
 
 DurationReader::DurationReader(const uint8_t* data, int32_t length)
     : tonvia::MidiMergeReader(data, length), indexed_(false) {

@@ -1,4 +1,4 @@
-#include "filelist.h"
+#include "input/filelist.h"
 
 #include <cerrno>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "inputfile.h"
+#include "input/inputfile.h"
 
 // True when name ends in .mid, .midi, .kar, .rmi or .smf, in any case.
 bool ismidiname(const std::string& name);

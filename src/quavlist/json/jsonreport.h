@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "factsreader.h"
-#include "filelength.h"
-#include "jsonwriter.h"
+#include "json/factsreader.h"
+#include "json/filelength.h"
+#include "json/jsonwriter.h"
 
 // Writes the value of key as text made valid UTF-8; when text is not UTF-8,
 // its bytes in hexadecimal follow under key + "_hex".

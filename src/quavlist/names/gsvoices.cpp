@@ -1,6 +1,6 @@
 // GS voices, grouped by bank select MSB (controller 0): the variation voices,
 // then the two sets at banks 126 and 127. The bank 127 names are lower case.
-#include "names.h"
+#include "names/names.h"
 
 const VoiceName gsvoices[448] = {
     // bank 1 (49 voices)

@@ -1,4 +1,4 @@
-#include "factsreader.h"
+#include "json/factsreader.h"
 
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
     : TrackInfoReader(data, length, Deferred()),

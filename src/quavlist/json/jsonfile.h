@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "inputfile.h"
+#include "input/inputfile.h"
 
 // Bits of the exit status with --json.
 constexpr int FILEERROR = 2;  // a file opened but its read found an error

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "inputfile.h"
-#include "jsonfile.h"
+#include "input/inputfile.h"
+#include "json/jsonfile.h"
 
 class JobPool {
  public:
