@@ -1,6 +1,6 @@
 #include "json/durationreader.h"
 
-#include "json/filelength.h"
+#include "json/roundedms.h"
 
 DurationReader::DurationReader(const uint8_t* data, int32_t length)
     : tonvia::MidiMergeReader(data, length), indexed_(false) {

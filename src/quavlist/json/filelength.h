@@ -16,13 +16,6 @@ struct FileLength {
                        // division gives no time (0 ticks per quarter note)
 };
 
-// The time in whole milliseconds, rounded, of an event at ticks whose time
-// the reader gave as ms and remainder [1/divisor ms]; -1 when the division
-// gives no time. With an SMPTE division the time follows from the ticks
-// alone.
-int64_t roundedms(int16_t unitsperbeat, uint32_t ticks, int64_t ms, int32_t remainder,
-                  int32_t divisor);
-
 // Through the merged reader, which reads the file again.
 FileLength mergedlength(const uint8_t* data, int32_t length);
 
