@@ -34,9 +34,9 @@ TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {
             // Work of uneven length, so that later inputs finish first.
             const int n = std::stoi(input.name);
             std::this_thread::sleep_for(std::chrono::microseconds((n * 7919) % 2000));
-            return JsonResult{"line " + input.name, n % 3 == 0 ? 2 : 0, n};
+            return LineResult{"line " + input.name, n % 3 == 0 ? 2 : 0, n};
           },
-          [&](const JsonResult& result) {
+          [&](const LineResult& result) {
             written.push_back(result.line);
             return true;
           },
@@ -67,9 +67,9 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
       [&](InputFile& input) {
         std::unique_lock<std::mutex> lock(mutex);
         released.wait(lock, [&] { return go || (input.name != "0" && stage > 0); });
-        return JsonResult{input.name, 0, 0};
+        return LineResult{input.name, 0, 0};
       },
-      [&](const JsonResult& result) {
+      [&](const LineResult& result) {
         written.push_back(result.line);
         return true;
       },
@@ -117,8 +117,8 @@ TEST(ToolJobPool, FailedWriteEndsTheRun) {
     bool refused = false;
     {
       JobPool pool(
-          jobs, [](InputFile& input) { return JsonResult{input.name, 0, 0}; },
-          [&](const JsonResult&) { return ++writes < 5; }, [] { return true; });
+          jobs, [](InputFile& input) { return LineResult{input.name, 0, 0}; },
+          [&](const LineResult&) { return ++writes < 5; }, [] { return true; });
       for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
     }
     EXPECT_TRUE(refused);

@@ -157,7 +157,7 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
   Progress progress(options.progress < 0 ? isatty(STDERR_FILENO) != 0 : options.progress != 0);
   JobPool pool(
       options.jobs > 0 ? options.jobs : processorcount(), jsonresult,
-      [&status, &progress](const JsonResult& result) {
+      [&status, &progress](const LineResult& result) {
         status |= result.status;
         progress.done(result.bytes);
         return writeline(result.line);

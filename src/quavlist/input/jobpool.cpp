@@ -43,7 +43,7 @@ JobPool::~JobPool() { finish(); }
 bool JobPool::submit(InputFile&& input) {
   if (threads_.empty()) {
     if (failed_) return false;
-    const JsonResult result = work_(input);
+    const LineResult result = work_(input);
     input = InputFile();
     failed_ = !write_(result) || !flush_();
     return !failed_;
@@ -79,7 +79,7 @@ void JobPool::runworker() {
     if (taken_ == first_ + slots_.size()) return;  // ending, and nothing left to take
     const size_t index = taken_++;
     InputFile input = std::move(slots_[index - first_].input);
-    JsonResult result;
+    LineResult result;
     if (!failed_) {
       lock.unlock();
       result = work_(input);
@@ -91,7 +91,7 @@ void JobPool::runworker() {
   }
 }
 
-void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, JsonResult&& result) {
+void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result) {
   Slot& slot = slots_[index - first_];
   slot.result = std::move(result);
   slot.done = true;
@@ -100,7 +100,7 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, JsonRes
   room_.notify_one();    // room for an input
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
-  std::vector<JsonResult> ready;
+  std::vector<LineResult> ready;
   while (!slots_.empty() && slots_.front().done) {
     ready.clear();
     while (!slots_.empty() && slots_.front().done) {
@@ -114,7 +114,7 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, JsonRes
     lock.unlock();
     bool written = true;
     if (!skip) {
-      for (const JsonResult& line : ready) {
+      for (const LineResult& line : ready) {
         if (!write_(line)) {
           written = false;
           break;

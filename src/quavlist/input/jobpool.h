@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "input/inputfile.h"
-#include "json/jsonfile.h"
+#include "input/lineresult.h"
 
 class JobPool {
  public:
   // Turns one input into its line; called on the pool's threads, several
   // at once for different inputs.
-  using Work = std::function<JsonResult(InputFile&)>;
+  using Work = std::function<LineResult(InputFile&)>;
   // Writes one line; false when the output failed, which ends the run.
   // Called by one thread at a time, in the order of the inputs.
-  using Write = std::function<bool(const JsonResult&)>;
+  using Write = std::function<bool(const LineResult&)>;
   // Pushes what was written out; called after each run of lines written.
   using Flush = std::function<bool()>;
 
@@ -47,14 +47,14 @@ class JobPool {
  private:
   struct Slot {
     InputFile input;
-    JsonResult result;
+    LineResult result;
     bool done = false;
   };
 
   void runworker();
   // Stores the result of the input at index and, unless another thread is
   // at it, writes every line that is ready in order. Called with lock held.
-  void complete(std::unique_lock<std::mutex>& lock, size_t index, JsonResult&& result);
+  void complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result);
 
   const Work work_;
   const Write write_;

@@ -24,14 +24,14 @@ const char* notregular(mode_t mode) {
   return "Not a regular file";
 }
 
-JsonResult unopened(const std::string& name, int error) {
-  JsonResult result{std::string(), UNOPENED, 0};
+LineResult unopened(const std::string& name, int error) {
+  LineResult result{std::string(), UNOPENED, 0};
   unopenedline(result.line, name, error);
   return result;
 }
 
-JsonResult unopened(const std::string& name, const char* reason) {
-  JsonResult result{std::string(), UNOPENED, 0};
+LineResult unopened(const std::string& name, const char* reason) {
+  LineResult result{std::string(), UNOPENED, 0};
   unopenedline(result.line, name, std::string(reason));
   return result;
 }
@@ -40,7 +40,7 @@ JsonResult unopened(const std::string& name, const char* reason) {
 // a link). Nothing else is opened, so that a FIFO cannot block the run nor a
 // device feed it without end; the kind is looked at again once it is open,
 // without waiting, in case the entry changed in between.
-bool readentry(const InputFile& input, std::vector<uint8_t>& data, JsonResult& result) {
+bool readentry(const InputFile& input, std::vector<uint8_t>& data, LineResult& result) {
   const int folder = input.folder->fd();
   struct stat info;
   if (::fstatat(folder, input.entry.c_str(), &info, 0) != 0) {
@@ -75,7 +75,7 @@ bool readentry(const InputFile& input, std::vector<uint8_t>& data, JsonResult& r
   return true;
 }
 
-JsonResult readandreport(InputFile& input) {
+LineResult readandreport(InputFile& input) {
   if (input.error) return unopened(input.name, input.error);
   // Held in memory for the read, and for the merged read that the length
   // in time takes where the first does not give it.
@@ -83,13 +83,13 @@ JsonResult readandreport(InputFile& input) {
   if (input.standardinput) {
     data = std::move(input.data);
   } else if (input.folder) {
-    JsonResult result;
+    LineResult result;
     if (!readentry(input, data, result)) return result;
   } else if (const int failed = readwholefile(input.name, data)) {
     return unopened(input.name, failed);
   }
   const int32_t length = static_cast<int32_t>(data.size());
-  JsonResult result;
+  LineResult result;
   result.status = fileline(result.line, input.name, data.data(), length) ? 0 : FILEERROR;
   result.bytes = length;
   return result;
@@ -97,7 +97,7 @@ JsonResult readandreport(InputFile& input) {
 
 }  // namespace
 
-JsonResult jsonresult(InputFile& input) {
+LineResult jsonresult(InputFile& input) {
   try {
     return readandreport(input);
   } catch (const std::bad_alloc&) {

@@ -3,25 +3,17 @@
 #ifndef QUAVLIST_JSONFILE_H
 #define QUAVLIST_JSONFILE_H
 
-#include <cstdint>
-#include <string>
-
 #include "input/inputfile.h"
+#include "input/lineresult.h"
 
 // Bits of the exit status with --json.
 constexpr int FILEERROR = 2;  // a file opened but its read found an error
 constexpr int UNOPENED = 4;   // a file or folder could not be opened
 
-struct JsonResult {
-  std::string line;   // the object, without the line end
-  int status = 0;     // the bits of the exit status it adds
-  int64_t bytes = 0;  // of data read [bytes]
-};
-
 // Reads the input and makes its line. Inputs found in a folder walk are read
 // only when they are regular files; a failure to allocate memory for a file
 // makes it unopened. Touches nothing shared but the system's tables: any
 // number of threads may call it at once for different inputs.
-JsonResult jsonresult(InputFile& input);
+LineResult jsonresult(InputFile& input);
 
 #endif
