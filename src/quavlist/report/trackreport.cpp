@@ -1,0 +1,156 @@
+// The analyser's report: the heading facts of the file, then each track with
+// its channels and instruments.
+#include "report/trackinforeader.h"
+
+#include <cstdio>
+
+#include "names/names.h"
+
+using tonvia::MULTICHANNEL;
+using tonvia::NOCHANNEL;
+
+namespace {
+
+bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// TrackInfoReader: report
+
+const char* TrackInfoReader::channeltext(int16_t channel) {
+  MTRACK_CHECK((channel >= 0 && channel <= 15) || channel == MULTICHANNEL || channel == NOCHANNEL);
+  if (channel == MULTICHANNEL) return "MULTICHANNEL";
+  if (channel == NOCHANNEL) return "NOCHANNEL";
+  static thread_local char text[8];
+  std::snprintf(text, sizeof text, "%d", channel + 1);
+  return text;
+}
+
+void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
+  if (!hasdata() || ntracks_ == 0) return;
+  if (!out) out = stdout;
+  if (verbose) {
+    const char* description;
+    switch (format_) {
+      case 0: description = "(single multichannel track)"; break;
+      case 1: description = "(tempo track and channel separated tracks)"; break;
+      case 2: description = "(each track is a song)"; break;
+      default: description = "(unknown)"; break;
+    }
+    std::fprintf(out, "Midi format %d %s\n", format_, description);
+    if (firsttempo_ != 0) {
+      // Beats per minute with two truncated decimals. The integer part is
+      // printed at its true value, also when it exceeds 16 bits; the
+      // product is taken in 64 bits so that no tempo value can overflow.
+      int32_t t = firsttempo_;
+      int32_t q = 60000000 / t;
+      int32_t h = static_cast<int32_t>(static_cast<int64_t>(60000000 % t) * 100 / t);
+      std::fprintf(out, "Tempo: %2ld.%02ld beats/min%s\n", static_cast<long>(q),
+                   static_cast<long>(h),
+                   unitsperbeat_ < 0 ? " (not used: the time is in SMPTE frames)" : "");
+    }
+    if (tactnum_ != 0 && tactdenom_ != 0) std::fprintf(out, "Tact: %d/%d\n", tactnum_, tactdenom_);
+    if (unitsperbeat_ < 0) {
+      printsmpte(out);
+    } else if (unitsperbeat_ != 0) {
+      // Ticks in a whole note, at its true value also beyond 16 bits.
+      int32_t whole = static_cast<int32_t>(unitsperbeat_) * 4;
+      std::fprintf(out, "Resolution: 1/%ld\n", static_cast<long>(whole));
+    }
+  }
+  // ntracks_ is read anew each time, so a derived printtrack may change it.
+  for (int32_t n = 1; n <= ntracks_; ++n) printtrack(static_cast<int16_t>(n), out, verbose);
+}
+
+void TrackInfoReader::printsmpte(FILE* out) const {
+  // The high byte holds minus the frames per second, the low byte the
+  // ticks per frame; 29 stands for 30 frames with drop frame, 29.97 a
+  // second.
+  const uint16_t bits = static_cast<uint16_t>(unitsperbeat_);
+  const int32_t fps = -static_cast<int32_t>(static_cast<int8_t>(bits >> 8));
+  const int32_t perframe = bits & 0xFF;
+  if (fps == 29) {
+    std::fprintf(out, "Resolution: 29.97 frames/s, %ld ticks/frame\n", static_cast<long>(perframe));
+  } else {
+    std::fprintf(out, "Resolution: %ld frames/s, %ld ticks/frame\n", static_cast<long>(fps),
+                 static_cast<long>(perframe));
+  }
+}
+
+void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
+  TrackInfo* info = trackinfo(track);
+  if (!info) return;
+  if (!out) out = stdout;
+  bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
+  std::fprintf(out, "Track %d", track);
+  if (verbose) {
+    std::fprintf(out, ":\n  channel: %s\n", channeltext(info->channel_));
+    if (info->name()[0] != '\0') {
+      std::fprintf(out, "  name: \"%s\"\n", info->name());
+    } else if (tempotrack) {
+      std::fprintf(out, "  tempo track\n");
+    }
+    if (info->channel_ == MULTICHANNEL) {
+      for (int16_t k = 0; k < 16; ++k) {
+        if (!info->used_[k]) continue;
+        std::fprintf(out, "channel %s\n", channeltext(k));
+        printchannel(track, k, out, verbose);
+      }
+    } else {
+      printchannel(track, info->channel_, out, verbose);
+    }
+    return;
+  }
+  if (info->channel_ == MULTICHANNEL) {
+    std::fprintf(out, ": [%s] \"%s\"\n", channeltext(info->channel_), info->name());
+    for (int16_t k = 0; k < 16; ++k) {
+      if (!info->used_[k]) continue;
+      std::fprintf(out, " [%s]: ", channeltext(k));
+      printchannel(track, k, out, verbose);
+      std::fprintf(out, "\n");
+    }
+    return;
+  }
+  std::fprintf(out, " [%s]: ", channeltext(info->channel_));
+  if (tempotrack) {
+    std::fprintf(out, "tempo track ");
+  } else {
+    std::fprintf(out, "\"%s\" ", info->name());
+  }
+  printchannel(track, info->channel_, out, verbose);
+  std::fprintf(out, "\n");
+}
+
+void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) {
+  TrackInfo* info = trackinfo(track);
+  if (!info) return;
+  // A channel number beyond 15 has no used flag and so is never used.
+  if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
+  if (!out) out = stdout;
+  const char* name = nullptr;
+  if (ischannel(channel)) {
+    name = instrumentname(channel, info->bankmsb_[channel], info->banklsb_[channel],
+                          info->program_[channel], mode_);
+  }
+  if (channel == NOCHANNEL) return;
+  if (!name) name = "???";
+  if (!verbose) {
+    std::fprintf(out, "(%s)", name);
+    return;
+  }
+  std::fprintf(out, "  program: %s\n", name);
+  if (!ischannel(channel)) return;
+  if (info->volume_[channel] >= 0) {
+    std::fprintf(out, "  volume: %d  (0=mute,127=full)\n", info->volume_[channel]);
+  }
+  if (info->balance_[channel] >= 0) {
+    std::fprintf(out, "  balance: %d (0=left, 64=mid, 127=right)\n", info->balance_[channel]);
+  }
+  if (info->chorus_[channel] >= 0) {
+    std::fprintf(out, "  chorus: %d (0-127)\n", info->chorus_[channel]);
+  }
+  if (info->reverb_[channel] >= 0) {
+    std::fprintf(out, "  reverb: %d (0-127)\n", info->reverb_[channel]);
+  }
+}
