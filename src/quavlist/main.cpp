@@ -9,23 +9,14 @@
 // could not or no file name was given, 2 for an invalid option; with --json
 // it tells whether every file opened and read without an error. A failed
 // write of the output gives 1.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "input/collection.h"
-#include "input/filelist.h"
-#include "input/jobpool.h"
-#include "input/progress.h"
-#include "input/wholefile.h"
-#include "json/jsonfile.h"
-#include "report/trackinforeader.h"
+#include "json/jsonrun.h"
+#include "report/reportrun.h"
 #include "tonvia/version.h"
 
 namespace {
@@ -77,115 +68,17 @@ const char* const HELP =
     "2 a usage error (an invalid option), nothing is read;\n"
     "with --json: 2 a file had an error, 4 a file could not be opened, 6 both.\n";
 
-int writeerrno = 0;  // errno of the first failed write of a JSON line
-
-// Writes out a line of JSON; false once the output has failed.
-bool writeline(const std::string& line) {
-  if (writeerrno) return false;
-  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
-      std::putc('\n', stdout) == EOF) {
-    writeerrno = errno ? errno : EIO;
-    return false;
-  }
-  return true;
-}
-
-// Pushes the lines written out, so that each arrives when its file is done;
-// false once the output has failed.
-bool flushlines() {
-  if (writeerrno) return false;
-  errno = 0;
-  if (std::fflush(stdout) != 0) {
-    writeerrno = errno ? errno : EIO;
-    return false;
-  }
-  return true;
-}
-
 // The exit status, or 1 with the message when the output could not be
 // written in full.
 int finish(int status) {
   errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || writeerrno) {
-    int code = writeerrno ? writeerrno : errno;
+  const int failed = jsonwriteerrno();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || failed) {
+    int code = failed ? failed : errno;
     if (code == 0) code = EIO;
     std::fprintf(stderr, "quavlist: write error: %s\n", std::strerror(code));
     return 1;
   }
-  return status;
-}
-
-// Reads the file, prints the heading and the report; the exit status. With
-// a label, every message of the read begins with it.
-int listfile(const char* filename, int16_t verbose, const char* label) {
-  TrackInfoReader info(filename, label);
-  if (!info.file()) {
-    std::perror(filename);
-    return 1;
-  }
-  std::printf("File %s:\n", filename);
-  info.printinfo(stdout, verbose);
-  return 0;
-}
-
-// The same for standard input, read whole first.
-int liststdin(int16_t verbose, const char* label) {
-  std::vector<uint8_t> data;
-  if (const int failed = readwholefile("-", data)) {
-    errno = failed;
-    std::perror("-");
-    return 1;
-  }
-  TrackInfoReader info(data.data(), static_cast<int32_t>(data.size()), label);
-  std::printf("File -:\n");
-  info.printinfo(stdout, verbose);
-  return 0;
-}
-
-// What --json takes beyond the names.
-struct JsonOptions {
-  unsigned jobs = 0;           // threads; 0: one per processor
-  const char* list = nullptr;  // --files-from, or null
-  char separator = '\n';       // between the names of the list
-  int progress = -1;           // 1 shown, 0 not, -1 when standard error is a terminal
-};
-
-// Writes the line of every input, in order; the exit status bits. The
-// names of the command line come first, then those of the list.
-int listjson(int argc, char** argv, int next, const JsonOptions& options) {
-  int status = 0;
-  Progress progress(options.progress < 0 ? isatty(STDERR_FILENO) != 0 : options.progress != 0);
-  JobPool pool(
-      options.jobs > 0 ? options.jobs : processorcount(), jsonresult,
-      [&status, &progress](const LineResult& result) {
-        status |= result.status;
-        progress.done(result.bytes);
-        return writeline(result.line);
-      },
-      flushlines);
-  const auto submit = [&pool](InputFile&& input) {
-    // Standard input is read here, in the order of the run.
-    if (input.standardinput) input.error = readwholefile("-", input.data);
-    return pool.submit(std::move(input));
-  };
-  bool goon = true;
-  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit);
-  if (options.list && goon) {
-    FileList list(options.list, options.separator);
-    std::string name;
-    while (goon && list.next(name)) {
-      // Every name of a list is a path: "-" there is a file of that name.
-      if (name == "-") name = "./-";
-      goon = walkcollection(name, submit);
-    }
-    if (list.error()) {
-      pool.finish();
-      std::fprintf(stderr, "quavlist: %s: %s\n", options.list, std::strerror(list.error()));
-      status |= UNOPENED;
-    }
-  }
-  pool.finish();
-  progress.finish();
   return status;
 }
 
@@ -196,21 +89,6 @@ const char* optionvalue(const char* option, const char* name, int argc, char** a
   if (std::strncmp(option, name, n) == 0 && option[n] == '=') return option + n + 1;
   if (next < argc) return argv[next++];
   return nullptr;
-}
-
-// The report of every file named, in order: 1 when one could not be
-// opened. With more than one, each message names its file; the files after
-// a failed write of the output are not read.
-int listreport(int argc, char** argv, int first, int16_t verbose) {
-  const bool several = argc - first > 1;
-  int status = 0;
-  for (int n = first; n < argc && !std::ferror(stdout); ++n) {
-    const char* name = argv[n];
-    const char* label = several ? name : nullptr;
-    status |=
-        std::strcmp(name, "-") == 0 ? liststdin(verbose, label) : listfile(name, verbose, label);
-  }
-  return status;
 }
 
 // What the command line asks for.
