@@ -427,7 +427,7 @@ class MidiReader : public MidiStream {
   // Length of the data of a system exclusive event of status F0 or F7, with
   // pos_ just after the status byte; -1 when no end is found. A length field
   // that is complete and whose data fit within chunkcount bytes frames an F7
-  // packet, and an F0 packet whose next event is an F7 packet; otherwise
+  // packet, and an F0 packet whose next event is such an F7 packet; otherwise
   // locatesysex() with searchcount decides. pos_ is left at the data;
   // sysexstatus_ and sysexframed_ are set.
   int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);
