@@ -333,8 +333,11 @@ TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {
       {"32767 tracks", 32767, 0,
        "header 1 32767 96\nerror: unexpected end of file\n"
        "error: missing midi track MTrk\n"},
-      // Read as negative: no track, as the track-by-track reader takes it.
-      {"65535 tracks", 0xFFFF, 1, "header 1 -1 96\nendoffile\n"},
+      // The callback carries the count's 16 bits as -1; the tables still get
+      // all 65535 entries and the pass misses the third chunk.
+      {"65535 tracks", 0xFFFF, 0,
+       "header 1 -1 96\nerror: unexpected end of file\n"
+       "error: missing midi track MTrk\n"},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
