@@ -43,13 +43,19 @@ class Checked : public Base {
     FUZZ_CHECK(format >= 0 && format <= 2);
     Base::header(format, ntracks, unitsperbeat);
   }
+  // A track number carries the unsigned number's 16 bits (above 32767 it
+  // is negative) and runs from 1 to the declared count, up to 65535.
+  void checktrack(int16_t track) const {
+    FUZZ_CHECK(this->tracknumber() == static_cast<uint16_t>(track));
+    FUZZ_CHECK(this->tracknumber() >= 1 && this->tracknumber() <= this->trackcount());
+  }
   void trackstart(int16_t track, int32_t length, int16_t channel) override {
-    FUZZ_CHECK(track >= 1 && track <= this->ntracks_);
+    checktrack(track);
     FUZZ_CHECK(channel >= tonvia::MULTICHANNEL && channel <= 15);
     Base::trackstart(track, length, channel);
   }
   void trackend(int16_t track) override {
-    FUZZ_CHECK(track >= 1 && track <= this->ntracks_);
+    checktrack(track);
     Base::trackend(track);
   }
   void deltatime(int32_t ticks) override { Base::deltatime(ticks); }

@@ -333,8 +333,11 @@ TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {
       {"32767 tracks", 32767, 0,
        "header 1 32767 96\nerror: unexpected end of file\n"
        "error: missing midi track MTrk\n"},
-      // Read as negative: no track, as the track-by-track reader takes it.
-      {"65535 tracks", 0xFFFF, 1, "header 1 -1 96\nendoffile\n"},
+      // The callback carries the count's 16 bits as -1; the tables still get
+      // all 65535 entries and the pass misses the third chunk.
+      {"65535 tracks", 0xFFFF, 0,
+       "header 1 -1 96\nerror: unexpected end of file\n"
+       "error: missing midi track MTrk\n"},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,6 +347,28 @@ TEST(MergeReader, HeaderTrackCountsBeyondSixteenBitTableSizes) {
     EXPECT_EQ(reading.result, c.result);
     EXPECT_EQ(reading.text(), c.expected);
   }
+}
+
+TEST(MergeReader, EveryTrackOfACountAboveSignedSixteenBits) {
+  // 40000 tracks: the events of tracks 32768 and 40000 merged in time, each
+  // with its unsigned number, after the End of Track of every other track.
+  const Bytes file = manytracks(40000, {{32768, hex("00 93 3C 40  60 83 3C 40  00 FF 2F 00")},
+                                        {40000, hex("30 95 3E 40  60 85 3E 40  00 FF 2F 00")}});
+  const MergeReading reading = mergebytes(file, false);
+  EXPECT_TRUE(reading.tables);
+  EXPECT_EQ(reading.result, 1);
+  std::vector<std::string> events;
+  size_t ends = 0;
+  for (const std::string& line : reading.log) {
+    if (line.find(" endoftrack") != std::string::npos) {
+      ++ends;
+    } else if (line[0] == 't') {
+      events.push_back(line);
+    }
+  }
+  EXPECT_EQ(ends, 40000u);
+  EXPECT_EQ(events, (std::vector<std::string>{"t32768 noteon 3 60 64", "t40000 noteon 5 62 64",
+                           "t32768 noteoff 3 60 64", "t40000 noteoff 5 62 64"}));
 }
 
 }  // namespace

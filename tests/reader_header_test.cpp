@@ -50,8 +50,10 @@ TEST(ReaderHeader, AcceptedAndRefusedHeaders) {
        {"header 0 1 96", "error: unexpected end of file", "error: missing midi track MTrk"}},
       {"length FFFFFFFF and no track", hex("'MThd' FF FF FF FF  00 01 00 00 00 60"), 1,
        {"header 1 0 96", "endoffile"}},
-      {"track count read as negative: no track", cat({mthd(1, 0x8000, 96), ENDTRACK}), 1,
-       {"header 1 -32768 96", "endoffile"}},
+      {"track count 32768, negative in the callback, one track held",
+       cat({mthd(1, 0x8000, 96), ENDTRACK}), 0,
+       {"header 1 -32768 96", "trackstart 1 4 -1", "deltatime 0", "endoftrack", "trackend 1",
+        "error: unexpected end of file", "error: missing midi track MTrk"}},
       {"division with the top bit set is stored as read", mthd(1, 0, 0xE728), 1,
        {"header 1 0 -6360", "endoffile"}},
   };

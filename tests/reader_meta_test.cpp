@@ -180,6 +180,12 @@ TEST(ReaderSysex, Messages) {
        "00 90 3C 40  00 F0 03 01 02 03  00 F7 02 04 F7",
        {"deltatime 0", "noteon 0 60 64", "deltatime 0", "sysex 3 01 02 03",
         "deltatime 0", "sysex 2 04 F7"}},
+      {"an empty F0 packet that an F7 packet continues",
+       "00 F0 00  00 F7 01 F7", {"deltatime 0", "sysex 0", "deltatime 0", "sysex 1 F7"}},
+      {"an F7 whose length runs past the chunk is no packet: the F0 by the search",
+       "00 90 3C 40  00 F0 02 41 42  00 F7 7F 3C 00",
+       {"deltatime 0", "noteon 0 60 64", "deltatime 0", "sysex 5 02 41 42 00 F7",
+        "deltatime 127", "noteoff 0 60 0"}},
   };
   // clang-format on
   for (const Case& c : cases) check(c);

@@ -205,5 +205,52 @@ TEST(ReaderTrack, StateAtTrackStartAndEnd) {
                    "deltatime 384", "endoftrack", "trackend 2", "at 42 ticks 384", "endoffile"}));
 }
 
+TEST(ReaderTrack, EveryTrackOfACountAboveSignedSixteenBits) {
+  // 40000 tracks, the count's 16 bits negative as int16_t: track 32768 plays
+  // on channel 3, track 40000 on channel 5.
+  struct Counter : tonvia::MidiReader {
+    using MidiReader::MidiReader;
+    uint32_t started = 0;
+    uint32_t ended = 0;
+    bool numbered = true;  // each track's argument and tracknumber() as counted
+    Lines seen;
+    void trackstart(int16_t track, int32_t, int16_t channel) override {
+      ++started;
+      numbered &= static_cast<uint16_t>(track) == started && tracknumber() == started;
+      if (channel >= 0) seen.push_back("track " + std::to_string(tracknumber()) + " channel " +
+                                       std::to_string(channel));
+    }
+    void trackend(int16_t track) override {
+      ++ended;
+      numbered &= static_cast<uint16_t>(track) == ended && tracknumber() == ended;
+    }
+    void noteon(int16_t channel, int16_t note, int16_t) override {
+      seen.push_back("track " + std::to_string(tracknumber()) + " note " + std::to_string(note) +
+                     " on " + std::to_string(channel));
+    }
+  };
+  const Bytes file = manytracks(40000, {{32768, hex("00 93 3C 40  60 83 3C 40  00 FF 2F 00")},
+                                        {40000, hex("00 95 3E 40  60 85 3E 40  00 FF 2F 00")}});
+  const std::string path = tempfile(file);
+  Counter fromfile(path.c_str());
+  Counter inmemory(file.data(), static_cast<int32_t>(file.size()));
+  for (Counter* reader : {&fromfile, &inmemory}) {
+    EXPECT_EQ(reader->read(), 1);
+    EXPECT_EQ(reader->trackcount(), 40000);
+    EXPECT_EQ(reader->started, 40000u);
+    EXPECT_EQ(reader->ended, 40000u);
+    EXPECT_TRUE(reader->numbered);
+    EXPECT_EQ(reader->seen, (Lines{"track 32768 channel 3", "track 32768 note 60 on 3",
+                                   "track 40000 channel 5", "track 40000 note 62 on 5"}));
+  }
+  // Positioning takes the number's 16 bits as well: the last track's tag
+  // stands behind 14 header bytes, 39998 empty chunks of 12 bytes and the
+  // 20 of track 32768.
+  EXPECT_EQ(fromfile.seektrack(static_cast<int16_t>(static_cast<uint16_t>(40000))),
+            14 + 39998 * 12 + 20);
+  EXPECT_EQ(fromfile.tracknumber(), 40000);
+  EXPECT_EQ(fromfile.seektrack(static_cast<int16_t>(static_cast<uint16_t>(40001))), -1);
+}
+
 }  // namespace
 }  // namespace testing_tonvia

@@ -196,21 +196,28 @@ TEST(ToolBadInput, DeclaredLengthsBeyondTheData) {
   }
 }
 
-TEST(ToolBadInput, TrackCountThatReadsAsNegative) {
-  // 65535 tracks read as -1: no track is read, and nothing is reported about
-  // tracks; the full form still prints the file lines.
+TEST(ToolBadInput, TrackCountAboveSignedSixteenBits) {
+  // 65535 tracks declared, one held: the count is unsigned, so the held track
+  // is read and listed and the missing second one is an error, as for any
+  // file that holds fewer tracks than it declares.
   std::string file =
       tempfile(hex("'MThd' 00 00 00 06  00 01  FF FF  00 60"
                    "'MTrk' 00 00 00 04  00 FF 2F 00"));
-  check({"65535 tracks", {"@"}, "File @:\n", "", 0}, file);
+  const std::string errors = "error: unexpected end of file\nerror: missing midi track MTrk\n";
+  check({"65535 tracks", {"@"}, errors + "File @:\nTrack 1 [NOCHANNEL]: tempo track \n", "", 0},
+        file);
   // clang-format off
   check({"65535 tracks, full form",
          {"-verbose", "@"},
+         errors +
          "File @:\n"
          "Midi format 1 (tempo track and channel separated tracks)\n"
          "Tempo: 120.00 beats/min\n"
          "Tact: 4/4\n"
-         "Resolution: 1/384\n",
+         "Resolution: 1/384\n"
+         "Track 1:\n"
+         "  channel: NOCHANNEL\n"
+         "  tempo track\n",
          "", 0},
         file);
   // clang-format on

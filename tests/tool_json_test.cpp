@@ -293,6 +293,32 @@ TEST(ToolJson, SmpteDivision) {
   EXPECT_EQ(o["duration_seconds"], 1.0);
 }
 
+TEST(ToolJson, EveryTrackOfACountAboveSignedSixteenBits) {
+  // 40000 tracks; track 32768 is named and plays a note, track 40000 ends
+  // latest (at tick 192).
+  const Bytes file = manytracks(
+      40000, {{32768, hex("00 FF 03 04 'Bass'  00 93 30 40  60 83 30 40  00 FF 2F 00")},
+              {40000, hex("81 40 FF 2F 00")}});
+  const std::string path = tempfile(file);
+  const json o = onefile(path);
+  EXPECT_EQ(o["tracks"], 40000);
+  EXPECT_EQ(o["complete"], true);
+  EXPECT_EQ(o["notes"], 1);
+  EXPECT_EQ(o["ticks"], 192);
+  EXPECT_EQ(o["errors"].size(), 0u);
+  const json& list = o["track_list"];
+  ASSERT_EQ(list.size(), 40000u);
+  for (size_t k : {size_t{0}, size_t{32766}, size_t{32767}, size_t{39999}}) {
+    EXPECT_EQ(list[k]["number"], static_cast<long long>(k + 1));
+  }
+  EXPECT_EQ(list[32767]["name"], "Bass");
+  EXPECT_EQ(list[32767]["channel"], 4);
+  // The report lists the same tracks, numbered as read.
+  const RunResult report = runquavlist({path});
+  EXPECT_NE(report.out.find("\nTrack 32768 [4]: \"Bass\""), std::string::npos);
+  EXPECT_NE(report.out.find("\nTrack 40000 [NOCHANNEL]: \"\" \n"), std::string::npos);
+}
+
 // Every file in the order given, and below a folder every MIDI file by its
 // extension in any case, sorted, subfolders where they stand.
 TEST(ToolJson, FilesAndFolders) {

@@ -45,11 +45,11 @@ class MidiMergeReader : public MidiReader {
   // The heap of the tracks with events left, the one whose next event comes
   // first on top (ties to the lowest number): each event costs a log of the
   // track count, not a look at every track.
-  bool heapbefore(int16_t a, int16_t b) const {
+  bool heapbefore(uint16_t a, uint16_t b) const {
     return tracktime_[a] < tracktime_[b] || (tracktime_[a] == tracktime_[b] && a < b);
   }
-  void heappush(int16_t track);
-  int16_t heappop();
+  void heappush(uint16_t track);
+  uint16_t heappop();
 
  protected:
   int32_t* trackpos_;       // per track: next event's status byte
@@ -57,13 +57,13 @@ class MidiMergeReader : public MidiReader {
   uint32_t* tracktime_;     // per track: next event [absolute ticks]
   uint8_t* trackdone_;      // per track: no event left
   int16_t* trackstatus_;    // per track: running status, -1 none
-  int16_t longest_;         // index of the longest track
+  int16_t longest_;         // index of the longest track (its 16 bits, as track_)
   uint32_t longestlength_;  // its chunk length
 
  private:
-  int16_t* heap_;        // track indices, ordered by heapbefore()
-  int16_t* deferred_;    // tracks whose ticks wrapped, back on the heap after the round
-  int16_t heapsize_;     // entries of heap_
+  uint16_t* heap_;       // track indices, ordered by heapbefore()
+  uint16_t* deferred_;   // tracks whose ticks wrapped, back on the heap after the round
+  uint16_t heapsize_;    // entries of heap_ (at most 65535)
   uint8_t firstpauses_;  // first delta times still to be judged as large pauses
 };
 

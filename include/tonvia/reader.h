@@ -184,6 +184,12 @@ class MidiReader : public MidiStream {
   // callback and ntracks_ carry the same 16 bits as a signed number, so
   // that a count above 32767 arrives there negative. 0 before a header.
   uint16_t trackcount() const { return static_cast<uint16_t>(ntracks_); }
+  // The current track's number, unsigned (1..65535; 0 before the first
+  // track and between the merged reader's events). track_ and the track
+  // arguments of readtrack(), trackstart(), trackend() and seektrack() carry
+  // the same 16 bits as a signed number: tracks 32768 to 65535 arrive there
+  // as -32768 to -1, and every one of them is read.
+  uint16_t tracknumber() const { return static_cast<uint16_t>(track_); }
   // KEEPS... bits of what the read in progress relies on; 0 outside a read
   // and for a class that has not declared them (the exact path).
   uint8_t keptmembers() const { return kept_; }
@@ -228,9 +234,9 @@ class MidiReader : public MidiStream {
   // without the wrap.
   uint16_t options_;       // option bits; 0 after construction
   int16_t format_;         // header: 0, 1 or 2
-  int16_t ntracks_;        // header: declared track count
+  int16_t ntracks_;        // header: declared track count; see trackcount()
   int16_t unitsperbeat_;   // header: [ticks per quarter note]
-  int16_t track_;          // current track, from 1
+  int16_t track_;          // current track, from 1; see tracknumber()
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
   int32_t ticks_;          // current event [ticks since track start]
   int32_t timems_;         // current event [ms since track start]; wraps
@@ -427,7 +433,7 @@ class MidiReader : public MidiStream {
   // Length of the data of a system exclusive event of status F0 or F7, with
   // pos_ just after the status byte; -1 when no end is found. A length field
   // that is complete and whose data fit within chunkcount bytes frames an F7
-  // packet, and an F0 packet whose next event is an F7 packet; otherwise
+  // packet, and an F0 packet whose next event is such an F7 packet; otherwise
   // locatesysex() with searchcount decides. pos_ is left at the data;
   // sysexstatus_ and sysexframed_ are set.
   int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);

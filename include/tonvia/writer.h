@@ -77,7 +77,11 @@ class MidiWriter : public MidiStream {
   // pos from 0 to midilength().
   void seek(int32_t pos);
   int32_t tell() const { return pos_; }
+  // Track chunks started, up to 65535 (the header's count is unsigned): the
+  // 16 bits as a signed number, so that 32768 and more come out negative;
+  // trackswritten() gives the count itself.
   int16_t tracks() const { return tracks_; }
+  uint16_t trackswritten() const { return static_cast<uint16_t>(tracks_); }
   int16_t unitsperbeat() const { return unitsperbeat_; }
 
   // Chunks.
@@ -187,7 +191,7 @@ class MidiWriter : public MidiStream {
  protected:
   int32_t chunkstart_;        // "MTrk" tag of the open track; 0 or less: none
   int32_t pos_;               // next byte written
-  int16_t tracks_;            // track chunks started
+  int16_t tracks_;            // track chunks started, unsigned 16 bits
   int16_t runningstatus_;     // last status written in the track, -1 none
   int16_t endoftrack_;        // the track's End of Track has been written; 1 while no
                               // track has been started since init()

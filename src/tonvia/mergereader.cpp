@@ -17,7 +17,7 @@ constexpr int16_t FIRSTPAUSE = -2;
 // A table of count entries of T; at least one entry, so that a file without
 // tracks still has tables and reads as an empty merge.
 template <typename T>
-T* allocatetable(int16_t count) {
+T* allocatetable(uint16_t count) {
   const size_t entries = count > 0 ? static_cast<size_t>(count) : 1;
   return static_cast<T*>(std::malloc(entries * sizeof(T)));
 }
@@ -61,18 +61,16 @@ int16_t MidiMergeReader::init(const char* filename, FILE* file, uint8_t mode) {
 }
 
 bool MidiMergeReader::allocatetables() {
-  // A count read as negative means no track, as for the track-by-track
-  // reader: the file then reads as an empty merge rather than failing.
-  if (ntracks_ < 0) ntracks_ = 0;
-  // The tables are sized by the track count itself, in size_t: every count
-  // a header can declare (up to 32767) gets all its entries.
-  trackpos_ = allocatetable<int32_t>(ntracks_);
-  trackends_ = allocatetable<int32_t>(ntracks_);
-  tracktime_ = allocatetable<uint32_t>(ntracks_);
-  trackdone_ = allocatetable<uint8_t>(ntracks_);
-  trackstatus_ = allocatetable<int16_t>(ntracks_);
-  heap_ = allocatetable<int16_t>(ntracks_);
-  deferred_ = allocatetable<int16_t>(ntracks_);
+  // The tables are sized by the unsigned track count, in size_t: every
+  // count a header can declare (up to 65535) gets all its entries.
+  const uint16_t count = trackcount();
+  trackpos_ = allocatetable<int32_t>(count);
+  trackends_ = allocatetable<int32_t>(count);
+  tracktime_ = allocatetable<uint32_t>(count);
+  trackdone_ = allocatetable<uint8_t>(count);
+  trackstatus_ = allocatetable<int16_t>(count);
+  heap_ = allocatetable<uint16_t>(count);
+  deferred_ = allocatetable<uint16_t>(count);
   heapsize_ = 0;
   if (trackpos_ && trackends_ && tracktime_ && trackdone_ && trackstatus_ && heap_ && deferred_) {
     return true;
@@ -113,7 +111,7 @@ int16_t MidiMergeReader::index() {
   longest_ = 0;
   // Tables that init() allocated hold the count it found; the header is
   // read again below and must not make the pass run past them.
-  const int16_t entries = trackpos_ ? ntracks_ : -1;
+  const int32_t entries = trackpos_ ? int32_t{trackcount()} : -1;
 
   trackend_ = 0;
   pos_ = 0;
@@ -126,11 +124,13 @@ int16_t MidiMergeReader::index() {
       error("out of memory");
       return 0;
     }
-  } else if (ntracks_ < 0 || ntracks_ > entries) {
-    ntracks_ = entries;
+  } else if (int32_t{trackcount()} > entries) {
+    ntracks_ = static_cast<int16_t>(static_cast<uint16_t>(entries));
   }
 
-  for (int16_t i = 0; i < ntracks_; ++i) {
+  // Indices and numbers in 32 bits: a count of 65535 ends every loop.
+  const uint32_t count = trackcount();
+  for (uint32_t i = 0; i < count; ++i) {
     trackpos_[i] = 0;
     trackends_[i] = 0;
     tracktime_[i] = 0;
@@ -140,8 +140,8 @@ int16_t MidiMergeReader::index() {
 
   options_ = SKIPEVENTS;
   longestlength_ = 0;
-  for (int16_t i = 0; i < ntracks_; ++i) {
-    track_ = static_cast<int16_t>(i + 1);
+  for (uint32_t i = 0; i < count; ++i) {
+    track_ = static_cast<int16_t>(static_cast<uint16_t>(i + 1));
     if (!readtrack(track_)) {
       options_ = options;
       return 0;
@@ -152,7 +152,7 @@ int16_t MidiMergeReader::index() {
     // A declared end beyond what 32-bit positions reach stops at their limit.
     trackends_[i] = addposition(trackpos_[i], chunklength_);
     if (chunklength_ > longestlength_) {
-      longest_ = i;
+      longest_ = static_cast<int16_t>(static_cast<uint16_t>(i));
       longestlength_ = chunklength_;
     }
     if (chunklength_ == 0) {
@@ -170,13 +170,13 @@ int16_t MidiMergeReader::index() {
   options_ = options;
   percent_ = 0;
   ticks_ = 0;
-  for (int16_t i = 0; i < ntracks_; ++i) {
-    if (!trackdone_[i]) heappush(i);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!trackdone_[i]) heappush(static_cast<uint16_t>(i));
   }
   return 1;
 }
 
-void MidiMergeReader::heappush(int16_t track) {
+void MidiMergeReader::heappush(uint16_t track) {
   int32_t k = heapsize_++;
   while (k > 0) {
     const int32_t parent = (k - 1) / 2;
@@ -187,9 +187,9 @@ void MidiMergeReader::heappush(int16_t track) {
   heap_[k] = track;
 }
 
-int16_t MidiMergeReader::heappop() {
-  const int16_t top = heap_[0];
-  const int16_t last = heap_[--heapsize_];
+uint16_t MidiMergeReader::heappop() {
+  const uint16_t top = heap_[0];
+  const uint16_t last = heap_[--heapsize_];
   const int32_t size = heapsize_;
   int32_t k = 0;
   for (;;) {
@@ -213,7 +213,7 @@ int16_t MidiMergeReader::nextevent() {
     return 0;
   }
   const uint32_t best = tracktime_[heap_[0]];
-  track_ = static_cast<int16_t>(heap_[0] + 1);
+  track_ = static_cast<int16_t>(static_cast<uint16_t>(heap_[0] + 1));
   const uint32_t last = static_cast<uint32_t>(ticks_);
 
   // Large pauses are judged per track, on the delta times of the file: a
@@ -222,7 +222,8 @@ int16_t MidiMergeReader::nextevent() {
   // and the track's events follow it as usual.
   if (last == 0 && best > 0 && firstpauses_) {
     firstpauses_ = 0;  // none is left after this
-    for (int16_t i = 0; i < ntracks_; ++i) {
+    const uint32_t count = trackcount();
+    for (uint32_t i = 0; i < count; ++i) {
       if (trackstatus_[i] != FIRSTPAUSE) continue;
       trackstatus_[i] = -1;
       if (largedelta(tracktime_[i])) largepause(static_cast<int32_t>(tracktime_[i]));
@@ -238,11 +239,11 @@ int16_t MidiMergeReader::nextevent() {
   // Every track whose next event is at best, in the order of their numbers,
   // each with all its events at best; a track goes back on the heap at the
   // time of its next event, after the round where its ticks wrapped.
-  int16_t deferred = 0;
+  uint32_t deferred = 0;
   while (heapsize_ > 0 && tracktime_[heap_[0]] == best) {
-    const int16_t i = heappop();
+    const uint16_t i = heappop();
     while (!trackdone_[i] && tracktime_[i] == best) {
-      if (i == longest_ && longestlength_ > 0) {
+      if (i == static_cast<uint16_t>(longest_) && longestlength_ > 0) {
         // Offset of the event in the longest chunk, as a rising percentage;
         // offset * 100 is formed in 64 bits, as it passes 32 bits on a track
         // of about 43 MB.
@@ -255,7 +256,7 @@ int16_t MidiMergeReader::nextevent() {
           progress(percent_);
         }
       }
-      track_ = static_cast<int16_t>(i + 1);
+      track_ = static_cast<int16_t>(static_cast<uint16_t>(i + 1));
       runningstatus_ = trackstatus_[i];
       seek(trackpos_[i]);
       ticks_ = static_cast<int32_t>(best);
@@ -283,7 +284,7 @@ int16_t MidiMergeReader::nextevent() {
       deferred_[deferred++] = i;
     }
   }
-  for (int16_t k = 0; k < deferred; ++k) heappush(deferred_[k]);
+  for (uint32_t k = 0; k < deferred; ++k) heappush(deferred_[k]);
   return 1;
 }
 

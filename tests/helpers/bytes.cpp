@@ -100,6 +100,21 @@ Bytes mtrk(const Bytes& events) {
   return cat({hex("'MTrk'"), be32(static_cast<uint32_t>(events.size())), events});
 }
 
+Bytes manytracks(uint16_t count, const std::vector<std::pair<uint16_t, Bytes>>& tracks) {
+  const Bytes empty = mtrk(hex("00 FF 2F 00"));
+  Bytes out = mthd(1, count, 96);
+  out.reserve(out.size() + count * empty.size());
+  for (uint32_t n = 1; n <= count; ++n) {
+    const Bytes* events = nullptr;
+    for (const auto& track : tracks) {
+      if (track.first == n) events = &track.second;
+    }
+    const Bytes chunk = events ? mtrk(*events) : empty;
+    out.insert(out.end(), chunk.begin(), chunk.end());
+  }
+  return out;
+}
+
 std::string temppath(const std::string& suffix) {
   static int counter = 0;
   return tempdir() + "/f" + std::to_string(++counter) + suffix;

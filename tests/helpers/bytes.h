@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_tonvia {
@@ -27,6 +28,10 @@ Bytes be32(uint32_t value);
 // A header chunk of length 6 and a track chunk around its events.
 Bytes mthd(uint16_t format, uint16_t ntracks, uint16_t division);
 Bytes mtrk(const Bytes& events);
+// A format 1 file at 96 ticks per quarter note of count track chunks, each
+// holding only an End of Track, except the tracks given (numbers from 1)
+// that hold the events given (End of Track included).
+Bytes manytracks(uint16_t count, const std::vector<std::pair<uint16_t, Bytes>>& tracks);
 
 // A file in a fresh temporary folder that is removed at program exit; the
 // name is unique within the run.

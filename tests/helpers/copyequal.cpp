@@ -127,8 +127,11 @@ std::vector<std::string> events(const Reading& reading, const Bytes& file, bool 
       continue;
     }
     if (name == "header") {
+      // The count as the header declares it, unsigned (the callback carries
+      // 32768 and more negative).
       header = out.size();
-      out.push_back(line);
+      const long count = std::atol(w[2].c_str()) & 0xFFFF;
+      out.push_back(w[0] + " " + w[1] + " " + std::to_string(count) + " " + w[3]);
       continue;
     }
     std::string event = line;

@@ -4,7 +4,7 @@
 
 namespace testing_tonvia {
 
-void MergeRecorder::event(std::string line) { add("t" + std::to_string(track_) + " " + line); }
+void MergeRecorder::event(std::string line) { add("t" + std::to_string(tracknumber()) + " " + line); }
 
 std::string MergeReading::text() const { return joinlines(log); }
 

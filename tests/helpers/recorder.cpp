@@ -8,13 +8,14 @@
 
 namespace testing_tonvia {
 
+// Track numbers are logged unsigned: tracks 32768 to 65535 come in negative.
 void Recorder::trackstart(int16_t track, int32_t length, int16_t channel) {
-  add("trackstart " + std::to_string(track) + " " + std::to_string(length) + " " +
+  add("trackstart " + std::to_string(static_cast<uint16_t>(track)) + " " + std::to_string(length) + " " +
       std::to_string(channel));
   if (callbase) MidiReader::trackstart(track, length, channel);
 }
 void Recorder::trackend(int16_t track) {
-  add("trackend " + std::to_string(track));
+  add("trackend " + std::to_string(static_cast<uint16_t>(track)));
   if (callbase) MidiReader::trackend(track);
 }
 

@@ -37,7 +37,7 @@ void FactsReader::warning(const char* message) { warnings_.emplace_back(message)
 void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   headerseen_ = true;
   ntracksdeclared_ = trackcount();
-  trackfacts_.assign(ntracks > 0 ? static_cast<size_t>(ntracks) : 0, TrackFacts());
+  trackfacts_.assign(trackcount(), TrackFacts());
   trackticks_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
@@ -60,19 +60,21 @@ bool FactsReader::drums(int16_t channel, int16_t bankmsb) const {
 
 EventPlace FactsReader::place() const {
   EventPlace at;
-  at.track = track_;
+  at.track = tracknumber();
   at.tick = trackticks_;
   return at;
 }
 
 TrackFacts* FactsReader::currentfacts() {
-  if (track_ < 1 || static_cast<size_t>(track_) > trackfacts_.size()) return nullptr;
-  return &trackfacts_[static_cast<size_t>(track_ - 1)];
+  const size_t n = tracknumber();
+  if (n < 1 || n > trackfacts_.size()) return nullptr;
+  return &trackfacts_[n - 1];
 }
 
 const TrackFacts* FactsReader::trackfacts(int16_t track) const {
-  if (track < 1 || static_cast<size_t>(track) > trackfacts_.size()) return nullptr;
-  return &trackfacts_[static_cast<size_t>(track - 1)];
+  const size_t n = static_cast<uint16_t>(track);
+  if (n < 1 || n > trackfacts_.size()) return nullptr;
+  return &trackfacts_[n - 1];
 }
 
 void FactsReader::metaevent(int16_t type, int16_t length, const uint8_t* data) {
@@ -219,7 +221,7 @@ void FactsReader::gsreset() {
 void FactsReader::trackend(int16_t track) {
   // The last delta time read was the last event's: ticks_ and the time are
   // still those of that event (0 for a chunk without events).
-  if (track == tracksended_ + 1) ++tracksended_;
+  if (int32_t{static_cast<uint16_t>(track)} == tracksended_ + 1) ++tracksended_;
   if (trackticks_ > UINT32_MAX) tickswrapped_ = true;
   if (TrackFacts* facts = currentfacts()) {
     facts->lastticks = trackticks_;

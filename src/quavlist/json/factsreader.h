@@ -88,7 +88,7 @@ class FactsReader : public TrackInfoReader {
   void gsreset() override;
   void trackend(int16_t track) override;
 
-  // Facts of track n (from 1), or null.
+  // Facts of track n (from 1; its 16 bits, as the reader's track numbers), or null.
   const TrackFacts* trackfacts(int16_t track) const;
 
   int16_t format() const { return format_; }
@@ -123,7 +123,7 @@ class FactsReader : public TrackInfoReader {
   int8_t gsrhythm_[16];          // per channel: 1 drum part, 0 not, -1 unset by GS messages
 
   // The end of the tracks read, for the length of the file in time.
-  int16_t tracksended_;    // tracks 1, 2, ... read to their end, in order
+  int32_t tracksended_;    // tracks 1, 2, ... read to their end, in order
   int32_t latertempos_;    // Set Tempo events outside the first track
   bool tickswrapped_;      // a track's ticks passed 2^32 - 1
   uint32_t lastticks_;     // of the last event of the track that ends latest

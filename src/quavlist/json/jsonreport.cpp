@@ -438,7 +438,7 @@ void fileobject(JsonWriter& out, const std::string& name, const FactsReader& fac
   out.key("track_list").beginarray();
   static const TrackFacts none;
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
-    const int16_t number = static_cast<int16_t>(n);
+    const int16_t number = static_cast<int16_t>(static_cast<uint16_t>(n));
     const TrackInfo* info = facts.trackinfo(number);
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);

@@ -109,7 +109,7 @@ void TrackInfoReader::warning(const char* message) {
 
 void TrackInfoReader::freetracks() {
   if (!trackinfos_) return;
-  for (int16_t n = 0; n < ntrackinfos_; ++n) {
+  for (int32_t n = 0; n < ntrackinfos_; ++n) {
     delete trackinfos_[n];
     trackinfos_[n] = nullptr;
   }
@@ -119,23 +119,26 @@ void TrackInfoReader::freetracks() {
 }
 
 TrackInfo* TrackInfoReader::trackinfo(int16_t track) const {
-  if (!trackinfos_ || track < 1 || track > ntracks_ || track > ntrackinfos_) return nullptr;
-  return trackinfos_[track - 1];
+  const int32_t n = static_cast<uint16_t>(track);
+  if (!trackinfos_ || n < 1 || n > trackcount() || n > ntrackinfos_) return nullptr;
+  return trackinfos_[n - 1];
 }
 
 TrackInfo* TrackInfoReader::current() const { return trackinfo(track_); }
 
 void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   freetracks();
-  if (ntracks <= 0) return;
-  trackinfos_ = new (std::nothrow) TrackInfo*[static_cast<size_t>(ntracks)];
+  // The count is unsigned: 32768 to 65535 arrive here negative.
+  const int32_t count = static_cast<uint16_t>(ntracks);
+  if (count == 0) return;
+  trackinfos_ = new (std::nothrow) TrackInfo*[static_cast<size_t>(count)];
   if (!trackinfos_) {
     error("out of memory");
     ntracks_ = 0;  // no track is read and none is reported
     return;
   }
-  ntrackinfos_ = ntracks;
-  for (int16_t n = 0; n < ntracks; ++n) trackinfos_[n] = nullptr;
+  ntrackinfos_ = count;
+  for (int32_t n = 0; n < count; ++n) trackinfos_[n] = nullptr;
 }
 
 void TrackInfoReader::freeze() {
@@ -159,8 +162,9 @@ void TrackInfoReader::thaw() {
 
 void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
   thaw();
-  if (!trackinfos_ || track_ < 1 || track_ > ntrackinfos_) return;
-  TrackInfo*& entry = trackinfos_[track_ - 1];
+  const int32_t n = tracknumber();
+  if (!trackinfos_ || n < 1 || n > ntrackinfos_) return;
+  TrackInfo*& entry = trackinfos_[n - 1];
   delete entry;
   entry = new (std::nothrow) TrackInfo;
   if (!entry) {

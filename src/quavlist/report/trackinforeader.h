@@ -80,7 +80,9 @@ class TrackInfoReader : public tonvia::MidiReader {
   virtual void printinfo(FILE* out, int16_t verbose);
   virtual void printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose);
 
-  // Record of track n (from 1), or null.
+  // Record of track n (from 1), or null. Track numbers in int16_t carry
+  // the unsigned number's 16 bits, as the reader's do: 32768 to 65535 come
+  // in as -32768 to -1.
   TrackInfo* trackinfo(int16_t track) const;
   // The report's text for a channel value ("1" to "16", "NOCHANNEL",
   // "MULTICHANNEL"), in a buffer of each thread's own, valid until its next
@@ -92,7 +94,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   int16_t tactdenom_ = 0;             // its denominator (1, 2, 4, 8, ...)
   int16_t mode_ = GM;                 // GM, GS or XG
   TrackInfo** trackinfos_ = nullptr;  // owned, ntrackinfos_ entries (the declared count)
-  int16_t ntrackinfos_ = 0;           // entries of trackinfos_
+  int32_t ntrackinfos_ = 0;           // entries of trackinfos_ (0..65535)
   int16_t frozen_ = 0;                // the single-channel track has played its first note
   const char* label_ = nullptr;       // begins every message line, or null
 

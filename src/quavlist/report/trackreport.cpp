@@ -60,7 +60,9 @@ void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
     }
   }
   // ntracks_ is read anew each time, so a derived printtrack may change it.
-  for (int32_t n = 1; n <= ntracks_; ++n) printtrack(static_cast<int16_t>(n), out, verbose);
+  for (int32_t n = 1; n <= trackcount(); ++n) {
+    printtrack(static_cast<int16_t>(static_cast<uint16_t>(n)), out, verbose);
+  }
 }
 
 void TrackInfoReader::printsmpte(FILE* out) const {
@@ -83,7 +85,7 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
   if (!info) return;
   if (!out) out = stdout;
   bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
-  std::fprintf(out, "Track %d", track);
+  std::fprintf(out, "Track %d", static_cast<int>(static_cast<uint16_t>(track)));
   if (verbose) {
     std::fprintf(out, ":\n  channel: %s\n", channeltext(info->channel_));
     if (info->name()[0] != '\0') {

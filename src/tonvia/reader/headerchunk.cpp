@@ -63,7 +63,7 @@ int16_t MidiReader::readheader() {
     return 0;
   }
   readcountanddivision();
-  if (format_ == 0 && ntracks_ > 1) warning("wrong midi type");
+  if (format_ == 0 && trackcount() > 1) warning("wrong midi type");
   header(format_, ntracks_, unitsperbeat_);
   // The end of the chunk as declared, whatever the callback read.
   seek(addposition(chunkstart_, static_cast<int64_t>(chunklength_) + 8));

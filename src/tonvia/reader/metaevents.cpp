@@ -86,7 +86,7 @@ int16_t MidiReader::readmetaevent(int32_t chunkend) {
         if (pos_ < chunkend) {
           char message[80];
           std::snprintf(message, sizeof message, "%ld bytes garbage at end of track %d",
-                        static_cast<long>(chunkend - pos_), static_cast<int>(track_));
+                        static_cast<long>(chunkend - pos_), static_cast<int>(tracknumber()));
           warning(message);
         }
         endoftrack();

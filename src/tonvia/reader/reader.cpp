@@ -104,10 +104,12 @@ int16_t MidiReader::read() {
     eventstart_ = pos_;
     if (!readheader()) return 0;
     eventstart_ = pos_;
-    // Counted in 32 bits so that a track count of 32767 ends the loop.
-    int32_t track = 1;
-    for (; track <= ntracks_; ++track) {
-      track_ = static_cast<int16_t>(track);
+    // Every declared track, up to 65535: counted in 32 bits so that the
+    // largest count ends the loop; track_ takes each number's 16 bits.
+    const uint32_t count = trackcount();
+    uint32_t track = 1;
+    for (; track <= count; ++track) {
+      track_ = static_cast<int16_t>(static_cast<uint16_t>(track));
       if (!readtrack(track_)) return 0;
     }
     if (track <= INT16_MAX) track_ = static_cast<int16_t>(track);

@@ -88,13 +88,14 @@ int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searc
     const int32_t last = field + length - 1;  // offset of the last data byte
     const bool whole = length > 0 && last < n && q[last] == 0xF7;
     if (!framed && !whole) {
-      // The next event: a delta time, then F7, before the chunk's end.
-      // Within the chunk, so below the largest position.
+      // The next event: a delta time, then F7 with a length field, before
+      // the chunk's end. Within the chunk, so below the largest position.
       const int32_t next = datastart + length;
+      const int64_t chunkend = static_cast<int64_t>(start) + chunkcount;
       int32_t m = available(next);
-      const int64_t room = static_cast<int64_t>(start) + chunkcount - next;
+      const int64_t room = chunkend - next;
       if (room < m) m = static_cast<int32_t>(room);
-      if (m > 5) m = 5;
+      if (m > 9) m = 9;
       const uint8_t* e = nullptr;
       if (next - start + m <= n) {
         e = q + (next - start);  // in the window just loaded
@@ -107,7 +108,22 @@ int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searc
       }
       int32_t k = 0;
       while (e && k < m && k < 4 && (e[k] & 0x80)) ++k;
-      framed = e && k < 4 && k + 1 < m && e[k + 1] == 0xF7;
+      if (e && k < 4 && k + 1 < m && e[k + 1] == 0xF7) {
+        // Only an F7 event that is a packet itself continues this one: its
+        // length field complete and its data within the chunk and the data,
+        // as the test above frames it. An F7 whose length does not frame it
+        // is read by the search, or not at all, and leaves this packet open.
+        int64_t packet = 0;
+        int32_t j = k + 2;  // the F7 packet's length field
+        bool complete = false;
+        while (j < m && j < k + 6 && !complete) {
+          packet = packet * 128 + (e[j] & 0x7F);
+          complete = !(e[j] & 0x80);
+          ++j;
+        }
+        const int64_t end = chunkend < midilength() ? chunkend : midilength();
+        framed = complete && next + j + packet <= end;
+      }
     }
     if (framed) {
       seek(datastart);

@@ -167,20 +167,24 @@ int16_t MidiReader::scanchannel(uint32_t length) {
 }
 
 int32_t MidiReader::seektrack(int16_t track) {
-  if (track <= 0) return -1;
+  // The number's 16 bits, unsigned: tracks above 32767 come in negative.
+  const uint32_t number = static_cast<uint16_t>(track);
+  if (number == 0) return -1;
   if (findheader() < 0 || read32() != MTHD) return -1;
   uint32_t headerlength = static_cast<uint32_t>(read32());
   int32_t headerstart = pos_ - 8;
   format_ = read16();
   readcountanddivision();
   seek(addposition(headerstart, static_cast<int64_t>(headerlength) + 8));
-  if (ntracks_ < track) return -1;
-  for (track_ = 1; track_ < track; ++track_) {
+  if (trackcount() < number) return -1;
+  for (uint32_t n = 1; n < number; ++n) {
+    track_ = static_cast<int16_t>(static_cast<uint16_t>(n));
     skipotherchunks();
     if (read32() != MTRK) return -1;
     uint32_t length = static_cast<uint32_t>(read32());
     seek(addposition(pos_, length));
   }
+  track_ = track;
   skipotherchunks();
   eventstart_ = pos_;
   return pos_;

@@ -42,7 +42,7 @@ int16_t MidiWriter::finish() {
   if (finished_) return complete_;
   // The track count is patched only where a header is there to hold it: a
   // writer whose stream accepted no bytes has no position 10 to seek to.
-  if (tracks_ > 0 && midilength() >= TRACKCOUNTPOS + 2) {
+  if (tracks_ != 0 && midilength() >= TRACKCOUNTPOS + 2) {
     seek(TRACKCOUNTPOS);
     write16(tracks_);
   }
@@ -161,7 +161,9 @@ void MidiWriter::trackstart() {
   seek(chunkstart_);
   writebytes(sizeof MTRK, MTRK);
   write32(0);
-  if (tracks_ < INT16_MAX) ++tracks_;
+  if (trackswritten() < UINT16_MAX) {
+    tracks_ = static_cast<int16_t>(static_cast<uint16_t>(trackswritten() + 1));
+  }
 }
 
 void MidiWriter::trackend() {
