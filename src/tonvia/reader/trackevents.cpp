@@ -129,6 +129,25 @@ int16_t MidiReader::readevents(int32_t end) {
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
   TimeStep step;
   RunRoute route;
+  // The short time step of ticks on the reader's own time, with its wrap
+  // past 2^32 ms counted (a short step advances by less than that); false,
+  // with nothing changed, where the step does not apply.
+  const auto shortstep = [&](uint32_t ticks) {
+    const uint32_t before = static_cast<uint32_t>(timems_);
+    if (!step.advance(ticks, timems_, timeremainder_, tempo_, timedivisor_)) return false;
+    if (static_cast<uint32_t>(timems_) < before) ++timewraps_;
+    return true;
+  };
+  // What readevent() gave for the event after a delta: false when the
+  // track ends there with a failure or the read was stopped.
+  const auto tookevent = [this](int16_t used) {
+    if (used <= 0) {
+      trackend_ = false;
+      temporecord_ = false;
+      return false;
+    }
+    return !abort_;
+  };
   // The positions [low, high) that give the percentage last computed,
   // known: while pos_ stays within them and percent_ is known, the
   // percentage is the same and needs no division.
@@ -188,14 +207,7 @@ int16_t MidiReader::readevents(int32_t end) {
         runningstatus_ = static_cast<int16_t>(stop.running);
         const uint32_t ticks = room - stop.left;
         ticks_ = static_cast<int32_t>(startticks + ticks);
-        if (ticks != 0) {
-          const uint32_t before = static_cast<uint32_t>(timems_);
-          if (!step.advance(ticks, timems_, timeremainder_, tempo_, timedivisor_)) {
-            steptime(ticks, timems_, timeremainder_);
-          } else if (static_cast<uint32_t>(timems_) < before) {
-            ++timewraps_;  // a short step advances by less than 2^32 ms
-          }
-        }
+        if (ticks != 0 && !shortstep(ticks)) steptime(ticks, timems_, timeremainder_);
       }
       if (stop.call) {
         const int16_t status = static_cast<int16_t>(stop.running);
@@ -264,12 +276,7 @@ int16_t MidiReader::readevents(int32_t end) {
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
       if (ended == RunEnd::EVENT) {
-        if (MidiReader::readevent(end) <= 0) {
-          trackend_ = false;
-          temporecord_ = false;
-          return 0;
-        }
-        if (abort_) return 0;
+        if (!tookevent(MidiReader::readevent(end))) return 0;
         continue;
       }
     }
@@ -295,15 +302,9 @@ int16_t MidiReader::readevents(int32_t end) {
         if (static_cast<uint32_t>(ticks_) >= nexttempotick_) {
           followtempo(static_cast<uint32_t>(delta));
           untouched = false;
-        } else {
-          const uint32_t before = static_cast<uint32_t>(timems_);
-          if (!step.advance(static_cast<uint32_t>(delta), timems_, timeremainder_, tempo_,
-                            timedivisor_)) {
-            advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
-            untouched = false;
-          } else if (static_cast<uint32_t>(timems_) < before) {
-            ++timewraps_;  // a short step advances by less than 2^32 ms
-          }
+        } else if (!shortstep(static_cast<uint32_t>(delta))) {
+          advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
+          untouched = false;
         }
       }
       if (untouched) {
@@ -321,12 +322,7 @@ int16_t MidiReader::readevents(int32_t end) {
           continue;
         }
       }
-      if (MidiReader::readevent(end) <= 0) {
-        trackend_ = false;
-        temporecord_ = false;
-        return 0;
-      }
-      if (abort_) return 0;
+      if (!tookevent(MidiReader::readevent(end))) return 0;
       continue;
     }
     // Every delta is delivered and timed, however long: advancetime()
@@ -347,13 +343,7 @@ int16_t MidiReader::readevents(int32_t end) {
         followtempo(static_cast<uint32_t>(delta));
       }
     }
-    int16_t used = readevent(end);
-    if (used <= 0) {
-      trackend_ = false;
-      temporecord_ = false;
-      return 0;
-    }
-    if (abort_) return 0;
+    if (!tookevent(readevent(end))) return 0;
   }
   temporecord_ = false;
   nexttempotick_ = UINT32_MAX;
