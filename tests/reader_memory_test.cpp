@@ -182,16 +182,23 @@ class LongData : public Recorder {
   }
 };
 
+// Events a callback's 16-bit length cannot hold: a whole message of 40 KB, a
+// text of 40000 bytes, and a message divided into a long first packet and a
+// short last one.
+const Bytes LONGTEXT = cat({hex("FF 01"), var(40000), Bytes(40000, 'a')});
+
+Bytes longevents() {
+  const Bytes sysex = cat({hex("F0"), var(40000), Bytes(39999, 0x11), hex("F7")});
+  const Bytes packet = cat({hex("F0"), var(33000), Bytes(33000, 0x22)});
+  return onetrack(cat({hex("00"), sysex, hex("00 90 3C 40  00"), LONGTEXT, hex("00 80 3C 40  00"),
+                       packet, hex("00 F7 02 33 F7  00 FF 2F 00")}));
+}
+
 TEST(ReaderMemory, EventsBeyondACallbacksLengthGoToTheLongEventCallbacks) {
   // A callback's length is 16-bit: 40000 bytes cannot be handed over in
   // memory. A whole message, a text, and a message divided into a long
   // first packet and a short last one.
-  const Bytes sysex = cat({hex("F0"), var(40000), Bytes(39999, 0x11), hex("F7")});
-  const Bytes text = cat({hex("FF 01"), var(40000), Bytes(40000, 'a')});
-  const Bytes packet = cat({hex("F0"), var(33000), Bytes(33000, 0x22)});
-  const Bytes file =
-      onetrack(cat({hex("00"), sysex, hex("00 90 3C 40  00"), text, hex("00 80 3C 40  00"), packet,
-                    hex("00 F7 02 33 F7  00 FF 2F 00")}));
+  const Bytes file = longevents();
   const std::string path = tempfile(file);
   for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA, uint16_t{0x07FC}}) {
     SCOPED_TRACE(options);
@@ -217,7 +224,8 @@ TEST(ReaderMemory, EventsBeyondACallbacksLengthGoToTheLongEventCallbacks) {
     EXPECT_TRUE(frompipe.data == fromfile.data);
     // The raw meta event keeps its type and length field.
     const size_t datastart = options & RAWSYSTEM ? 1 : 2 + var(40000).size();
-    EXPECT_TRUE(fromfile.data[1] == Bytes(text.begin() + static_cast<long>(datastart), text.end()));
+    EXPECT_TRUE(fromfile.data[1] ==
+                Bytes(LONGTEXT.begin() + static_cast<long>(datastart), LONGTEXT.end()));
     size_t longs = 0;
     for (const std::string& line : fromfile.log) {
       EXPECT_EQ(line.find("warning"), std::string::npos) << line;
@@ -366,12 +374,7 @@ TEST(ReaderMemory, CopierCopiesLongEventsAsFromTheFile) {
   // A sample dump of 40 KB, a long text and a divided message whose first
   // packet is long: from a file, from memory and from a pipe, the same copy
   // with every event.
-  const Bytes sysex = cat({hex("F0"), var(40000), Bytes(39999, 0x11), hex("F7")});
-  const Bytes text = cat({hex("FF 01"), var(40000), Bytes(40000, 'a')});
-  const Bytes packet = cat({hex("F0"), var(33000), Bytes(33000, 0x22)});
-  const Bytes file =
-      onetrack(cat({hex("00"), sysex, hex("00 90 3C 40  00"), text, hex("00 80 3C 40  00"), packet,
-                    hex("00 F7 02 33 F7  00 FF 2F 00")}));
+  const Bytes file = longevents();
   const std::string path = tempfile(file);
   for (uint16_t options : {uint16_t{0}, uint16_t{0x07FC}}) {
     SCOPED_TRACE(options);
