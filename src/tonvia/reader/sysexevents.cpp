@@ -5,6 +5,22 @@
 
 namespace tonvia {
 
+namespace {
+
+// The length field of a system exclusive packet at q, of which n bytes are
+// there: a variable-length quantity complete within its four bytes. The
+// bytes of the field, 0 when it is not complete there; its value in length.
+int32_t lengthfield(const uint8_t* q, int32_t n, int32_t& length) {
+  length = 0;
+  for (int32_t k = 0; k < n && k < 4; ++k) {
+    length = length * 128 + (q[k] & 0x7F);
+    if (!(q[k] & 0x80)) return k + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int16_t MidiReader::readsysexevent(int16_t status, int32_t chunkend) {
   const int32_t length = framesysex(status, chunkend - pos_, chunkend - pos_);
   if (length < 0) {
@@ -68,14 +84,7 @@ int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searc
   if (searchcount < n) n = searchcount;
   const uint8_t* q = n > 0 ? peek(static_cast<uint16_t>(n)) : nullptr;
   int32_t length = 0;
-  int32_t field = 0;
-  for (int32_t k = 0; q && k < n && k < 4; ++k) {
-    length = length * 128 + (q[k] & 0x7F);
-    if (!(q[k] & 0x80)) {
-      field = k + 1;
-      break;
-    }
-  }
+  const int32_t field = q ? lengthfield(q, n, length) : 0;
   // Complete: its bytes lie within the chunk and within the data.
   const int32_t room = chunkcount < midilength() - start ? chunkcount : midilength() - start;
   if (field > 0 && length <= room - field) {
@@ -113,16 +122,11 @@ int32_t MidiReader::framesysex(int16_t status, int32_t chunkcount, int32_t searc
         // length field complete and its data within the chunk and the data,
         // as the test above frames it. An F7 whose length does not frame it
         // is read by the search, or not at all, and leaves this packet open.
-        int64_t packet = 0;
-        int32_t j = k + 2;  // the F7 packet's length field
-        bool complete = false;
-        while (j < m && j < k + 6 && !complete) {
-          packet = packet * 128 + (e[j] & 0x7F);
-          complete = !(e[j] & 0x80);
-          ++j;
-        }
+        int32_t packet = 0;
+        const int32_t packetfield = lengthfield(e + k + 2, m - (k + 2), packet);
         const int64_t end = chunkend < midilength() ? chunkend : midilength();
-        framed = complete && next + j + packet <= end;
+        framed =
+            packetfield > 0 && static_cast<int64_t>(next) + k + 2 + packetfield + packet <= end;
       }
     }
     if (framed) {
