@@ -1,7 +1,7 @@
 #include "json/jsonreport.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -178,42 +178,33 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   out.endobject();
 }
 
+// The first valid event of a list, or null.
+template <class Event>
+const Event* firstvalid(const std::vector<Event>& list) {
+  const auto found = std::find_if(list.begin(), list.end(), [](const Event& e) { return e.valid; });
+  return found != list.end() ? &*found : nullptr;
+}
+
 // The summaries of the first tempo, time and key signature, null where the
 // file has none.
 void summaries(JsonWriter& out, const FactsReader& facts) {
-  int32_t first = -1;
-  for (const TempoEvent& e : facts.tempos_) {
-    if (e.usperquarter > 0) {
-      first = e.usperquarter;
-      break;
-    }
-  }
+  const auto tempo = std::find_if(facts.tempos_.begin(), facts.tempos_.end(),
+                                  [](const TempoEvent& e) { return e.usperquarter > 0; });
+  const int32_t first = tempo != facts.tempos_.end() ? tempo->usperquarter : -1;
   out.key("tempo").beginobject();
   orNull(out, "us_per_quarter", first);
   bpm(out, first);
   out.key("count").number(static_cast<int64_t>(facts.tempos_.size()));
   out.endobject();
 
-  const TimeSignatureEvent* time = nullptr;
-  for (const TimeSignatureEvent& e : facts.timesignatures_) {
-    if (e.valid) {
-      time = &e;
-      break;
-    }
-  }
+  const TimeSignatureEvent* time = firstvalid(facts.timesignatures_);
   out.key("time_signature").beginobject();
   orNull(out, "numerator", time ? time->numerator : -1);
   orNull(out, "denominator", time ? time->denominator : -1);
   out.key("count").number(static_cast<int64_t>(facts.timesignatures_.size()));
   out.endobject();
 
-  const KeySignatureEvent* key = nullptr;
-  for (const KeySignatureEvent& e : facts.keysignatures_) {
-    if (e.valid) {
-      key = &e;
-      break;
-    }
-  }
+  const KeySignatureEvent* key = firstvalid(facts.keysignatures_);
   out.key("key_signature").beginobject();
   if (key) {
     out.key("sharps").number(int64_t{key->sharps});
