@@ -29,17 +29,6 @@ std::vector<std::string> midifiles() {
   return files;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
 
 // Track names can hold any byte, line ends included: each name the
 // analyser collected is replaced by NAME, in track order, before the lines

@@ -37,17 +37,6 @@ Bytes song() {
       {mthd(0, 1, 96), mtrk(hex("00 FF 03 04 'Song'  00 90 3C 40  60 80 3C 40  00 FF 2F 00"))});
 }
 
-std::vector<std::string> lines(const std::string& out) {
-  std::vector<std::string> list;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    list.push_back(out.substr(start, end - start));
-    start = end + 1;
-  }
-  return list;
-}
 
 // The start of the line of a file read, and of one not opened.
 std::string opened(const std::string& name) {

@@ -130,4 +130,16 @@ RunResult runquavlist(const std::vector<std::string>& args, const RunStreams& st
   return run(QUAVLIST_EXE, args, streams);
 }
 
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace testing_tonvia

@@ -34,6 +34,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 RunResult runquavlist(const std::vector<std::string>& args);
 RunResult runquavlist(const std::vector<std::string>& args, const RunStreams& streams);
 
+// The lines of a program's output, without their line ends.
+std::vector<std::string> lines(const std::string& text);
+
 }  // namespace testing_tonvia
 
 #endif
