@@ -75,14 +75,14 @@ Setup choose(const uint8_t* data, size_t size) {
   using namespace tonvia;
   // Indexed by the low three bits; 'M' (0x4D) gives entry 5.
   static const Setup table[8] = {
-      {ALLCONTROLLERS, READWINDOW, 0},
+      {ALLCONTROLLERS | COUNTNOTES, READWINDOW, 0},
       {SKIPEVENTS, READWINDOW, 0},
-      {ALLRAW, READWINDOW, 0},
-      {ALLCONTROLLERS | ALLRAW, READWHOLE, 0},
+      {ALLRAW | COUNTNOTES, READWINDOW, 0},
+      {ALLCONTROLLERS | ALLRAW | COUNTNOTES, READWHOLE, 0},
       {0, READWHOLE, 0},
       {0, READWINDOW, 0},
       {SKIPEVENTS, READWHOLE, 0},
-      {ALLRAW, READWHOLE, 0},
+      {ALLRAW | COUNTNOTES, READWHOLE, 0},
   };
   uint8_t first = size > 0 ? data[0] : 0x4D;
   Setup setup = table[first & 7];

@@ -332,7 +332,7 @@ void expectsamepaths(const std::string& path, uint16_t options, const std::strin
 uint16_t randomoptions(uint32_t seed) {
   const uint32_t n = seed * 2246822519u;
   if ((n >> 28) < 6) return 0;
-  return static_cast<uint16_t>((n >> 8) & 0x07FD);  // every bit but SKIPEVENTS
+  return static_cast<uint16_t>((n >> 8) & 0x0FFD);  // every bit but SKIPEVENTS
 }
 
 TEST(ReaderFastPath, SameTraceAsTheExactPathOnRandomFiles) {
@@ -380,10 +380,72 @@ Bytes tempomapfile() {
 
 TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
   const std::string path = tempfile(tempomapfile());
-  for (uint16_t options : {static_cast<uint16_t>(0), tonvia::RAWNOTES}) {
+  for (uint16_t options : {uint16_t{0}, tonvia::RAWNOTES,
+                           uint16_t{tonvia::RAWNOTES | tonvia::COUNTNOTES}}) {
     expectsamepaths(path, options, "long tempo map");
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+// The note-ons of each channel of each track, as counted by the reader
+// (COUNTNOTES) and, where they reach noteon(), by the class itself.
+template <bool Declared>
+class NoteCounts : public tonvia::MidiReader {
+ public:
+  NoteCounts(const char* path, uint16_t options) : tonvia::MidiReader(path) {
+    if (Declared) keepsreader<NoteCounts>();
+    options_ = options;
+  }
+  void noteon(int16_t channel, int16_t, int16_t) override { ++own[channel]; }
+  void trackend(int16_t) override {
+    for (int16_t k = 0; k < 16; ++k) {
+      counted.push_back(noteons(k));
+      called.push_back(own[k]);
+      own[k] = 0;
+    }
+  }
+  std::vector<uint32_t> counted;
+  std::vector<uint32_t> called;
+  uint32_t own[16] = {};
+};
+
+// Every note-on with a velocity above 0 is counted, on either path and
+// however notes are routed: through runs of notes passed over, deltas that
+// cross the tempo map, invalid data bytes, running status and note-ons of
+// velocity 0, which are note-offs.
+TEST(ReaderFastPath, NoteOnsCountedOnEveryPath) {
+  const Bytes odd = cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 07 A1 20  60 FF 51 03 0F 42 40")),
+                         mtrk(hex("00 90 3C 40  00 3C 00  10 3E 81  00 91 80 40  70 80 3C 40"
+                                  "  00 99 24 7F  00 24 00  00 24 01  00 FF 2F 00"))});
+  std::vector<std::string> paths = {tempfile(tempomapfile()), tempfile(odd)};
+  for (uint32_t seed = 1; seed <= 40; ++seed) paths.push_back(tempfile(randomfile(seed)));
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    NoteCounts<false> called(path.c_str(), tonvia::COUNTNOTES);
+    NoteCounts<true> direct(path.c_str(), tonvia::COUNTNOTES);
+    NoteCounts<true> passed(path.c_str(), tonvia::COUNTNOTES | tonvia::RAWNOTES);
+    NoteCounts<false> exactpassed(path.c_str(), tonvia::COUNTNOTES | tonvia::RAWNOTES);
+    NoteCounts<true> uncounted(path.c_str(), 0);
+    const int16_t result = called.read();
+    EXPECT_EQ(direct.read(), result);
+    EXPECT_EQ(passed.read(), result);
+    EXPECT_EQ(exactpassed.read(), result);
+    EXPECT_EQ(uncounted.read(), result);
+    EXPECT_EQ(called.counted, called.called);
+    EXPECT_EQ(direct.counted, called.called);
+    EXPECT_EQ(passed.counted, called.called);
+    EXPECT_EQ(exactpassed.counted, called.called);
+    EXPECT_EQ(uncounted.counted, std::vector<uint32_t>(uncounted.called.size(), 0));
+    EXPECT_EQ(uncounted.called, called.called);
+  }
+  // The odd file's second track: 3C, 91 80 (an invalid note value), 99 24
+  // and 24 01; 3E 81 has an invalid velocity, which noteon() gets.
+  NoteCounts<true> odd2(paths[1].c_str(), tonvia::COUNTNOTES | tonvia::RAWNOTES);
+  ASSERT_EQ(odd2.read(), 1);
+  ASSERT_EQ(odd2.counted.size(), 32u);
+  EXPECT_EQ(odd2.counted[16 + 0], 2u);
+  EXPECT_EQ(odd2.counted[16 + 1], 1u);
+  EXPECT_EQ(odd2.counted[16 + 9], 2u);
 }
 
 // Moves the position to the end of the track chunk from progress(), as a
@@ -432,7 +494,7 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathOnRegressions) {
       filesbelow(std::string(TONVIA_SOURCE_DIR) + "/tests/regressions");
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
-    for (uint16_t options : {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC}}) {
+    for (uint16_t options : {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC | tonvia::COUNTNOTES}}) {
       expectsamepaths(file, options, file);
       if (::testing::Test::HasFatalFailure()) return;
     }

@@ -160,21 +160,32 @@ class LongTimes : public tonvia::MidiReader {
     if (Declared) keepsreader<LongTimes>();
     options_ = options;
   }
-  void noteon(int16_t, int16_t, int16_t) override { times.push_back(timemslong()); }
-  void endoftrack() override { times.push_back(timemslong()); }
+  void noteon(int16_t, int16_t, int16_t) override {
+    times.push_back(timemslong());
+    ticks.push_back(tickslong());
+  }
+  void endoftrack() override {
+    times.push_back(timemslong());
+    ticks.push_back(tickslong());
+  }
   std::vector<int64_t> times;
+  std::vector<uint64_t> ticks;
 };
 
 class MergedLongTimes : public tonvia::MidiMergeReader {
  public:
   explicit MergedLongTimes(const Bytes& file)
       : tonvia::MidiMergeReader(file.data(), static_cast<int32_t>(file.size())) {}
-  void endoftrack() override { times.push_back(timemslong()); }
+  void endoftrack() override {
+    times.push_back(timemslong());
+    ticks.push_back(tickslong());
+  }
   std::vector<int64_t> times;
+  std::vector<uint64_t> ticks;
 };
 
-// The time past 2^32 ms, 49.7 days, on every path: timems_ wraps, the wide
-// time does not.
+// The time past 2^32 ms, 49.7 days, and the ticks past 2^32 on every path:
+// timems_ and ticks_ wrap, the wide time and ticks do not.
 TEST(ReaderTime, LongTimesDoNotWrap) {
   // Two deltas of 2^28 - 1 at one second per quarter note of 96 ticks.
   const Bytes pauses = onetrack(cat({hex("00 FF 51 03 0F 42 40"), var(0x0FFFFFFF), hex("90 3C 40"),
@@ -184,13 +195,21 @@ TEST(ReaderTime, LongTimesDoNotWrap) {
   Bytes steps = hex("00 FF 51 03 2D C6 C0  00 90 3C 40");
   for (int k = 0; k < 3000; ++k) steps = cat({steps, var(999), hex("3C 40")});
   steps = cat({mthd(0, 1, 1), mtrk(cat({steps, hex("00 FF 2F 00")}))});
+  // Twenty deltas of 2^28 - 1 at the default tempo, division 96: the ticks
+  // wrap once, the time passes 2^32 ms too.
+  Bytes many = hex("00 90 3C 40");
+  for (int k = 0; k < 20; ++k) many = cat({many, var(0x0FFFFFFF), hex("3C 40")});
+  many = onetrack(cat({many, hex("00 FF 2F 00")}));
   struct Case {
     const char* name;
     const Bytes& file;
     int64_t last;
+    uint64_t lastticks;
   };
-  const Case cases[] = {{"two long pauses", pauses, INT64_C(5592405312)},
-                        {"short steps", steps, INT64_C(8991000000)}};
+  const Case cases[] = {
+      {"two long pauses", pauses, INT64_C(5592405312), UINT64_C(0x1FFFFFFE)},
+      {"short steps", steps, INT64_C(8991000000), UINT64_C(2997000)},
+      {"ticks past 2^32", many, INT64_C(27962026562), UINT64_C(20) * 0x0FFFFFFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = tempfile(c.file);
@@ -208,13 +227,18 @@ TEST(ReaderTime, LongTimesDoNotWrap) {
       EXPECT_EQ(exactfile.read(), 1);
       ASSERT_FALSE(fast.times.empty());
       EXPECT_EQ(fast.times.back(), c.last) << options;
+      EXPECT_EQ(fast.ticks.back(), c.lastticks) << options;
       EXPECT_EQ(fast.times, exact.times) << options;
       EXPECT_EQ(fastfile.times, exact.times) << options;
       EXPECT_EQ(exactfile.times, exact.times) << options;
+      EXPECT_EQ(fast.ticks, exact.ticks) << options;
+      EXPECT_EQ(fastfile.ticks, exact.ticks) << options;
+      EXPECT_EQ(exactfile.ticks, exact.ticks) << options;
     }
     MergedLongTimes merged(c.file);
     EXPECT_EQ(merged.read(), 1);
     EXPECT_EQ(merged.times, std::vector<int64_t>{c.last});
+    EXPECT_EQ(merged.ticks, std::vector<uint64_t>{c.lastticks});
   }
 }
 

@@ -80,13 +80,13 @@ TEST(ToolFastPath, TakenForTheAnalyserOnly) {
   EXPECT_EQ(analyser.trackinfo(2)->program_[3], 5);
 }
 
-// The JSON readers take the direct path: the analyser with the facts, which
-// counts the ticks of every delta time itself, and the merged reader of the
-// length in time, which keeps all of the reader.
+// The JSON readers take the direct path and keep all of the reader: the
+// analyser with the facts, whose ticks and note counts the reader keeps,
+// and the merged reader of the length in time.
 TEST(ToolFastPath, TakenForTheJsonReaders) {
   const Bytes song = smallsong();
   const FactsReader facts(song.data(), static_cast<int32_t>(song.size()));
-  EXPECT_EQ(facts.lastkept(), ALLKEPT & ~tonvia::KEEPSDELTATIME);
+  EXPECT_EQ(facts.lastkept(), ALLKEPT);
   EXPECT_TRUE(facts.errors_.empty());
   const DurationReader duration(song.data(), static_cast<int32_t>(song.size()));
   EXPECT_EQ(duration.lastkept(), ALLKEPT);

@@ -36,6 +36,7 @@ constexpr uint16_t RAWPROGRAMS = 0x0080;         // program change to rawevent()
 constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent()
 constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
 constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
+constexpr uint16_t COUNTNOTES = 0x0800;          // note-ons counted per channel: noteons()
 
 // Bits of MidiReader::keptmembers(): the reader's own members that the
 // class of the object keeps, so that a read may take their work as known.
@@ -193,6 +194,11 @@ class MidiReader : public MidiStream {
   // KEEPS... bits of what the read in progress relies on; 0 outside a read
   // and for a class that has not declared them (the exact path).
   uint8_t keptmembers() const { return kept_; }
+  // With COUNTNOTES: the note-ons of channel (0..15) in the current track
+  // so far, every event of status 9n with a velocity above 0 (those
+  // noteon() gets), however it is routed: to noteon(), to rawevent(), or
+  // passed over. Counted from 0 at the start of each track.
+  uint32_t noteons(int16_t channel) const { return noteons_[channel & 0x0F]; }
   // The KEEPS... bits the last read that ended relied on.
   uint8_t lastkept() const { return lastkept_; }
   void setchannel(int16_t channel);
@@ -224,6 +230,12 @@ class MidiReader : public MidiStream {
     return static_cast<int64_t>((static_cast<uint64_t>(timewraps_) << 32) |
                                 static_cast<uint32_t>(timems_));
   }
+  // The current event's ticks since the track start (in the merged reader,
+  // since the file start), exact past 2^32 ticks: ticks_ with the wraps the
+  // reader counted as it advanced it by the delta times.
+  uint64_t tickslong() const {
+    return (static_cast<uint64_t>(tickwraps_) << 32) | static_cast<uint32_t>(ticks_);
+  }
 
  protected:
   // The times follow the tempo in force: in a format 0 file the tempo
@@ -238,7 +250,7 @@ class MidiReader : public MidiStream {
   int16_t unitsperbeat_;   // header: [ticks per quarter note]
   int16_t track_;          // current track, from 1; see tracknumber()
   int16_t channel_;        // current track's channel, NOCHANNEL or MULTICHANNEL
-  int32_t ticks_;          // current event [ticks since track start]
+  int32_t ticks_;          // current event [ticks since track start]; wraps
   int32_t timems_;         // current event [ms since track start]; wraps
   int32_t timeremainder_;  // fraction of a ms [1/timedivisor_ ms]
   int32_t timedivisor_;    // unitsperbeat_ * 1000
@@ -266,6 +278,15 @@ class MidiReader : public MidiStream {
   // formed in 64 bits and returned as a data position, INT32_MAX when it lies
   // beyond, 0 below 0. A position clamped to INT32_MAX is past every file the
   // stream can read, so reading there fails like reading past the end.
+  // Advances ticks_ by a delta time, as an unsigned 32-bit value that
+  // wraps, and counts the wrap for tickslong().
+  void advanceticks(uint32_t delta) {
+    const uint32_t before = static_cast<uint32_t>(ticks_);
+    const uint32_t after = before + delta;
+    ticks_ = static_cast<int32_t>(after);
+    if (after < before) ++tickwraps_;
+  }
+
   static int32_t addposition(int32_t pos, int64_t count) {
     const int64_t sum = static_cast<int64_t>(pos) + count;
     if (sum > INT32_MAX) return INT32_MAX;
@@ -326,6 +347,11 @@ class MidiReader : public MidiStream {
   // Times timems_ wrapped past 2^32 while the reader advanced it (by
   // advancetime() or steptime() on timems_, or in the track loop).
   uint32_t timewraps_;
+  // Times ticks_ wrapped past 2^32 while the reader advanced it by delta
+  // times (see advanceticks()).
+  uint32_t tickwraps_;
+  // Note-ons per channel in the current track, counted with COUNTNOTES.
+  uint32_t noteons_[16];
 
   // The tempo map of the first track of a format 1 file: pairs of tick and
   // tempo, one per change of the tempo, in rising ticks. Up to TEMPOLIMIT

@@ -233,6 +233,7 @@ int16_t MidiMergeReader::nextevent() {
   // One delta time per distinct time, not per event; the merged time just
   // advances.
   const uint32_t delta = best - last;
+  advanceticks(delta);
   deltatime(static_cast<int32_t>(delta));
   steptime(delta, timems_, timeremainder_);
 

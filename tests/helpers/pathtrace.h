@@ -14,8 +14,8 @@
 // With meddle set, some callbacks (chosen by the count of calls so far, so
 // that both readers do the same) move the window with peek() or access(),
 // pass over bytes or the rest of a track, and change percent_,
-// runningstatus_, the time, the tempo or trackend_, as a class may do; the
-// reads must still agree.
+// runningstatus_, the time, the tempo, the routing of notes or trackend_, as
+// a class may do; the reads must still agree.
 #ifndef TONVIA_TEST_PATHTRACE_H
 #define TONVIA_TEST_PATHTRACE_H
 
@@ -220,6 +220,9 @@ class Traced : public Base {
       }
     }
     line += " |";
+    // The note-on counts, weighted by channel, in one figure.
+    long notes = 0;
+    for (int16_t k = 0; k < 16; ++k) notes += static_cast<long>(this->noteons(k)) * (k + 1);
     for (long value :
          {static_cast<long>(this->pos_), static_cast<long>(this->eventstart_),
           static_cast<long>(this->ticks_), static_cast<long>(this->timems_),
@@ -229,7 +232,8 @@ class Traced : public Base {
           static_cast<long>(this->track_), static_cast<long>(this->channel_),
           static_cast<long>(this->tempo_), static_cast<long>(this->chunkstart_),
           static_cast<long>(this->chunklength_), static_cast<long>(this->options_),
-          static_cast<long>(this->bufstart_), static_cast<long>(this->buffill_)}) {
+          static_cast<long>(this->bufstart_), static_cast<long>(this->buffill_),
+          static_cast<long>(this->tickslong() >> 32), notes}) {
       line += " " + std::to_string(value);
     }
     log.push_back(line);
@@ -251,6 +255,7 @@ class Traced : public Base {
         if ((n >> 8) % 16 == 0) this->trackend_ = 1;
         break;
       case 7: this->pos_ += static_cast<int32_t>((n >> 8) % 3); break;  // bytes passed over
+      case 8: this->options_ ^= tonvia::RAWNOTES; break;  // notes routed anew
       default: break;
     }
   }

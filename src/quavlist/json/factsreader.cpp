@@ -18,17 +18,27 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       lastticks_(0),
       lastms_(0),
       lastremainder_(0),
-      trackticks_(0),
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
+  // Notes are counted by the reader, so that none needs a call: a frozen
+  // track's notes, pressure and pitch bends are passed over. Programs keep
+  // their calls, as every program change is listed.
+  options_ |= tonvia::COUNTNOTES;
+#if TONVIA_RTTI
+  setfrozenroute(&typeid(FactsReader), tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE |
+                                           tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND);
+#endif
   // Read here, where this class's callbacks are the ones called.
   collect();
 }
 
 void FactsReader::error(const char* message) {
   // An error ends the read: the track read so far ends at its last event.
-  if (TrackFacts* facts = currentfacts()) facts->lastticks = trackticks_;
+  if (TrackFacts* facts = currentfacts()) {
+    facts->lastticks = tickslong();
+    takenotes(*facts);
+  }
   errors_.emplace_back(message);
 }
 
@@ -38,12 +48,10 @@ void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) 
   headerseen_ = true;
   ntracksdeclared_ = trackcount();
   trackfacts_.assign(trackcount(), TrackFacts());
-  trackticks_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
 
 void FactsReader::trackstart(int16_t track, int32_t length, int16_t channel) {
-  trackticks_ = 0;
   for (int16_t k = 0; k < 16; ++k) bankmsb_[k] = banklsb_[k] = -1;
   TrackInfoReader::trackstart(track, length, channel);
 }
@@ -61,7 +69,7 @@ bool FactsReader::drums(int16_t channel, int16_t bankmsb) const {
 EventPlace FactsReader::place() const {
   EventPlace at;
   at.track = tracknumber();
-  at.tick = trackticks_;
+  at.tick = tickslong();
   return at;
 }
 
@@ -184,11 +192,8 @@ void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
   TrackInfoReader::bankselectlsb(channel, value);
 }
 
-void FactsReader::noteon(int16_t channel, int16_t note, int16_t velocity) {
-  if (channel >= 0 && channel <= 15) {
-    if (TrackFacts* facts = currentfacts()) ++facts->notes[channel];
-  }
-  TrackInfoReader::noteon(channel, note, velocity);
+void FactsReader::takenotes(TrackFacts& facts) const {
+  for (int16_t k = 0; k < 16; ++k) facts.notes[k] = static_cast<int32_t>(noteons(k));
 }
 
 void FactsReader::sysex(int16_t length, const uint8_t* data) {
@@ -222,9 +227,10 @@ void FactsReader::trackend(int16_t track) {
   // The last delta time read was the last event's: ticks_ and the time are
   // still those of that event (0 for a chunk without events).
   if (int32_t{static_cast<uint16_t>(track)} == tracksended_ + 1) ++tracksended_;
-  if (trackticks_ > UINT32_MAX) tickswrapped_ = true;
+  if (tickslong() > UINT32_MAX) tickswrapped_ = true;
   if (TrackFacts* facts = currentfacts()) {
-    facts->lastticks = trackticks_;
+    facts->lastticks = tickslong();
+    takenotes(*facts);
     facts->ended = true;
   }
   const uint32_t ticks = static_cast<uint32_t>(ticks_);
@@ -233,6 +239,5 @@ void FactsReader::trackend(int16_t track) {
     lastms_ = timems_;
     lastremainder_ = timeremainder_;
   }
-  trackticks_ = 0;
   TrackInfoReader::trackend(track);
 }

@@ -80,8 +80,6 @@ class FactsReader : public TrackInfoReader {
   void programchange(int16_t channel, int16_t program) override;
   void bankselect(int16_t channel, int16_t value) override;
   void bankselectlsb(int16_t channel, int16_t value) override;
-  void noteon(int16_t channel, int16_t note, int16_t velocity) override;
-  void deltatime(int32_t ticks) override { trackticks_ += static_cast<uint32_t>(ticks); }
   void sysex(int16_t length, const uint8_t* data) override;
   void xgon() override;
   void gmon() override;
@@ -135,7 +133,8 @@ class FactsReader : public TrackInfoReader {
  private:
   EventPlace place() const;
   TrackFacts* currentfacts();
-  uint64_t trackticks_;  // the current track's delta times so far, unwrapped
+  // Takes the reader's note-on counts of the current track into its facts.
+  void takenotes(TrackFacts& facts) const;
   int16_t bankmsb_[16];  // the current track's last bank selects, -1 none
   int16_t banklsb_[16];
 };

@@ -12,6 +12,11 @@ using tonvia::NOCHANNEL;
 
 namespace {
 
+// What a frozen track of the analyser's own class routes to rawevent(): the
+// messages that then change nothing.
+constexpr uint16_t FROZENROUTE = tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
+                                 tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+
 bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 
 }  // namespace
@@ -69,11 +74,17 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, const char
 TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
     : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW) {
   keepsreader<TrackInfoReader>();
+#if TONVIA_RTTI
+  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE);
+#endif
 }
 
 TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
     : tonvia::MidiReader(data, length) {
   keepsreader<TrackInfoReader>();
+#if TONVIA_RTTI
+  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE);
+#endif
 }
 
 void TrackInfoReader::collect() {
@@ -144,12 +155,11 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
 void TrackInfoReader::freeze() {
   frozen_ = 1;
 #if TONVIA_RTTI
-  if (!routed_ && keptmembers() & tonvia::KEEPSRAWEVENT &&
-      typeid(*this) == typeid(TrackInfoReader)) {
+  if (!routed_ && keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ &&
+      typeid(*this) == *frozenclass_) {
     plainoptions_ = options_;
     routed_ = 1;
-    options_ |= tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
-                tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+    options_ |= frozenroute_;
   }
 #endif
 }

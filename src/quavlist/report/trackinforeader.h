@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <typeinfo>
 
 #include "names/names.h"
 #include "tonvia/check.h"
@@ -123,6 +124,14 @@ class TrackInfoReader : public tonvia::MidiReader {
   void freeze();
   // Undoes freeze(): the options as they were before.
   void thaw();
+  // Sets what freeze() routes to the reader's rawevent() (RAW... bits) for
+  // an object exactly of the class of type, which keeps the analyser's
+  // callbacks for those messages and asks for none of its own. The
+  // analyser itself routes notes, programs, pressure and pitch bends.
+  void setfrozenroute(const std::type_info* type, uint16_t options) {
+    frozenclass_ = type;
+    frozenroute_ = options;
+  }
 
  private:
   // The Resolution line of an SMPTE division: frames per second and ticks
@@ -131,6 +140,8 @@ class TrackInfoReader : public tonvia::MidiReader {
 
   uint16_t plainoptions_ = 0;  // options_ before freeze()
   uint8_t routed_ = 0;         // freeze() has changed options_
+  const std::type_info* frozenclass_ = nullptr;  // see setfrozenroute()
+  uint16_t frozenroute_ = 0;
 };
 
 #endif

@@ -20,6 +20,8 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       kept_(0),
       lastkept_(0),
       timewraps_(0),
+      tickwraps_(0),
+      noteons_{},
       tempomap_(nullptr),
       tempounits_(nullptr),
       tempocap_(0),
@@ -55,6 +57,7 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   ticks_ = 0;
   timems_ = 0;
   timewraps_ = 0;
+  tickwraps_ = 0;
   timeremainder_ = 0;
   timedivisor_ = 0;
   tempo_ = 0;

@@ -35,8 +35,11 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // The route of a run by status byte: the data bytes of a channel message
 // (1 or 2) with CALL when it goes to a callback, 0 for every byte that ends
 // the run. Built for the options in force: a kind routed to the reader's own
-// rawevent(), which is not called, is passed over without CALL.
+// rawevent(), which is not called, is passed over without CALL; with
+// COUNTNOTES such a note-on is counted (COUNT), as channelmessage() counts
+// those it is given.
 constexpr uint8_t CALL = 0x04;
+constexpr uint8_t COUNT = 0x08;
 
 class RunRoute {
  public:
@@ -51,7 +54,8 @@ class RunRoute {
     for (int kind = 0; kind < 7; ++kind) {
       const uint8_t length = CHANNELTABLE.length[0x80 + 16 * kind];
       const bool silent = silentraw && (options & RAWROUTE[kind]);
-      const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL));
+      const bool count = silent && kind == 1 && (options & COUNTNOTES);
+      const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route_[0x80 + 16 * kind + channel] = entry;
     }
   }
@@ -78,14 +82,15 @@ struct RunStop {
 // Takes events from p while they start at last or before: channel messages
 // with data bytes below 0x80 after deltas below 1000 and below left ticks,
 // on running status running (0 for none), each by its entry
-// in route. Those without CALL are passed over; the first with CALL is
-// taken and ends the run. A function of its own, so that the loop holds
-// all it needs in registers.
+// in route. Those without CALL are passed over (a note-on with COUNT
+// counted in counts by its channel); the first with CALL is taken and ends
+// the run. A function of its own, so that the loop holds all it needs in
+// registers.
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
 RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-                  const uint8_t* route) {
+                  const uint8_t* route, uint32_t* counts) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
@@ -116,6 +121,7 @@ RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t
     p = next;
     running = status;
     if (entry & CALL) return {p, taken, left, running, 0, true};
+    if (entry & COUNT) counts[status & 0x0F] += next[-1] != 0;
   }
   return {p, taken, left, running, 0, false};
 }
@@ -161,10 +167,11 @@ int16_t MidiReader::readevents(int32_t end) {
   // messages without anything to warn about, after deltas that need no more
   // than the time step (short, and short of the next change of the tempo
   // map), and ends before any other event, at the window's end, the chunk's
-  // end, the next percentage, and after each callback, after which
-  // everything is looked at anew. Within a run the tempo stays as it is, so
-  // the time is stepped once at its end by all its ticks together, which
-  // gives what stepping delta by delta gives.
+  // end, the next percentage, and after a callback that changed what the
+  // run relies on, after which everything is looked at anew. Between
+  // callbacks the tempo stays as it is, so the time is stepped once by all
+  // the ticks of the events passed over and the one taken, which gives what
+  // stepping delta by delta gives.
   auto run = [&]() -> RunEnd {
     const uint8_t* const window = buffer_;
     const int32_t windowstart = bufstart_;
@@ -173,10 +180,21 @@ int16_t MidiReader::readevents(int32_t end) {
     const int64_t boundary = (end < high ? end : high) - 1;
     if (boundary < limit) limit = boundary;
     if (pos_ > limit) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
-    route.setfor(options_, (kept_ & KEEPSRAWEVENT) != 0);
     const uint8_t* const table = route.table();
     const uint8_t* const last = window + (limit - windowstart);
+    // After a callback the run goes on at once where all it relies on is
+    // as the loop's tests would find it: the read neither stopped nor the
+    // track ended, the window is the same, the percentage is the one known
+    // and the position lies where the run may start an event (before the
+    // next percentage and the chunk's end, held whole). Else the loop looks
+    // at everything anew. The tempo, ticks, time, running status and options
+    // a callback may have changed are read again below either way.
+    const auto goeson = [&]() {
+      return !trackend_ && buffer_ == window && bufstart_ == windowstart && heldend_ == heldend &&
+             percent_ == known && pos_ >= low && pos_ >= windowstart && pos_ <= limit;
+    };
     for (;;) {
+      route.setfor(options_, (kept_ & KEEPSRAWEVENT) != 0);
       // At a tempo where the short step does not apply (where even a delta
       // below 1000 ticks may be a large pause, among others) every event
       // takes the single step, which judges its delta.
@@ -194,7 +212,8 @@ int16_t MidiReader::readevents(int32_t end) {
       const int16_t startstatus = runningstatus_;
       const uint32_t running =
           startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
-      const RunStop stop = decoderun(window + (pos_ - windowstart), last, room, running, table);
+      const RunStop stop = decoderun(window + (pos_ - windowstart), last, room, running, table,
+                                       noteons_);
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
@@ -206,14 +225,16 @@ int16_t MidiReader::readevents(int32_t end) {
         pos_ = pos;
         runningstatus_ = static_cast<int16_t>(stop.running);
         const uint32_t ticks = room - stop.left;
-        ticks_ = static_cast<int32_t>(startticks + ticks);
+        advanceticks(ticks);
         if (ticks != 0 && !shortstep(ticks)) steptime(ticks, timems_, timeremainder_);
       }
       if (stop.call) {
         const int16_t status = static_cast<int16_t>(stop.running);
         const uint16_t count = channeldatabytes(status);
         channelmessage(status, p - count, count);
-        return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+        if (abort_) return RunEnd::FAILED;
+        if (!goeson()) return RunEnd::LOOP;
+        continue;
       }
       // Stopped at the chunk's end or the next percentage: the loop's tests.
       if (stop.reach == 0) return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
@@ -224,7 +245,7 @@ int16_t MidiReader::readevents(int32_t end) {
       while ((p[n - 1] & 0x80) && n < 4) ++n;
       varlength_ = n;
       pos_ += n;
-      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + stop.reach);
+      advanceticks(stop.reach);
       followtempo(stop.reach);
       if (abort_) return RunEnd::FAILED;
       if (buffer_ != window || bufstart_ != windowstart || heldend_ != heldend) {
@@ -237,9 +258,13 @@ int16_t MidiReader::readevents(int32_t end) {
       eventstart_ = pos_;
       pos_ += (isrunning ? 0 : 1) + count;
       runningstatus_ = status;
-      if (table[status & 0xFF] & CALL) {
+      const uint8_t entry = table[status & 0xFF];
+      if (entry & COUNT) noteons_[status & 0x0F] += e[(isrunning ? 0 : 1) + count - 1] != 0;
+      if (entry & CALL) {
         channelmessage(status, e + (isrunning ? 0 : 1), count);
-        return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+        if (abort_) return RunEnd::FAILED;
+        if (!goeson()) return RunEnd::LOOP;
+        continue;
       }
       if (pos_ > boundary) return RunEnd::LOOP;
     }
@@ -297,7 +322,7 @@ int16_t MidiReader::readevents(int32_t end) {
       }
       // Also without the call: progress() may have set it.
       if (abort_) return 0;
-      ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
+      advanceticks(static_cast<uint32_t>(delta));
       if (delta != 0) {
         if (static_cast<uint32_t>(ticks_) >= nexttempotick_) {
           followtempo(static_cast<uint32_t>(delta));
@@ -331,7 +356,7 @@ int16_t MidiReader::readevents(int32_t end) {
     deltatime(delta);
     if (abort_) return 0;
     // Ticks wrap like unsigned 32-bit values instead of overflowing.
-    ticks_ = static_cast<int32_t>(static_cast<uint32_t>(ticks_) + static_cast<uint32_t>(delta));
+    advanceticks(static_cast<uint32_t>(delta));
     // A delta of 0 leaves the time as it is: no call for it. A delta that
     // reaches the next tempo change of the first track (later tracks of a
     // format 1 file only; nexttempotick_ is UINT32_MAX otherwise) is timed
