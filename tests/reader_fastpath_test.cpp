@@ -386,6 +386,83 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
   }
 }
 
+// Long deltas at and around the large-pause limit of each tempo in force
+// (an hour, or 2^24 ticks), which the time step takes up to the limit and
+// leaves to the exact step from there: tempos set by the track itself and by
+// the first track's map, several divisions, a delta repeated (the step keeps
+// the last long delta's time) and one changed.
+// pauses receives the count of deltas at the limit or past it, in one track
+// of notes.
+Bytes longdeltafile(uint16_t division, uint16_t format, int& pauses) {
+  const uint32_t tempos[] = {500000, 120000, 16777215, 3000000, 100};
+  auto limitof = [division](uint32_t tempo) {
+    const uint64_t hour = UINT64_C(3600000) * division * 1000;
+    const uint64_t ticks = (hour + tempo - 1) / tempo;
+    return static_cast<uint32_t>(ticks < 0x1000000 ? ticks : 0x1000000);
+  };
+  Bytes map;
+  Bytes notes = {0x00, 0x91, 0x3C, 0x40};
+  auto tempo = [](Bytes& body, uint32_t delta, uint32_t value) {
+    Bytes field = var(delta);
+    body.insert(body.end(), field.begin(), field.end());
+    body.insert(body.end(), {0xFF, 0x51, 0x03, static_cast<uint8_t>(value >> 16),
+                             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+  };
+  auto note = [&notes](uint32_t delta, uint8_t velocity) {
+    Bytes field = var(delta);
+    notes.insert(notes.end(), field.begin(), field.end());
+    notes.insert(notes.end(), {0x3C, velocity});  // running status
+  };
+  uint32_t at = 0;
+  for (uint32_t value : tempos) {
+    const uint32_t limit = limitof(value);
+    const uint32_t deltas[] = {limit - 1, limit - 1, limit, limit + 1, limit - 2, 999, 1000,
+                               1000, 1001, 0x0FFFFFF, 0x1000000, 127, 128, limit / 2};
+    // In format 1 the map sets the tempo where the notes of this tempo start.
+    if (format == 1) {
+      tempo(map, at, value);
+      at = 0;
+    } else {
+      tempo(notes, 0, value);
+    }
+    for (uint32_t delta : deltas) {
+      pauses += delta >= limit;
+      note(delta, 0x40);
+      note(0, 0x00);
+      at += delta;
+    }
+  }
+  notes.insert(notes.end(), {0x00, 0xFF, 0x2F, 0x00});
+  map.insert(map.end(), {0x00, 0xFF, 0x2F, 0x00});
+  if (format == 0) return cat({mthd(0, 1, division), mtrk(notes)});
+  return cat({mthd(1, 3, division), mtrk(map), mtrk(notes), mtrk(notes)});
+}
+
+TEST(ReaderFastPath, SameTraceAsTheExactPathForLongDeltas) {
+  for (uint16_t division : {96, 480, 7}) {
+    for (uint16_t format : {0, 1}) {
+      int pauses = 0;
+      const Bytes file = longdeltafile(division, format, pauses);
+      const std::string path = tempfile(file);
+      const std::string what =
+          "division " + std::to_string(division) + ", format " + std::to_string(format);
+      for (uint16_t options : {static_cast<uint16_t>(0), tonvia::RAWNOTES}) {
+        expectsamepaths(path, options, what);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      // The deltas at the limit and past it are reported, those below not;
+      // in format 1 also the map's four deltas between its tempos, each
+      // longer than 2^24 ticks.
+      tracing::Exact<tracing::TracedAll<tonvia::MidiReader>> exact(path.c_str());
+      ASSERT_EQ(exact.read(), 1) << what;
+      int reported = 0;
+      for (const std::string& line : exact.log) reported += line.rfind("largepause ", 0) == 0;
+      EXPECT_EQ(reported, format == 1 ? 2 * pauses + 4 : pauses) << what;
+      EXPECT_GE(pauses, 5 * 3) << what;
+    }
+  }
+}
+
 // Moves the position to the end of the track chunk from progress(), as a
 // class that has seen enough of a track may do: both paths end the track
 // there and go on with the next, decoding nothing past the chunk's end.

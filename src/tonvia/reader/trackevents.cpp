@@ -76,8 +76,9 @@ struct RunStop {
 };
 
 // Takes events from p while they start at last or before: channel messages
-// with data bytes below 0x80 after deltas below 1000 and below left ticks,
-// on running status running (0 for none), each by its entry
+// with data bytes below 0x80 after deltas below limit (the fewest ticks that
+// may be a large pause, at least 128) and below left ticks, on running
+// status running (0 for none), each by its entry
 // in route. Those without CALL are passed over; the first with CALL is
 // taken and ends the run. A function of its own, so that the loop holds
 // all it needs in registers.
@@ -85,7 +86,7 @@ struct RunStop {
 [[gnu::noinline]]
 #endif
 RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-                  const uint8_t* route) {
+                  const uint8_t* route, uint32_t limit) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
@@ -97,7 +98,7 @@ RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t
         byte = *e++;
         delta = delta * 128 + (byte & 0x7F);
       } while ((byte & 0x80) && e < p + 4);
-      if (delta >= 1000) break;  // a large pause is the step's to judge
+      if (delta >= limit) break;  // a large pause is the step's to judge
     }
     // A status byte, or the first data byte on the running status.
     uint32_t status = e[0];
@@ -129,8 +130,8 @@ int16_t MidiReader::readevents(int32_t end) {
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
   TimeStep step;
   RunRoute route;
-  // The short time step of ticks on the reader's own time, with its wrap
-  // past 2^32 ms counted (a short step advances by less than that); false,
+  // The time step of ticks on the reader's own time, with its wrap past
+  // 2^32 ms counted (a step advances by less than an hour); false,
   // with nothing changed, where the step does not apply.
   const auto shortstep = [&](uint32_t ticks) {
     const uint32_t before = static_cast<uint32_t>(timems_);
@@ -159,8 +160,8 @@ int16_t MidiReader::readevents(int32_t end) {
   // members before each callback and at the run's end, so that whoever
   // looks finds them as the exact step leaves them. The run takes channel
   // messages without anything to warn about, after deltas that need no more
-  // than the time step (short, and short of the next change of the tempo
-  // map), and ends before any other event, at the window's end, the chunk's
+  // than the time step (no large pause, and short of the next change of
+  // the tempo map), and ends before any other event, at the window's end, the chunk's
   // end, the next percentage, and after each callback, after which
   // everything is looked at anew. Within a run the tempo stays as it is, so
   // the time is stepped once at its end by all its ticks together, which
@@ -177,8 +178,8 @@ int16_t MidiReader::readevents(int32_t end) {
     const uint8_t* const table = route.table();
     const uint8_t* const last = window + (limit - windowstart);
     for (;;) {
-      // At a tempo where the short step does not apply (where even a delta
-      // below 1000 ticks may be a large pause, among others) every event
+      // At a tempo where the time step does not apply (where even a delta
+      // below 128 ticks may be a large pause, among others) every event
       // takes the single step, which judges its delta.
       if (!step.setfor(tempo_, timedivisor_)) {
         return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
@@ -194,7 +195,8 @@ int16_t MidiReader::readevents(int32_t end) {
       const int16_t startstatus = runningstatus_;
       const uint32_t running =
           startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
-      const RunStop stop = decoderun(window + (pos_ - windowstart), last, room, running, table);
+      const RunStop stop =
+          decoderun(window + (pos_ - windowstart), last, room, running, table, step.limit());
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
@@ -207,7 +209,12 @@ int16_t MidiReader::readevents(int32_t end) {
         runningstatus_ = static_cast<int16_t>(stop.running);
         const uint32_t ticks = room - stop.left;
         ticks_ = static_cast<int32_t>(startticks + ticks);
-        if (ticks != 0 && !shortstep(ticks)) steptime(ticks, timems_, timeremainder_);
+        // The ticks of several deltas: below the step's limit as it stands
+        // the step takes them, else the exact sum (no large pause is judged
+        // here, each delta was below the limit).
+        if (ticks != 0 && (ticks >= step.limit() || !shortstep(ticks))) {
+          steptime(ticks, timems_, timeremainder_);
+        }
       }
       if (stop.call) {
         const int16_t status = static_cast<int16_t>(stop.running);
