@@ -416,8 +416,9 @@ Bytes longdeltafile(uint16_t division, uint16_t format, int& pauses) {
   uint32_t at = 0;
   for (uint32_t value : tempos) {
     const uint32_t limit = limitof(value);
-    const uint32_t deltas[] = {limit - 1, limit - 1, limit, limit + 1, limit - 2, 999, 1000,
-                               1000, 1001, 0x0FFFFFF, 0x1000000, 127, 128, limit / 2};
+    const uint32_t deltas[] = {limit - 1, limit - 1, limit, limit + 1, limit - 2,
+                               999,       1000,      1000,  1001,      0x0FFFFFF,
+                               0x1000000, 127,       128,   limit / 2};
     // In format 1 the map sets the tempo where the notes of this tempo start.
     if (format == 1) {
       tempo(map, at, value);
@@ -459,6 +460,51 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathForLongDeltas) {
       for (const std::string& line : exact.log) reported += line.rfind("largepause ", 0) == 0;
       EXPECT_EQ(reported, format == 1 ? 2 * pauses + 4 : pauses) << what;
       EXPECT_GE(pauses, 5 * 3) << what;
+    }
+  }
+}
+
+// Tempo events and ends of track, which the track loop decodes at once
+// where the window holds them, and their neighbours that it leaves to
+// readevent(): other lengths, an end of track before the chunk's end, a
+// tempo whose bytes run past the chunk's end or the file's.
+TEST(ReaderFastPath, SameTraceAsTheExactPathForTempoAndEndOfTrack) {
+  const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+  const Bytes notes = {0x60, 0x90, 0x3C, 0x40, 0x81, 0x00, 0x3C, 0x00};
+  const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+  const Bytes cases[] = {
+      cat({tempo,
+           notes,
+           tempo,
+           tempo,
+           {0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40},
+           notes,
+           end}),
+      cat({tempo, {0x00, 0xFF, 0x51, 0x04, 0x07, 0xA1, 0x20, 0x00}, notes, end}),
+      cat({tempo, {0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}, notes, end}),
+      cat({notes, end, notes, end}),  // garbage after the end of track
+      cat({notes, {0x00, 0xFF, 0x2F, 0x01, 0x00}}),
+      cat({notes, tempo}),  // no end of track
+  };
+  int n = 0;
+  for (const Bytes& body : cases) {
+    ++n;
+    Bytes track = mtrk(body);
+    // The last tempo's bytes past the chunk's end, in the next chunk.
+    if (n == 6) track[7] = static_cast<uint8_t>(track[7] - 2);
+    for (uint16_t format : {0, 1}) {
+      Bytes file = format == 0 ? cat({mthd(0, 1, 96), track})
+                               : cat({mthd(1, 3, 96), track, mtrk(notes), track});
+      for (bool cut : {false, true}) {
+        if (cut) file.resize(file.size() - 2);  // the file ends within the last event
+        const std::string path = tempfile(file);
+        const std::string what = "case " + std::to_string(n) + ", format " +
+                                 std::to_string(format) + (cut ? ", cut" : "");
+        for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA, tonvia::RAWSYSTEM}) {
+          expectsamepaths(path, options, what);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
     }
   }
 }

@@ -107,13 +107,18 @@ class TimeStep {
  private:
   void setup(int32_t tempo, int32_t divisor) {
     tempo_ = tempo;
-    divisor_ = divisor;
     longticks_ = 0;
     // The largest divisor a 16-bit division gives is 32767000; from 64 on,
     // 2^35 / divisor is an estimate of the reciprocal that errs by less
-    // than 1 in the quotient.
+    // than 1 in the quotient. Kept while the divisor stays (a tempo map
+    // changes the tempo alone).
+    divisorunits_ = 0;
+    if (divisor != divisor_) {
+      divisor_ = divisor;
+      reciprocal_ =
+          divisor >= 64 ? (static_cast<uint64_t>(1) << 35) / static_cast<uint32_t>(divisor) : 0;
+    }
     if (divisor < 64 || divisor > 32767000) {
-      divisorunits_ = 0;
       limit_ = 0;
       return;
     }
@@ -131,7 +136,6 @@ class TimeStep {
     } else {
       exactlimit();
       if (limit_ < LEASTLIMIT) {
-        divisorunits_ = 0;
         limit_ = 0;
         return;
       }
@@ -139,7 +143,6 @@ class TimeStep {
     divisorunits_ = static_cast<uint32_t>(divisor);
     whole_ = utempo / divisorunits_;
     fraction_ = utempo % divisorunits_;
-    reciprocal_ = (static_cast<uint64_t>(1) << 35) / divisorunits_;
   }
 
   // Sets limit_ to the fewest ticks that may be a large pause.

@@ -72,13 +72,17 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       // bytes), and the scan's end, where no further event starts.
       const int64_t last = (windowend < length_ ? windowend : length_) - pos_ - 7;
       const int64_t stop = static_cast<int64_t>(end) - pos_;
+      const int64_t bound = last < stop ? last : stop;
       int64_t i = 0;
+      // The length of the last delta looked at, as readvar() leaves it in
+      // varlength_ (stored once after the loop); 0 for none.
+      int64_t varlength = 0;
       bool multichannel = false;
-      while (i < last && i < stop) {
+      while (i < bound) {
         int64_t e = i;
         while (e < i + 3 && (w[e] & 0x80)) ++e;  // the delta's last byte
         ++e;
-        varlength_ = static_cast<uint8_t>(e - i);  // as readvar() leaves it
+        varlength = e - i;
         const bool isrunning = w[e] < 0x80 && running >= 0;
         const int16_t status = isrunning ? running : w[e];
         const StatusInfo info = statusinfo(status);
@@ -86,14 +90,16 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         i = e + (isrunning ? 0 : 1) + info.length;
         running = status;
         const int16_t k = status & 0x0F;
-        if (channel == NOCHANNEL) {
+        if (channel != k) {
+          if (channel != NOCHANNEL) {
+            channel = MULTICHANNEL;
+            multichannel = true;
+            break;
+          }
           channel = k;
-        } else if (channel != k) {
-          channel = MULTICHANNEL;
-          multichannel = true;
-          break;
         }
       }
+      if (varlength != 0) varlength_ = static_cast<uint8_t>(varlength);
       pos_ = static_cast<int32_t>(pos_ + i);
       if (multichannel || pos_ >= end) break;
     }

@@ -85,8 +85,9 @@ struct RunStop {
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-                  const uint8_t* route, uint32_t limit) {
+RunStop
+decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
+          const uint8_t* route, uint32_t limit) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
@@ -110,7 +111,7 @@ RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t
     const uint32_t entry = route[status];
     if (entry == 0) break;  // no channel message
     const uint8_t* const next = data + (entry & 3);
-    if ((data[0] | next[-1]) & 0x80) break;  // a warning to give
+    if ((data[0] | next[-1]) & 0x80) break;                             // a warning to give
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     taken = p;
@@ -129,7 +130,9 @@ int16_t MidiReader::readevents(int32_t end) {
   const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
   TimeStep step;
-  RunRoute route;
+  // Built once for the options in force, and kept for the next track and
+  // read of this thread with the same options.
+  static thread_local RunRoute route;
   // The time step of ticks on the reader's own time, with its wrap past
   // 2^32 ms counted (a step advances by less than an hour); false,
   // with nothing changed, where the step does not apply.
@@ -327,6 +330,36 @@ int16_t MidiReader::readevents(int32_t end) {
           channelmessage(status, running ? e : e + 1, info.length);
           if (abort_) return 0;
           continue;
+        }
+        // readevent()'s and readmetaevent()'s steps for a tempo event (FF
+        // 51 03 and the tempo) or the end of the track (FF 2F 00, at the
+        // chunk's end or past it: no garbage to warn about), whose bytes
+        // the window holds: decoding resumes after the event whatever the
+        // callbacks did with the position. (The type and length bytes lie
+        // within the bytes held; for other events they mean nothing.)
+        const bool istempo = e[1] == 0x51 && e[2] == 0x03 && !(options_ & (RAWSYSTEM | RAWMETA));
+        const bool isend = e[1] == 0x2F && e[2] == 0x00 && !(options_ & RAWSYSTEM);
+        if (info.kind == StatusKind::META && (istempo || isend)) {
+          const int32_t start = pos_;
+          const int32_t next = start + (istempo ? 6 : 3);
+          if (const uint8_t* t = held(start, istempo ? 6 : 3)) {
+            if (istempo || next >= end) {
+              eventstart_ = start;
+              varlength_ = 1;
+              pos_ = next;
+              if (istempo) {
+                const int32_t microseconds = (t[3] << 16) | (t[4] << 8) | t[5];
+                tempo_ = microseconds;
+                if (temporecord_) recordtempo(microseconds);
+                tempo(microseconds);
+              } else {
+                endoftrack();
+              }
+              pos_ = next;
+              if (abort_) return 0;
+              continue;
+            }
+          }
         }
       }
       if (!tookevent(MidiReader::readevent(end))) return 0;
