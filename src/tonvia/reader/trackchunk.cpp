@@ -78,17 +78,30 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       // varlength_ (stored once after the loop); 0 for none.
       int64_t varlength = 0;
       bool multichannel = false;
+      // The data bytes of the running status, whose channel has been
+      // looked at already: an event on it changes nothing but the position.
+      int64_t runlength = running >= 0 ? channeldatabytes(running) : 0;
       while (i < bound) {
-        int64_t e = i;
-        while (e < i + 3 && (w[e] & 0x80)) ++e;  // the delta's last byte
-        ++e;
+        // Past the delta (at most 4 bytes).
+        int64_t e = i + 1;
+        if (w[i] & 0x80) {
+          e = i + 2;
+          if (w[i + 1] & 0x80) {
+            e = i + 3;
+            if (w[i + 2] & 0x80) e = i + 4;
+          }
+        }
         varlength = e - i;
-        const bool isrunning = w[e] < 0x80 && running >= 0;
-        const int16_t status = isrunning ? running : w[e];
+        if (w[e] < 0x80 && running >= 0) {
+          i = e + runlength;
+          continue;
+        }
+        const int16_t status = w[e];
         const StatusInfo info = statusinfo(status);
         if (info.kind != StatusKind::CHANNEL) break;
-        i = e + (isrunning ? 0 : 1) + info.length;
+        i = e + 1 + info.length;
         running = status;
+        runlength = info.length;
         const int16_t k = status & 0x0F;
         if (channel != k) {
           if (channel != NOCHANNEL) {

@@ -40,26 +40,33 @@ constexpr uint8_t CALL = 0x04;
 
 class RunRoute {
  public:
-  // Sets the route for options, when it is not set for them already.
+  // Sets the route for options, when it is not set for them already. The
+  // tables of the last two settings are kept: a class may switch between
+  // two sets of options within each track.
   void setfor(uint16_t options, bool silentraw) {
     const int32_t key = silentraw ? options : -2;
-    if (key == key_) return;
-    if (key_ == -1) {
-      for (int byte = 0; byte < 256; ++byte) route_[byte] = 0;
+    if (key == key_[current_]) return;
+    current_ ^= 1;
+    if (key == key_[current_]) return;
+    uint8_t* const route = route_[current_];
+    if (key_[current_] == -1) {
+      for (int byte = 0; byte < 256; ++byte) route[byte] = 0;
     }
-    key_ = key;
+    key_[current_] = key;
     for (int kind = 0; kind < 7; ++kind) {
       const uint8_t length = CHANNELTABLE.length[0x80 + 16 * kind];
       const bool silent = silentraw && (options & RAWROUTE[kind]);
       const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL));
-      for (int channel = 0; channel < 16; ++channel) route_[0x80 + 16 * kind + channel] = entry;
+      for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
   }
-  const uint8_t* table() const { return route_; }
+  const uint8_t* table() const { return route_[current_]; }
 
  private:
-  int32_t key_ = -1;  // the options the table holds, -2 for no silent kind, -1 for none yet
-  uint8_t route_[256];
+  // The options each table holds, -2 for no silent kind, -1 for none yet.
+  int32_t key_[2] = {-1, -1};
+  int current_ = 0;  // the table in use
+  uint8_t route_[2][256];
 };
 
 // Where a run of channel messages stopped: the next byte to decode, the
@@ -120,6 +127,15 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if (entry & CALL) return {p, taken, left, running, 0, true};
   }
   return {p, taken, left, running, 0, false};
+}
+
+// Whether the event after the delta at p, when held, may be a channel
+// message: its first byte is no status of a system or meta event.
+bool channelahead(const uint8_t* p) {
+  if (!p) return false;
+  uint8_t n = 1;
+  while ((p[n - 1] & 0x80) && n < 4) ++n;
+  return p[n] < 0xF0;
 }
 
 }  // namespace
@@ -280,8 +296,9 @@ int16_t MidiReader::readevents(int32_t end) {
     // A run starts where the percentage is known, which it then need not
     // test again before the next percentage, and not where progress() has
     // just ended the track or the read: the step below takes that event.
+    // (Nor at a system or meta event, where it would stop at once.)
     if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
-        held(pos_, SHORTEVENT)) {
+        channelahead(held(pos_, SHORTEVENT))) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
