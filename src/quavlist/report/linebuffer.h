@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 class LineBuffer {
  public:
@@ -17,9 +18,15 @@ class LineBuffer {
 
   // Appends the text up to its NUL.
   LineBuffer& text(const char* text) {
-    for (; *text; ++text) {
+    size_t count = std::strlen(text);
+    while (count > 0) {
       if (used_ == sizeof buffer_) flush();
-      buffer_[used_++] = *text;
+      const size_t room = sizeof buffer_ - used_;
+      const size_t piece = count < room ? count : room;
+      std::memcpy(buffer_ + used_, text, piece);
+      used_ += piece;
+      text += piece;
+      count -= piece;
     }
     return *this;
   }

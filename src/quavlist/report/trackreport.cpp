@@ -81,13 +81,33 @@ void TrackInfoReader::printsmpte(FILE* out) const {
   }
 }
 
+bool TrackInfoReader::plainanalyser() const {
+#if TONVIA_RTTI
+  return typeid(*this) == typeid(TrackInfoReader);
+#else
+  return false;
+#endif
+}
+
+void TrackInfoReader::channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel,
+                                   FILE* out, int16_t verbose) {
+  if (own) {
+    channellines(line, track, channel, verbose);
+  } else {
+    line.flush();
+    printchannel(track, channel, out, verbose);
+  }
+}
+
 void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
   TrackInfo* info = trackinfo(track);
   if (!info) return;
   if (!out) out = stdout;
   bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
-  // Each line is built in the buffer, which is written out before every
-  // printchannel(): a derived one writes to out itself.
+  // Each line is built in the buffer, and the channels' lines with it; where
+  // a derived class may have its own printchannel(), which writes to out
+  // itself, the buffer is written out before each call.
+  const bool own = plainanalyser();
   LineBuffer line(out);
   line.text("Track ").number(static_cast<uint16_t>(track));
   if (verbose) {
@@ -101,12 +121,10 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
       for (int16_t k = 0; k < 16; ++k) {
         if (!info->used_[k]) continue;
         line.text("channel ").text(channeltext(k)).text("\n");
-        line.flush();
-        printchannel(track, k, out, verbose);
+        channelafter(line, own, track, k, out, verbose);
       }
     } else {
-      line.flush();
-      printchannel(track, info->channel_, out, verbose);
+      channelafter(line, own, track, info->channel_, out, verbose);
     }
     return;
   }
@@ -115,8 +133,7 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
     for (int16_t k = 0; k < 16; ++k) {
       if (!info->used_[k]) continue;
       line.text(" [").text(channeltext(k)).text("]: ");
-      line.flush();
-      printchannel(track, k, out, verbose);
+      channelafter(line, own, track, k, out, verbose);
       line.text("\n");
     }
     return;
@@ -127,17 +144,21 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
   } else {
     line.text("\"").text(info->name()).text("\" ");
   }
-  line.flush();
-  printchannel(track, info->channel_, out, verbose);
+  channelafter(line, own, track, info->channel_, out, verbose);
   line.text("\n");
 }
 
 void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) {
+  LineBuffer line(out ? out : stdout);
+  channellines(line, track, channel, verbose);
+}
+
+void TrackInfoReader::channellines(LineBuffer& line, int16_t track, int16_t channel,
+                                   int16_t verbose) const {
   TrackInfo* info = trackinfo(track);
   if (!info) return;
   // A channel number beyond 15 has no used flag and so is never used.
   if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
-  if (!out) out = stdout;
   const char* name = nullptr;
   if (ischannel(channel)) {
     name = instrumentname(channel, info->bankmsb_[channel], info->banklsb_[channel],
@@ -145,7 +166,6 @@ void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, in
   }
   if (channel == NOCHANNEL) return;
   if (!name) name = "???";
-  LineBuffer line(out);
   if (!verbose) {
     line.text("(").text(name).text(")");
     return;
