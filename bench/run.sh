@@ -205,14 +205,18 @@ fi
 # Shapes that once took seconds for a megabyte: 16000 tracks merged in
 # time order (--json), and 8000 later tracks that follow a first track of
 # 100000 tempo changes. Their time per MiB against the dense file's, for the
-# report and --json alike (target 3).
+# report, the -verbose report and --json alike (target 3): three rows a
+# file, in that order.
 echo "== pathological shapes: time per MiB against the dense file's"
 "$build/bench/tonvia_benchgen" tracks "$work/tracks16000.mid" 16000
 "$build/bench/tonvia_benchgen" tempos "$work/tempos100000.mid" 100000
-hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/shapes.csv" \
-  "$quavlist $work/dense4.mid" "$quavlist --json $work/dense4.mid" \
-  "$quavlist $work/tracks16000.mid" "$quavlist --json $work/tracks16000.mid" \
-  "$quavlist $work/tempos100000.mid" "$quavlist --json $work/tempos100000.mid"
+shapes=(dense4 tracks16000 tempos100000)
+shapecommands=()
+for name in "${shapes[@]}"; do
+  shapecommands+=("$quavlist $work/$name.mid" "$quavlist -verbose $work/$name.mid"
+                  "$quavlist --json $work/$name.mid")
+done
+hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/shapes.csv" "${shapecommands[@]}"
 
 echo "== peak resident memory [KiB]"
 rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
@@ -254,6 +258,7 @@ collectiontimings
 
 perevent=""
 irq=""
+shapeirs=()
 if [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ] && ! command -v valgrind >/dev/null; then
   echo "== no valgrind (package valgrind): the instructions per event are left out"
 elif [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ]; then
@@ -268,6 +273,13 @@ elif [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ]; then
   irb=$(irs "$baseline" "$work/dense4.mid")
   perevent=$(awk -v q="$irq" -v m="$irm" -v b="$irb" -v e="$events4" \
     'BEGIN { printf "quavlist %.1f (target 50), tight decoder %.1f, bare read %.1f", q / e, m / e, b / e }')
+  # The shapes' instructions per MiB against the dense file's, for the
+  # report and the -verbose report: repeatable where the times are not.
+  echo "== instructions per MiB of the pathological shapes (callgrind)"
+  shapeirs=()
+  for name in "${shapes[@]}"; do
+    shapeirs+=("$(irs "$quavlist" "$work/$name.mid") $(irs "$quavlist" -verbose "$work/$name.mid")")
+  done
 fi
 
 if [ "$micro" = 1 ]; then
@@ -308,19 +320,33 @@ jsonsummary() {
 }
 jsonsummary "2000 small files" "$csv/jsonsmall.csv" "$csv/jsonloop.csv"
 [ "$havecorpus" = 1 ] && jsonsummary "corpus" "$csv/jsoncorpus.csv" "$csv/jsoncorpusloop.csv"
-# One line per shape: ms/MiB of the report and of --json, and their ratios
-# to the dense file's.
+# One line per shape and way of reading: ms/MiB of the report, the -verbose
+# report and --json, each against the dense file's read the same way; and
+# the instructions per MiB of the two reports where callgrind counted them.
 shapesummary() {
-  local what=$1 file=$2 row=$3 dr dj r j m
-  dr=$(median "$csv/shapes.csv" 1); dj=$(median "$csv/shapes.csv" 2)
-  r=$(median "$csv/shapes.csv" "$row"); j=$(median "$csv/shapes.csv" $((row + 1)))
+  local what=$1 index=$2 file m md column way t d
+  file=$work/${shapes[$index]}.mid
   m=$(mib "$file")
-  local md
   md=$(mib "$work/dense4.mid")
-  echo "$what, $m MiB: report $(permib "$r" "$m"), $(awk -v a="$r" -v m="$m" -v d="$dr" -v n="$md" 'BEGIN { printf "%.2f", (a / m) / (d / n) }') times the dense file's; --json $(permib "$j" "$m"), $(awk -v a="$j" -v m="$m" -v d="$dj" -v n="$md" 'BEGIN { printf "%.2f", (a / m) / (d / n) }') times (target 3)"
+  echo "$what, $m MiB:"
+  for column in 1 2 3; do
+    case $column in 1) way="report  " ;; 2) way="-verbose" ;; 3) way="--json  " ;; esac
+    t=$(median "$csv/shapes.csv" $((3 * index + column)))
+    d=$(median "$csv/shapes.csv" "$column")
+    echo "      $way $(permib "$t" "$m"), dense $(permib "$d" "$md"): $(awk -v a="$t" -v m="$m" -v d="$d" -v n="$md" 'BEGIN { printf "%.2f", (a / m) / (d / n) }') times the dense file's (target 3)"
+  done
+  if [ ${#shapeirs[@]} -gt 0 ]; then
+    local own dense
+    read -r -a own <<<"${shapeirs[$index]}"
+    read -r -a dense <<<"${shapeirs[0]}"
+    for column in 0 1; do
+      case $column in 0) way="report  " ;; 1) way="-verbose" ;; esac
+      echo "      $way $(awk -v i="${own[$column]}" -v m="$m" -v d="${dense[$column]}" -v n="$md" 'BEGIN { printf "%.1f M instructions/MiB, dense %.1f: %.2f times", i / m / 1e6, d / n / 1e6, (i / m) / (d / n) }')"
+    done
+  fi
 }
-shapesummary "16000 tracks" "$work/tracks16000.mid" 3
-shapesummary "100000 tempo changes, 8000 tracks" "$work/tempos100000.mid" 5
+shapesummary "16000 tracks" 1
+shapesummary "100000 tempo changes, 8000 tracks" 2
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqdense KiB dense; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"
 # The collection: one job against the bare read (target 3) and the tight
 # decoder; N jobs against one job (target 0.6 N) and against xargs -P N

@@ -448,6 +448,129 @@ TEST(ReaderFastPath, NoteOnsCountedOnEveryPath) {
   EXPECT_EQ(odd2.counted[16 + 9], 2u);
 }
 
+// Long deltas at and around the large-pause limit of each tempo in force
+// (an hour, or 2^24 ticks), which the time step takes up to the limit and
+// leaves to the exact step from there: tempos set by the track itself and by
+// the first track's map, several divisions, a delta repeated (the step keeps
+// the last long delta's time) and one changed.
+// pauses receives the count of deltas at the limit or past it, in one track
+// of notes.
+Bytes longdeltafile(uint16_t division, uint16_t format, int& pauses) {
+  const uint32_t tempos[] = {500000, 120000, 16777215, 3000000, 100};
+  auto limitof = [division](uint32_t tempo) {
+    const uint64_t hour = UINT64_C(3600000) * division * 1000;
+    const uint64_t ticks = (hour + tempo - 1) / tempo;
+    return static_cast<uint32_t>(ticks < 0x1000000 ? ticks : 0x1000000);
+  };
+  Bytes map;
+  Bytes notes = {0x00, 0x91, 0x3C, 0x40};
+  auto tempo = [](Bytes& body, uint32_t delta, uint32_t value) {
+    Bytes field = var(delta);
+    body.insert(body.end(), field.begin(), field.end());
+    body.insert(body.end(), {0xFF, 0x51, 0x03, static_cast<uint8_t>(value >> 16),
+                             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)});
+  };
+  auto note = [&notes](uint32_t delta, uint8_t velocity) {
+    Bytes field = var(delta);
+    notes.insert(notes.end(), field.begin(), field.end());
+    notes.insert(notes.end(), {0x3C, velocity});  // running status
+  };
+  uint32_t at = 0;
+  for (uint32_t value : tempos) {
+    const uint32_t limit = limitof(value);
+    const uint32_t deltas[] = {limit - 1, limit - 1, limit, limit + 1, limit - 2,
+                               999,       1000,      1000,  1001,      0x0FFFFFF,
+                               0x1000000, 127,       128,   limit / 2};
+    // In format 1 the map sets the tempo where the notes of this tempo start.
+    if (format == 1) {
+      tempo(map, at, value);
+      at = 0;
+    } else {
+      tempo(notes, 0, value);
+    }
+    for (uint32_t delta : deltas) {
+      pauses += delta >= limit;
+      note(delta, 0x40);
+      note(0, 0x00);
+      at += delta;
+    }
+  }
+  notes.insert(notes.end(), {0x00, 0xFF, 0x2F, 0x00});
+  map.insert(map.end(), {0x00, 0xFF, 0x2F, 0x00});
+  if (format == 0) return cat({mthd(0, 1, division), mtrk(notes)});
+  return cat({mthd(1, 3, division), mtrk(map), mtrk(notes), mtrk(notes)});
+}
+
+TEST(ReaderFastPath, SameTraceAsTheExactPathForLongDeltas) {
+  for (uint16_t division : {96, 480, 7}) {
+    for (uint16_t format : {0, 1}) {
+      int pauses = 0;
+      const Bytes file = longdeltafile(division, format, pauses);
+      const std::string path = tempfile(file);
+      const std::string what =
+          "division " + std::to_string(division) + ", format " + std::to_string(format);
+      for (uint16_t options : {static_cast<uint16_t>(0), tonvia::RAWNOTES}) {
+        expectsamepaths(path, options, what);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+      // The deltas at the limit and past it are reported, those below not;
+      // in format 1 also the map's four deltas between its tempos, each
+      // longer than 2^24 ticks.
+      tracing::Exact<tracing::TracedAll<tonvia::MidiReader>> exact(path.c_str());
+      ASSERT_EQ(exact.read(), 1) << what;
+      int reported = 0;
+      for (const std::string& line : exact.log) reported += line.rfind("largepause ", 0) == 0;
+      EXPECT_EQ(reported, format == 1 ? 2 * pauses + 4 : pauses) << what;
+      EXPECT_GE(pauses, 5 * 3) << what;
+    }
+  }
+}
+
+// Tempo events and ends of track, which the track loop decodes at once
+// where the window holds them, and their neighbours that it leaves to
+// readevent(): other lengths, an end of track before the chunk's end, a
+// tempo whose bytes run past the chunk's end or the file's.
+TEST(ReaderFastPath, SameTraceAsTheExactPathForTempoAndEndOfTrack) {
+  const Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};
+  const Bytes notes = {0x60, 0x90, 0x3C, 0x40, 0x81, 0x00, 0x3C, 0x00};
+  const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+  const Bytes cases[] = {
+      cat({tempo,
+           notes,
+           tempo,
+           tempo,
+           {0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40},
+           notes,
+           end}),
+      cat({tempo, {0x00, 0xFF, 0x51, 0x04, 0x07, 0xA1, 0x20, 0x00}, notes, end}),
+      cat({tempo, {0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}, notes, end}),
+      cat({notes, end, notes, end}),  // garbage after the end of track
+      cat({notes, {0x00, 0xFF, 0x2F, 0x01, 0x00}}),
+      cat({notes, tempo}),  // no end of track
+  };
+  int n = 0;
+  for (const Bytes& body : cases) {
+    ++n;
+    Bytes track = mtrk(body);
+    // The last tempo's bytes past the chunk's end, in the next chunk.
+    if (n == 6) track[7] = static_cast<uint8_t>(track[7] - 2);
+    for (uint16_t format : {0, 1}) {
+      Bytes file = format == 0 ? cat({mthd(0, 1, 96), track})
+                               : cat({mthd(1, 3, 96), track, mtrk(notes), track});
+      for (bool cut : {false, true}) {
+        if (cut) file.resize(file.size() - 2);  // the file ends within the last event
+        const std::string path = tempfile(file);
+        const std::string what = "case " + std::to_string(n) + ", format " +
+                                 std::to_string(format) + (cut ? ", cut" : "");
+        for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA, tonvia::RAWSYSTEM}) {
+          expectsamepaths(path, options, what);
+          if (::testing::Test::HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // Moves the position to the end of the track chunk from progress(), as a
 // class that has seen enough of a track may do: both paths end the track
 // there and go on with the next, decoding nothing past the chunk's end.

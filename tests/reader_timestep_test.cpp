@@ -1,6 +1,6 @@
 // The track loop's time step gives exactly what advancetime() gives, for
-// every tempo, divisor, remainder and short delta it accepts, and refuses
-// the rest.
+// every tempo, divisor, remainder and delta it accepts (every delta that is
+// no large pause), and refuses the rest.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +18,7 @@ class Timing : public tonvia::MidiReader {
     tempo_ = tempo;
     timedivisor_ = divisor;
   }
+  using tonvia::MidiReader::largedelta;
   void largepause(int32_t) override { ++pauses; }
   int pauses = 0;
 };
@@ -69,22 +70,72 @@ TEST(TimeStep, SameAsAdvancetime) {
     seed ^= seed << 17;
     return seed;
   };
+  // Whether ticks may be a large pause at tempo and divisor, the tempo
+  // taken as unsigned; and whether the step applies at all (128 ticks and
+  // more are not all an hour).
+  auto large = [](uint32_t ticks, int32_t tempo, int32_t divisor) {
+    return ticks >= 0x1000000 || ticks * static_cast<uint64_t>(static_cast<uint32_t>(tempo)) >=
+                                     UINT64_C(3600000) * static_cast<uint32_t>(divisor);
+  };
   int taken = 0;
-  int hourly = 0;  // tempos at which 999 ticks may be a large pause
+  int refused = 0;
+  int hourly = 0;  // tempos at which even 999 ticks may be a large pause
   for (int n = 0; n < 200000; ++n) {
     const int32_t divisor = static_cast<int32_t>(64 + next() % (32767000 - 63));
     const int32_t tempo = static_cast<int32_t>(next() % 2 ? next() % 16777216 : next());
     const int32_t remainder = static_cast<int32_t>(next() % static_cast<uint32_t>(divisor));
-    const uint32_t ticks = static_cast<uint32_t>(1 + next() % 999);
-    hourly += 999 * static_cast<uint64_t>(static_cast<uint32_t>(tempo)) >=
-              UINT64_C(3600000) * static_cast<uint32_t>(divisor);
-    taken += samestep(reader, step, tempo, divisor, static_cast<int32_t>(next()), remainder, ticks);
+    // Short deltas, long ones up to 2^24 and past, and some near the hour.
+    const uint64_t hour = UINT64_C(3600000) * static_cast<uint32_t>(divisor);
+    const uint32_t utempo = static_cast<uint32_t>(tempo);
+    const uint64_t hourticks = utempo ? (hour + utempo - 1) / utempo : 0;
+    uint32_t ticks = static_cast<uint32_t>(1 + next() % 999);
+    if (n % 3 == 1) ticks = static_cast<uint32_t>(1000 + next() % 0x1000100);
+    if (n % 3 == 2 && hourticks > 2 && hourticks < 0x1000100) {
+      ticks = static_cast<uint32_t>(hourticks - 1 + next() % 3);
+    }
+    hourly += large(999, tempo, divisor);
+    const bool expected = !large(ticks, tempo, divisor) && !large(127, tempo, divisor);
+    const bool took =
+        samestep(reader, step, tempo, divisor, static_cast<int32_t>(next()), remainder, ticks);
+    EXPECT_EQ(took, expected) << tempo << " " << divisor << " " << ticks;
+    taken += took;
+    refused += !took && !large(ticks, tempo, divisor);
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GT(hourly, 0);
-  EXPECT_EQ(taken, 200000 - hourly);
+  EXPECT_GT(taken, 80000);
+  EXPECT_GT(refused, 0);  // at some 28 s per tick and more
   // Every delta the step takes is one that advancetime() does not report.
   EXPECT_EQ(reader.pauses, 0);
+}
+
+// One tempo for many long deltas, some repeated (the step keeps the time of
+// the last long delta), on every remainder: as advancetime() gives.
+TEST(TimeStep, RepeatedLongDeltas) {
+  Timing reader;
+  tonvia::TimeStep step;
+  const int32_t settings[][2] = {{500000, 480000}, {333333, 96000}, {16777215, 7000}, {1, 64}};
+  const uint32_t deltas[] = {1000, 1000, 16000, 16000, 999, 16000, 3455999, 3455999, 1000};
+  for (const auto& s : settings) {
+    int32_t ms = INT32_MAX - 5000000;  // wraps on the way
+    int32_t remainder = 0;
+    for (int round = 0; round < 50; ++round) {
+      for (uint32_t ticks : deltas) {
+        int32_t exactms = ms;
+        int32_t exactremainder = remainder;
+        reader.set(s[0], s[1]);
+        const bool large = reader.largedelta(ticks);
+        reader.advancetime(ticks, exactms, exactremainder);
+        ASSERT_EQ(step.advance(ticks, ms, remainder, s[0], s[1]), !large) << s[0] << " " << ticks;
+        if (large) {
+          ms = exactms;
+          remainder = exactremainder;
+        }
+        ASSERT_EQ(ms, exactms) << s[0] << " " << s[1] << " " << ticks;
+        ASSERT_EQ(remainder, exactremainder) << s[0] << " " << s[1] << " " << ticks;
+      }
+    }
+  }
 }
 
 TEST(TimeStep, RefusesWhatItCannotTake) {
@@ -97,7 +148,8 @@ TEST(TimeStep, RefusesWhatItCannotTake) {
   };
   const Case cases[] = {
       {"delta 0", 480000, 0, 0},
-      {"delta 1000, maybe a large pause", 480000, 0, 1000},
+      {"delta 2^24, a large pause", 480000, 0, 0x1000000},
+      {"delta of an hour", 480000, 0, 3456000},
       {"divisor 0", 0, 0, 10},
       {"negative divisor", -25000, 0, 10},
       {"divisor below 64", 63, 0, 10},
@@ -108,11 +160,25 @@ TEST(TimeStep, RefusesWhatItCannotTake) {
   for (const Case& c : cases) {
     EXPECT_FALSE(samestep(reader, step, 500000, c.divisor, 0, c.remainder, c.ticks)) << c.what;
   }
-  // Tempos at which 999 ticks last an hour or more, and may be a large
-  // pause however short the delta.
-  const int32_t hourly[][2] = {{3603604, 1000}, {INT32_MAX, 1000}, {16777215, 64}, {-1, 1000}};
-  for (const auto& h : hourly) {
-    EXPECT_FALSE(samestep(reader, step, h[0], h[1], 0, 0, 1)) << h[0] << " " << h[1];
+  // The last delta taken and the first refused at each tempo: the fewest
+  // ticks that last an hour, or 2^24; at some 28 s per tick and more (127
+  // ticks an hour) none.
+  struct Limit {
+    int32_t tempo, divisor;
+    uint32_t limit;  // 0: none taken
+  };
+  const Limit limits[] = {
+      {500000, 480000, 3456000}, {3603604, 1000, 999}, {50000, 480000, 0x1000000},
+      {28346456, 1000, 128},     {28346457, 1000, 0},  {INT32_MAX, 1000, 0},
+      {16777215, 64, 0},         {-1, 1000, 0},        {0, 1000, 0x1000000},
+      {16777215, 7000, 1503},
+  };
+  for (const Limit& l : limits) {
+    for (uint32_t ticks : {1u, 127u, l.limit - 1, l.limit, l.limit + 1}) {
+      if (ticks == 0 || ticks == UINT32_MAX) continue;
+      EXPECT_EQ(samestep(reader, step, l.tempo, l.divisor, 0, 0, ticks), ticks < l.limit)
+          << l.tempo << " " << l.divisor << " " << ticks;
+    }
   }
   EXPECT_EQ(reader.pauses, 0);
 }

@@ -356,6 +356,61 @@ TEST(ToolCollector, NullOutputIsStandardOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Track 1 [1]: \"\" (ElPiano2)\n");
 }
 
+// A class that prints each channel its own way around the analyser's, to
+// the same stream: its text stands where the channel's does, between the
+// track's own pieces (which the report builds in a buffer of its own).
+class Bracketed : public TrackInfoReader {
+ public:
+  using TrackInfoReader::TrackInfoReader;
+  void printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) override {
+    std::fputs("<", out);
+    TrackInfoReader::printchannel(track, channel, out, verbose);
+    std::fputs(">", out);
+  }
+};
+
+TEST(ToolCollector, ReportAroundADerivedPrintchannel) {
+  const std::string longname(300, 'n');  // longer than the report's line buffer
+  const Bytes name = cat({hex("00 FF 03"), var(300), Bytes(longname.begin(), longname.end())});
+  const std::string path =
+      tempfile(cat({mthd(1, 3, 96), track(END),
+                    mtrk(cat({name, hex("00 C1 05 00 B1 07 64 00 91 3C 40 " + std::string(END))})),
+                    track("00 C0 10  00 99 24 40  00 90 3C 40 " + std::string(END))}));
+  testing::internal::CaptureStdout();
+  Bracketed reader(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const char* const expected[2] = {
+      "Track 1 [NOCHANNEL]: tempo track <>\n"
+      "Track 2 [2]: \""
+      "LONG"
+      "\" <(ElPiano2)>\n"
+      "Track 3: [MULTICHANNEL] \"\"\n [1]: <(DrawOrgn)>\n [10]: <(GM Drums)>\n",
+      "Track 1:\n  channel: NOCHANNEL\n  tempo track\n<>"
+      "Track 2:\n  channel: 2\n  name: \""
+      "LONG"
+      "\"\n<  program: ElPiano2\n  volume: 100  "
+      "(0=mute,127=full)\n>"
+      "Track 3:\n  channel: MULTICHANNEL\nchannel 1\n<  program: DrawOrgn\n>channel 10\n"
+      "<  program: GM Drums\n>"};
+  for (int16_t verbose : {0, 1}) {
+    FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    reader.printinfo(out, verbose);
+    std::rewind(out);
+    std::string printed;
+    for (int c; (c = std::fgetc(out)) != EOF;) printed += static_cast<char>(c);
+    std::fclose(out);
+    std::string want = expected[verbose];
+    want.replace(want.find("LONG"), 4, longname);
+    if (verbose)
+      want =
+          "Midi format 1 (tempo track and channel separated tracks)\nTempo: 120.00 "
+          "beats/min\nTact: 4/4\nResolution: 1/384\n" +
+          want;
+    EXPECT_EQ(printed, want) << "verbose " << verbose;
+  }
+}
+
 TEST(ToolCollector, SetName) {
   struct Case {
     const char* name;

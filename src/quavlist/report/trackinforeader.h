@@ -39,6 +39,8 @@ class TrackInfo {
   char* name_;           // owned copy, or null
 };
 
+class LineBuffer;
+
 class TrackInfoReader : public tonvia::MidiReader {
  public:
   // Opens and reads the whole file. With a label, every error and warning
@@ -137,6 +139,16 @@ class TrackInfoReader : public tonvia::MidiReader {
   // The Resolution line of an SMPTE division: frames per second and ticks
   // per frame.
   void printsmpte(FILE* out) const;
+  // printchannel()'s lines, into line.
+  void channellines(LineBuffer& line, int16_t track, int16_t channel, int16_t verbose) const;
+  // The channel's lines after what line holds: into line where printchannel()
+  // is the analyser's own (own), else written out first and printchannel()
+  // called, which a derived class may have replaced.
+  void channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel, FILE* out,
+                    int16_t verbose);
+  // Whether this object is the analyser itself, whose printchannel() is
+  // known (false where that cannot be told).
+  bool plainanalyser() const;
 
   uint16_t plainoptions_ = 0;  // options_ before freeze()
   uint8_t routed_ = 0;         // freeze() has changed options_

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "names/names.h"
+#include "report/linebuffer.h"
 
 using tonvia::MULTICHANNEL;
 using tonvia::NOCHANNEL;
@@ -22,9 +23,9 @@ const char* TrackInfoReader::channeltext(int16_t channel) {
   MTRACK_CHECK((channel >= 0 && channel <= 15) || channel == MULTICHANNEL || channel == NOCHANNEL);
   if (channel == MULTICHANNEL) return "MULTICHANNEL";
   if (channel == NOCHANNEL) return "NOCHANNEL";
-  static thread_local char text[8];
-  std::snprintf(text, sizeof text, "%d", channel + 1);
-  return text;
+  static const char* const NUMBERS[16] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                          "9", "10", "11", "12", "13", "14", "15", "16"};
+  return NUMBERS[channel];
 }
 
 void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
@@ -80,56 +81,84 @@ void TrackInfoReader::printsmpte(FILE* out) const {
   }
 }
 
+bool TrackInfoReader::plainanalyser() const {
+#if TONVIA_RTTI
+  return typeid(*this) == typeid(TrackInfoReader);
+#else
+  return false;
+#endif
+}
+
+void TrackInfoReader::channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel,
+                                   FILE* out, int16_t verbose) {
+  if (own) {
+    channellines(line, track, channel, verbose);
+  } else {
+    line.flush();
+    printchannel(track, channel, out, verbose);
+  }
+}
+
 void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
   TrackInfo* info = trackinfo(track);
   if (!info) return;
   if (!out) out = stdout;
   bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
-  std::fprintf(out, "Track %d", static_cast<int>(static_cast<uint16_t>(track)));
+  // Each line is built in the buffer, and the channels' lines with it; where
+  // a derived class may have its own printchannel(), which writes to out
+  // itself, the buffer is written out before each call.
+  const bool own = plainanalyser();
+  LineBuffer line(out);
+  line.text("Track ").number(static_cast<uint16_t>(track));
   if (verbose) {
-    std::fprintf(out, ":\n  channel: %s\n", channeltext(info->channel_));
+    line.text(":\n  channel: ").text(channeltext(info->channel_)).text("\n");
     if (info->name()[0] != '\0') {
-      std::fprintf(out, "  name: \"%s\"\n", info->name());
+      line.text("  name: \"").text(info->name()).text("\"\n");
     } else if (tempotrack) {
-      std::fprintf(out, "  tempo track\n");
+      line.text("  tempo track\n");
     }
     if (info->channel_ == MULTICHANNEL) {
       for (int16_t k = 0; k < 16; ++k) {
         if (!info->used_[k]) continue;
-        std::fprintf(out, "channel %s\n", channeltext(k));
-        printchannel(track, k, out, verbose);
+        line.text("channel ").text(channeltext(k)).text("\n");
+        channelafter(line, own, track, k, out, verbose);
       }
     } else {
-      printchannel(track, info->channel_, out, verbose);
+      channelafter(line, own, track, info->channel_, out, verbose);
     }
     return;
   }
   if (info->channel_ == MULTICHANNEL) {
-    std::fprintf(out, ": [%s] \"%s\"\n", channeltext(info->channel_), info->name());
+    line.text(": [").text(channeltext(info->channel_)).text("] \"").text(info->name()).text("\"\n");
     for (int16_t k = 0; k < 16; ++k) {
       if (!info->used_[k]) continue;
-      std::fprintf(out, " [%s]: ", channeltext(k));
-      printchannel(track, k, out, verbose);
-      std::fprintf(out, "\n");
+      line.text(" [").text(channeltext(k)).text("]: ");
+      channelafter(line, own, track, k, out, verbose);
+      line.text("\n");
     }
     return;
   }
-  std::fprintf(out, " [%s]: ", channeltext(info->channel_));
+  line.text(" [").text(channeltext(info->channel_)).text("]: ");
   if (tempotrack) {
-    std::fprintf(out, "tempo track ");
+    line.text("tempo track ");
   } else {
-    std::fprintf(out, "\"%s\" ", info->name());
+    line.text("\"").text(info->name()).text("\" ");
   }
-  printchannel(track, info->channel_, out, verbose);
-  std::fprintf(out, "\n");
+  channelafter(line, own, track, info->channel_, out, verbose);
+  line.text("\n");
 }
 
 void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) {
+  LineBuffer line(out ? out : stdout);
+  channellines(line, track, channel, verbose);
+}
+
+void TrackInfoReader::channellines(LineBuffer& line, int16_t track, int16_t channel,
+                                   int16_t verbose) const {
   TrackInfo* info = trackinfo(track);
   if (!info) return;
   // A channel number beyond 15 has no used flag and so is never used.
   if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
-  if (!out) out = stdout;
   const char* name = nullptr;
   if (ischannel(channel)) {
     name = instrumentname(channel, info->bankmsb_[channel], info->banklsb_[channel],
@@ -138,21 +167,21 @@ void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, in
   if (channel == NOCHANNEL) return;
   if (!name) name = "???";
   if (!verbose) {
-    std::fprintf(out, "(%s)", name);
+    line.text("(").text(name).text(")");
     return;
   }
-  std::fprintf(out, "  program: %s\n", name);
+  line.text("  program: ").text(name).text("\n");
   if (!ischannel(channel)) return;
   if (info->volume_[channel] >= 0) {
-    std::fprintf(out, "  volume: %d  (0=mute,127=full)\n", info->volume_[channel]);
+    line.text("  volume: ").number(info->volume_[channel]).text("  (0=mute,127=full)\n");
   }
   if (info->balance_[channel] >= 0) {
-    std::fprintf(out, "  balance: %d (0=left, 64=mid, 127=right)\n", info->balance_[channel]);
+    line.text("  balance: ").number(info->balance_[channel]).text(" (0=left, 64=mid, 127=right)\n");
   }
   if (info->chorus_[channel] >= 0) {
-    std::fprintf(out, "  chorus: %d (0-127)\n", info->chorus_[channel]);
+    line.text("  chorus: ").number(info->chorus_[channel]).text(" (0-127)\n");
   }
   if (info->reverb_[channel] >= 0) {
-    std::fprintf(out, "  reverb: %d (0-127)\n", info->reverb_[channel]);
+    line.text("  reverb: ").number(info->reverb_[channel]).text(" (0-127)\n");
   }
 }

@@ -74,28 +74,47 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       // bytes), and the scan's end, where no further event starts.
       const int64_t last = (windowend < length_ ? windowend : length_) - pos_ - 7;
       const int64_t stop = static_cast<int64_t>(end) - pos_;
+      const int64_t bound = last < stop ? last : stop;
       int64_t i = 0;
+      // The length of the last delta looked at, as readvar() leaves it in
+      // varlength_ (stored once after the loop); 0 for none.
+      int64_t varlength = 0;
       bool multichannel = false;
-      while (i < last && i < stop) {
-        int64_t e = i;
-        while (e < i + 3 && (w[e] & 0x80)) ++e;  // the delta's last byte
-        ++e;
-        varlength_ = static_cast<uint8_t>(e - i);  // as readvar() leaves it
-        const bool isrunning = w[e] < 0x80 && running >= 0;
-        const int16_t status = isrunning ? running : w[e];
+      // The data bytes of the running status, whose channel has been
+      // looked at already: an event on it changes nothing but the position.
+      int64_t runlength = running >= 0 ? channeldatabytes(running) : 0;
+      while (i < bound) {
+        // Past the delta (at most 4 bytes).
+        int64_t e = i + 1;
+        if (w[i] & 0x80) {
+          e = i + 2;
+          if (w[i + 1] & 0x80) {
+            e = i + 3;
+            if (w[i + 2] & 0x80) e = i + 4;
+          }
+        }
+        varlength = e - i;
+        if (w[e] < 0x80 && running >= 0) {
+          i = e + runlength;
+          continue;
+        }
+        const int16_t status = w[e];
         const StatusInfo info = statusinfo(status);
         if (info.kind != StatusKind::CHANNEL) break;
-        i = e + (isrunning ? 0 : 1) + info.length;
+        i = e + 1 + info.length;
         running = status;
+        runlength = info.length;
         const int16_t k = status & 0x0F;
-        if (channel == NOCHANNEL) {
+        if (channel != k) {
+          if (channel != NOCHANNEL) {
+            channel = MULTICHANNEL;
+            multichannel = true;
+            break;
+          }
           channel = k;
-        } else if (channel != k) {
-          channel = MULTICHANNEL;
-          multichannel = true;
-          break;
         }
       }
+      if (varlength != 0) varlength_ = static_cast<uint8_t>(varlength);
       pos_ = static_cast<int32_t>(pos_ + i);
       if (multichannel || pos_ >= end) break;
     }

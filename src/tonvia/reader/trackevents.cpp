@@ -43,27 +43,34 @@ constexpr uint8_t COUNT = 0x08;
 
 class RunRoute {
  public:
-  // Sets the route for options, when it is not set for them already.
+  // Sets the route for options, when it is not set for them already. The
+  // tables of the last two settings are kept: a class may switch between
+  // two sets of options within each track.
   void setfor(uint16_t options, bool silentraw) {
     const int32_t key = silentraw ? options : -2;
-    if (key == key_) return;
-    if (key_ == -1) {
-      for (int byte = 0; byte < 256; ++byte) route_[byte] = 0;
+    if (key == key_[current_]) return;
+    current_ ^= 1;
+    if (key == key_[current_]) return;
+    uint8_t* const route = route_[current_];
+    if (key_[current_] == -1) {
+      for (int byte = 0; byte < 256; ++byte) route[byte] = 0;
     }
-    key_ = key;
+    key_[current_] = key;
     for (int kind = 0; kind < 7; ++kind) {
       const uint8_t length = CHANNELTABLE.length[0x80 + 16 * kind];
       const bool silent = silentraw && (options & RAWROUTE[kind]);
       const bool count = silent && kind == 1 && (options & COUNTNOTES);
       const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
-      for (int channel = 0; channel < 16; ++channel) route_[0x80 + 16 * kind + channel] = entry;
+      for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
   }
-  const uint8_t* table() const { return route_; }
+  const uint8_t* table() const { return route_[current_]; }
 
  private:
-  int32_t key_ = -1;  // the options the table holds, -2 for no silent kind, -1 for none yet
-  uint8_t route_[256];
+  // The options each table holds, -2 for no silent kind, -1 for none yet.
+  int32_t key_[2] = {-1, -1};
+  int current_ = 0;  // the table in use
+  uint8_t route_[2][256];
 };
 
 // Where a run of channel messages stopped: the next byte to decode, the
@@ -80,17 +87,18 @@ struct RunStop {
 };
 
 // Takes events from p while they start at last or before: channel messages
-// with data bytes below 0x80 after deltas below 1000 and below left ticks,
-// on running status running (0 for none), each by its entry
-// in route. Those without CALL are passed over (a note-on with COUNT
-// counted in counts by its channel); the first with CALL is taken and ends
-// the run. A function of its own, so that the loop holds all it needs in
-// registers.
+// with data bytes below 0x80 after deltas below limit (the fewest ticks that
+// may be a large pause, at least 128) and below left ticks, on running
+// status running (0 for none), each by its entry in route. Those without
+// CALL are passed over (a note-on with COUNT counted in counts by its
+// channel); the first with CALL is taken and ends the run. A function of
+// its own, so that the loop holds all it needs in registers.
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-                  const uint8_t* route, uint32_t* counts) {
+RunStop
+decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
+          const uint8_t* route, uint32_t limit, uint32_t* counts) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
@@ -102,7 +110,7 @@ RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t
         byte = *e++;
         delta = delta * 128 + (byte & 0x7F);
       } while ((byte & 0x80) && e < p + 4);
-      if (delta >= 1000) break;  // a large pause is the step's to judge
+      if (delta >= limit) break;  // a large pause is the step's to judge
     }
     // A status byte, or the first data byte on the running status.
     uint32_t status = e[0];
@@ -114,7 +122,7 @@ RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t
     const uint32_t entry = route[status];
     if (entry == 0) break;  // no channel message
     const uint8_t* const next = data + (entry & 3);
-    if ((data[0] | next[-1]) & 0x80) break;  // a warning to give
+    if ((data[0] | next[-1]) & 0x80) break;                             // a warning to give
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     taken = p;
@@ -126,6 +134,15 @@ RunStop decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t
   return {p, taken, left, running, 0, false};
 }
 
+// Whether the event after the delta at p, when held, may be a channel
+// message: its first byte is no status of a system or meta event.
+bool channelahead(const uint8_t* p) {
+  if (!p) return false;
+  uint8_t n = 1;
+  while ((p[n - 1] & 0x80) && n < 4) ++n;
+  return p[n] < 0xF0;
+}
+
 }  // namespace
 
 int16_t MidiReader::readevents(int32_t end) {
@@ -134,9 +151,11 @@ int16_t MidiReader::readevents(int32_t end) {
   const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
   TimeStep step;
-  RunRoute route;
-  // The short time step of ticks on the reader's own time, with its wrap
-  // past 2^32 ms counted (a short step advances by less than that); false,
+  // Built once for the options in force, and kept for the next track and
+  // read of this thread with the same options.
+  static thread_local RunRoute route;
+  // The time step of ticks on the reader's own time, with its wrap past
+  // 2^32 ms counted (a step advances by less than an hour); false,
   // with nothing changed, where the step does not apply.
   const auto shortstep = [&](uint32_t ticks) {
     const uint32_t before = static_cast<uint32_t>(timems_);
@@ -165,13 +184,13 @@ int16_t MidiReader::readevents(int32_t end) {
   // members before each callback and at the run's end, so that whoever
   // looks finds them as the exact step leaves them. The run takes channel
   // messages without anything to warn about, after deltas that need no more
-  // than the time step (short, and short of the next change of the tempo
-  // map), and ends before any other event, at the window's end, the chunk's
-  // end, the next percentage, and after a callback that changed what the
-  // run relies on, after which everything is looked at anew. Between
-  // callbacks the tempo stays as it is, so the time is stepped once by all
-  // the ticks of the events passed over and the one taken, which gives what
-  // stepping delta by delta gives.
+  // than the time step (no large pause, and short of the next change of
+  // the tempo map), and ends before any other event, at the window's end,
+  // the chunk's end, the next percentage, and after a callback that changed
+  // what the run relies on, after which everything is looked at anew.
+  // Between callbacks the tempo stays as it is, so the time is stepped once
+  // by all the ticks of the events passed over and the one taken, which
+  // gives what stepping delta by delta gives.
   auto run = [&]() -> RunEnd {
     const uint8_t* const window = buffer_;
     const int32_t windowstart = bufstart_;
@@ -180,7 +199,6 @@ int16_t MidiReader::readevents(int32_t end) {
     const int64_t boundary = (end < high ? end : high) - 1;
     if (boundary < limit) limit = boundary;
     if (pos_ > limit) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
-    const uint8_t* const table = route.table();
     const uint8_t* const last = window + (limit - windowstart);
     // After a callback the run goes on at once where all it relies on is
     // as the loop's tests would find it: the read neither stopped nor the
@@ -195,8 +213,9 @@ int16_t MidiReader::readevents(int32_t end) {
     };
     for (;;) {
       route.setfor(options_, (kept_ & KEEPSRAWEVENT) != 0);
-      // At a tempo where the short step does not apply (where even a delta
-      // below 1000 ticks may be a large pause, among others) every event
+      const uint8_t* const table = route.table();
+      // At a tempo where the time step does not apply (where even a delta
+      // below 128 ticks may be a large pause, among others) every event
       // takes the single step, which judges its delta.
       if (!step.setfor(tempo_, timedivisor_)) {
         return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
@@ -213,7 +232,7 @@ int16_t MidiReader::readevents(int32_t end) {
       const uint32_t running =
           startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
       const RunStop stop = decoderun(window + (pos_ - windowstart), last, room, running, table,
-                                       noteons_);
+                                     step.limit(), noteons_);
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
@@ -226,7 +245,12 @@ int16_t MidiReader::readevents(int32_t end) {
         runningstatus_ = static_cast<int16_t>(stop.running);
         const uint32_t ticks = room - stop.left;
         advanceticks(ticks);
-        if (ticks != 0 && !shortstep(ticks)) steptime(ticks, timems_, timeremainder_);
+        // The ticks of several deltas: below the step's limit as it stands
+        // the step takes them, else the exact sum (no large pause is judged
+        // here, each delta was below the limit).
+        if (ticks != 0 && (ticks >= step.limit() || !shortstep(ticks))) {
+          steptime(ticks, timems_, timeremainder_);
+        }
       }
       if (stop.call) {
         const int16_t status = static_cast<int16_t>(stop.running);
@@ -295,8 +319,9 @@ int16_t MidiReader::readevents(int32_t end) {
     // A run starts where the percentage is known, which it then need not
     // test again before the next percentage, and not where progress() has
     // just ended the track or the read: the step below takes that event.
+    // (Nor at a system or meta event, where it would stop at once.)
     if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
-        held(pos_, SHORTEVENT)) {
+        channelahead(held(pos_, SHORTEVENT))) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -345,6 +370,36 @@ int16_t MidiReader::readevents(int32_t end) {
           channelmessage(status, running ? e : e + 1, info.length);
           if (abort_) return 0;
           continue;
+        }
+        // readevent()'s and readmetaevent()'s steps for a tempo event (FF
+        // 51 03 and the tempo) or the end of the track (FF 2F 00, at the
+        // chunk's end or past it: no garbage to warn about), whose bytes
+        // the window holds: decoding resumes after the event whatever the
+        // callbacks did with the position. (The type and length bytes lie
+        // within the bytes held; for other events they mean nothing.)
+        const bool istempo = e[1] == 0x51 && e[2] == 0x03 && !(options_ & (RAWSYSTEM | RAWMETA));
+        const bool isend = e[1] == 0x2F && e[2] == 0x00 && !(options_ & RAWSYSTEM);
+        if (info.kind == StatusKind::META && (istempo || isend)) {
+          const int32_t start = pos_;
+          const int32_t next = start + (istempo ? 6 : 3);
+          if (const uint8_t* t = held(start, istempo ? 6 : 3)) {
+            if (istempo || next >= end) {
+              eventstart_ = start;
+              varlength_ = 1;
+              pos_ = next;
+              if (istempo) {
+                const int32_t microseconds = (t[3] << 16) | (t[4] << 8) | t[5];
+                tempo_ = microseconds;
+                if (temporecord_) recordtempo(microseconds);
+                tempo(microseconds);
+              } else {
+                endoftrack();
+              }
+              pos_ = next;
+              if (abort_) return 0;
+              continue;
+            }
+          }
         }
       }
       if (!tookevent(MidiReader::readevent(end))) return 0;

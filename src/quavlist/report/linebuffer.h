@@ -1,0 +1,62 @@
+// A line of the report built in a small buffer and written to its stream in
+// one piece (or several, for a long line), in place of one formatted print
+// per field: the same bytes in the same order.
+#ifndef QUAVLIST_LINEBUFFER_H
+#define QUAVLIST_LINEBUFFER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+class LineBuffer {
+ public:
+  explicit LineBuffer(FILE* out) : out_(out) {}
+  ~LineBuffer() { flush(); }
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  // Appends the text up to its NUL.
+  LineBuffer& text(const char* text) {
+    size_t count = std::strlen(text);
+    while (count > 0) {
+      if (used_ == sizeof buffer_) flush();
+      const size_t room = sizeof buffer_ - used_;
+      const size_t piece = count < room ? count : room;
+      std::memcpy(buffer_ + used_, text, piece);
+      used_ += piece;
+      text += piece;
+      count -= piece;
+    }
+    return *this;
+  }
+  // Appends the number in decimal, as "%ld" prints it.
+  LineBuffer& number(long value) {
+    char digits[24];
+    size_t n = 0;
+    // Negated digit by digit, so that the smallest value does not overflow.
+    const bool negative = value < 0;
+    do {
+      const long digit = value % 10;
+      digits[n++] = static_cast<char>('0' + (negative ? -digit : digit));
+      value /= 10;
+    } while (value != 0);
+    if (negative) digits[n++] = '-';
+    if (sizeof buffer_ - used_ < n) flush();
+    while (n > 0) buffer_[used_++] = digits[--n];
+    return *this;
+  }
+  // Writes what the buffer holds; before anything else writes to the
+  // stream.
+  void flush() {
+    if (used_ > 0) std::fwrite(buffer_, 1, used_, out_);
+    used_ = 0;
+  }
+
+ private:
+  FILE* out_;
+  size_t used_ = 0;
+  char buffer_[256];
+};
+
+#endif
