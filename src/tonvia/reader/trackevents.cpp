@@ -92,7 +92,9 @@ struct RunStop {
 // status running (0 for none), each by its entry in route. Those without
 // CALL are passed over (a note-on with COUNT counted in counts by its
 // channel); the first with CALL is taken and ends the run. A function of
-// its own, so that the loop holds all it needs in registers.
+// its own, so that the loop holds all it needs in registers, and one for
+// each of Counting, so that a read that counts nothing does not test for it.
+template <bool Counting>
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
@@ -129,7 +131,7 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     p = next;
     running = status;
     if (entry & CALL) return {p, taken, left, running, 0, true};
-    if (entry & COUNT) counts[status & 0x0F] += next[-1] != 0;
+    if (Counting && (entry & COUNT)) counts[status & 0x0F] += next[-1] != 0;
   }
   return {p, taken, left, running, 0, false};
 }
@@ -231,8 +233,11 @@ int16_t MidiReader::readevents(int32_t end) {
       const int16_t startstatus = runningstatus_;
       const uint32_t running =
           startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
-      const RunStop stop = decoderun(window + (pos_ - windowstart), last, room, running, table,
-                                     step.limit(), noteons_);
+      const uint8_t* const from = window + (pos_ - windowstart);
+      const RunStop stop =
+          options_ & COUNTNOTES
+              ? decoderun<true>(from, last, room, running, table, step.limit(), noteons_)
+              : decoderun<false>(from, last, room, running, table, step.limit(), noteons_);
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
