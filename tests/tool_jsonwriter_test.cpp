@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,43 @@ TEST(JsonWriter, DecimalsAsTheirDoubles) {
       appenddouble(slow, static_cast<double>(v) / scale);
       ASSERT_EQ(fast, slow) << v << " / 10^" << digits;
     }
+  }
+}
+
+// Integers as printf writes them, over the ends of the range, every length
+// of digits and random values, alone and after a key or in a list.
+TEST(JsonWriter, IntegersAsPrintfWritesThem) {
+  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  int64_t power = 1;
+  for (int k = 0; k < 18; ++k) {
+    power *= 10;
+    for (int64_t v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  uint64_t x = 0x2545F4914F6CDD1DULL;
+  for (int n = 0; n < 20000; ++n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(static_cast<int64_t>(x) >> (n % 64));
+  }
+  for (int64_t v : values) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+    std::string alone, listed;
+    JsonWriter(alone).number(v);
+    ASSERT_EQ(alone, text);
+    JsonWriter out(listed);
+    out.beginobject();
+    out.key("a").number(v);
+    out.key("b").beginarray();
+    out.number(v);
+    out.number(v);
+    out.endarray();
+    out.endobject();
+    ASSERT_EQ(listed, std::string("{\"a\":") + text + ",\"b\":[" + text + "," + text + "]}");
   }
 }
 

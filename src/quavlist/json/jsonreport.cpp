@@ -283,6 +283,22 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   out.endarray();
 }
 
+// Room for the whole line, so that it does not grow by copies: more than
+// the object takes, from the lengths of what it lists (a track object with
+// a channel takes about 500 bytes, a program change 250, a tempo event 100,
+// a text its bytes up to 6 times over, escaped or in hexadecimal as well).
+// Room not written to costs no memory.
+size_t roomfor(const std::string& name, const FactsReader& facts) {
+  size_t room = 2048 + 8 * name.size();
+  room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
+  room += 256 * facts.programs_.size();
+  room += 768 * static_cast<size_t>(facts.ntrackinfos_);
+  for (const TextEvent& e : facts.texts_) room += 128 + 6 * e.text.size();
+  for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
+  for (const std::string& m : facts.warnings_) room += 8 + 6 * m.size();
+  return room;
+}
+
 // The fixed part of every object before what only a read file has.
 void nulls(JsonWriter& out, const char* const* keys) {
   for (; *keys; ++keys) out.key(*keys).null();
@@ -516,6 +532,7 @@ void unopenedline(std::string& line, const std::string& name, const std::string&
 bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
   const FactsReader facts(data, length);
   line.clear();
+  line.reserve(roomfor(name, facts));
   JsonWriter out(line);
   const Times times(facts);
   // A format 2 file is timed per sequence from the read alone.

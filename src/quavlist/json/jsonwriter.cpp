@@ -5,40 +5,95 @@
 #include <cstdlib>
 #include <cstring>
 
-void JsonWriter::separate() {
-  if (out_.empty()) return;
-  const char last = out_.back();
-  if (last != '{' && last != '[' && last != ':') out_ += ',';
+namespace {
+
+// The decimal digits of every number below 100, two by two.
+const char PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of value so that they end just before end;
+// returns where they begin (at most 20 digits).
+char* digitsbefore(char* end, uint64_t value) {
+  while (value >= 100) {
+    const uint64_t pair = value % 100;
+    value /= 100;
+    end -= 2;
+    std::memcpy(end, PAIRS + 2 * pair, 2);
+  }
+  if (value >= 10) {
+    end -= 2;
+    std::memcpy(end, PAIRS + 2 * value, 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  return end;
 }
+
+// The magnitude of value, also of INT64_MIN.
+uint64_t magnitude(int64_t value) {
+  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+}  // namespace
 
 void JsonWriter::open(char bracket) {
   separate();
   out_ += bracket;
 }
 
-JsonWriter& JsonWriter::key(const char* name) {
-  separate();
-  out_ += '"';
-  out_ += name;  // keys are the writer's own, plain ASCII
-  out_ += "\":";
-  return *this;
+void JsonWriter::keytext(const char* name, size_t length) {
+  char text[64];
+  if (length > sizeof text - 4) {
+    separate();
+    out_ += '"';
+    out_.append(name, length);
+    out_ += "\":";
+    return;
+  }
+  size_t n = 0;
+  if (needscomma()) text[n++] = ',';
+  text[n++] = '"';
+  std::memcpy(text + n, name, length);
+  n += length;
+  text[n++] = '"';
+  text[n++] = ':';
+  out_.append(text, n);
 }
 
-void JsonWriter::null() {
-  separate();
-  out_ += "null";
+void JsonWriter::value(const char* text, size_t length) {
+  if (needscomma()) {
+    char withcomma[8];
+    if (length < sizeof withcomma) {
+      withcomma[0] = ',';
+      std::memcpy(withcomma + 1, text, length);
+      out_.append(withcomma, length + 1);
+      return;
+    }
+    out_ += ',';
+  }
+  out_.append(text, length);
 }
+
+void JsonWriter::null() { value("null", 4); }
 
 void JsonWriter::boolean(bool value) {
-  separate();
-  out_ += value ? "true" : "false";
+  if (value) {
+    this->value("true", 4);
+  } else {
+    this->value("false", 5);
+  }
 }
 
 void JsonWriter::number(int64_t value) {
-  separate();
+  // ",-" and 19 digits at most.
   char text[24];
-  const int n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-  out_.append(text, static_cast<size_t>(n));
+  char* const end = text + sizeof text;
+  char* p = digitsbefore(end, magnitude(value));
+  if (value < 0) *--p = '-';
+  if (needscomma()) *--p = ',';
+  out_.append(p, static_cast<size_t>(end - p));
 }
 
 void JsonWriter::number(double value) {
@@ -55,38 +110,47 @@ void JsonWriter::decimal(int64_t units, int digits) {
   if (low == 0) low = 1;
   if (units < low || units >= 1000000000000000LL) {
     if (units == 0) {
-      separate();
-      out_ += "0.0";
+      value("0.0", 3);
       return;
     }
     number(static_cast<double>(units) / static_cast<double>(scale));
     return;
   }
-  separate();
-  char text[40];
+  // ",", 15 digits, the point and up to 9 zeros before the fraction's.
+  char text[32];
+  char* const end = text + sizeof text;
   const int64_t whole = units / scale;
   int64_t fraction = units % scale;
-  int n = std::snprintf(text, sizeof text, "%lld.", static_cast<long long>(whole));
+  char* p = end;
   if (fraction == 0) {
-    text[n++] = '0';
+    *--p = '0';
   } else {
+    // The fraction's digits without its trailing zeros, padded with zeros
+    // in front to its width.
     int width = digits;
     while (fraction % 10 == 0) {
       fraction /= 10;
       --width;
     }
-    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%0*lld", width,
-                       static_cast<long long>(fraction));
+    char* const stop = end - width;
+    p = digitsbefore(end, static_cast<uint64_t>(fraction));
+    while (p > stop) *--p = '0';
   }
-  out_.append(text, static_cast<size_t>(n));
+  *--p = '.';
+  p = digitsbefore(p, static_cast<uint64_t>(whole));
+  if (needscomma()) *--p = ',';
+  out_.append(p, static_cast<size_t>(end - p));
 }
 
 void JsonWriter::string(const char* text) { string(text, std::strlen(text)); }
 
 void JsonWriter::string(const char* text, size_t length) {
-  separate();
   static const char digits[] = "0123456789abcdef";
-  out_ += '"';
+  if (needscomma()) {
+    out_.append(",\"", 2);
+  } else {
+    out_ += '"';
+  }
   size_t plain = 0;  // start of the bytes not yet copied
   for (size_t k = 0; k < length; ++k) {
     const uint8_t c = static_cast<uint8_t>(text[k]);

@@ -1,11 +1,14 @@
 // A streaming JSON writer: appends to one string, kept and reused from file
 // to file, so that an object costs no allocation once the string has grown
-// to the longest line. Separators follow from what was written last.
+// to the longest line. Separators follow from what was written last. Each
+// key and each number, null or boolean is one append of its text with the
+// separator before it, its digits made here (no printf).
 #ifndef QUAVLIST_JSONWRITER_H
 #define QUAVLIST_JSONWRITER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class JsonWriter {
@@ -17,8 +20,12 @@ class JsonWriter {
   void endobject() { out_ += '}'; }
   void beginarray() { open('['); }
   void endarray() { out_ += ']'; }
-  // The key of the next value of an object.
-  JsonWriter& key(const char* name);
+  // The key of the next value of an object: plain ASCII that needs no
+  // escape (the writer's own keys).
+  JsonWriter& key(const char* name) {
+    keytext(name, std::strlen(name));
+    return *this;
+  }
 
   void null();
   void boolean(bool value);
@@ -35,8 +42,18 @@ class JsonWriter {
 
  private:
   // A comma unless the value opens its container or follows its key.
-  void separate();
+  bool needscomma() const {
+    if (out_.empty()) return false;
+    const char last = out_.back();
+    return last != '{' && last != '[' && last != ':';
+  }
+  void separate() {
+    if (needscomma()) out_ += ',';
+  }
   void open(char bracket);
+  void keytext(const char* name, size_t length);
+  // text with the separator before it, in one append.
+  void value(const char* text, size_t length);
   std::string& out_;
 };
 
