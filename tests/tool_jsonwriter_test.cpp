@@ -96,6 +96,7 @@ TEST(JsonWriter, IntegersAsPrintfWritesThem) {
     out.number(v);
     out.endarray();
     out.endobject();
+    out.flush();
     ASSERT_EQ(listed, std::string("{\"a\":") + text + ",\"b\":[" + text + "," + text + "]}");
   }
 }
@@ -116,6 +117,7 @@ TEST(JsonWriter, StringsAndStructure) {
   out.endarray();
   out.key("n").number(2.5);
   out.endobject();
+  out.flush();
   EXPECT_EQ(line,
             "{\"text\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9 \\u0000\","
             "\"list\":[-9007199254740993,true,null,{},[]],\"n\":2.5}");
@@ -123,6 +125,44 @@ TEST(JsonWriter, StringsAndStructure) {
   ASSERT_TRUE(back.is_object());
   EXPECT_EQ(back["text"].string(), std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f\xC3\xA9 \0", 18));
   EXPECT_EQ(back["list"][0].integer(), -9007199254740993);
+}
+
+// A line far longer than the blocks the writer adds at a time, after what
+// the string held, with strings longer than a block, doubles and a flush in
+// the middle: exactly the text built by hand.
+TEST(JsonWriter, LongLinesAcrossBlocks) {
+  std::string line = "[0";
+  std::string expected = "[0";
+  {
+    JsonWriter out(line);
+    for (int n = 0; n < 3000; ++n) {
+      if (n % 1000 == 999) {
+        out.flush();
+        ASSERT_EQ(line, expected);
+      }
+      out.beginobject();
+      out.key("n").number(int64_t{n});
+      expected += ",{\"n\":" + std::to_string(n);
+      if (n % 7 == 0) {
+        out.key("d").number(n + 0.5);
+        expected += ",\"d\":" + std::to_string(n) + ".5";
+      }
+      if (n % 500 == 0) {
+        const std::string text(5000 + n, n % 1000 == 0 ? '\n' : 'a');
+        out.key("s").string(text);
+        expected += ",\"s\":\"";
+        for (char c : text) expected += c == '\n' ? "\\n" : std::string(1, c);
+        expected += '"';
+      }
+      out.endobject();
+      expected += '}';
+    }
+    out.endarray();
+    expected += ']';
+  }
+  EXPECT_EQ(line.size(), expected.size());
+  EXPECT_EQ(line, expected);
+  EXPECT_TRUE(Json::parse(line).valid());
 }
 
 // The parser the tests rely on refuses what is not exactly one JSON value.

@@ -38,52 +38,30 @@ uint64_t magnitude(int64_t value) {
 
 }  // namespace
 
-void JsonWriter::open(char bracket) {
-  separate();
-  out_ += bracket;
+JsonWriter::JsonWriter(std::string& out) : out_(out) {
+  begin_ = &out_[0];
+  at_ = begin_ + out_.size();
+  end_ = at_;
 }
 
-void JsonWriter::keytext(const char* name, size_t length) {
-  char text[64];
-  if (length > sizeof text - 4) {
-    separate();
-    out_ += '"';
-    out_.append(name, length);
-    out_ += "\":";
-    return;
-  }
-  size_t n = 0;
-  if (needscomma()) text[n++] = ',';
-  text[n++] = '"';
-  std::memcpy(text + n, name, length);
-  n += length;
-  text[n++] = '"';
-  text[n++] = ':';
-  out_.append(text, n);
+void JsonWriter::flush() {
+  const size_t used = static_cast<size_t>(at_ - begin_);
+  out_.resize(used);
+  begin_ = &out_[0];
+  at_ = begin_ + used;
+  end_ = at_;
 }
 
-void JsonWriter::value(const char* text, size_t length) {
-  if (needscomma()) {
-    char withcomma[8];
-    if (length < sizeof withcomma) {
-      withcomma[0] = ',';
-      std::memcpy(withcomma + 1, text, length);
-      out_.append(withcomma, length + 1);
-      return;
-    }
-    out_ += ',';
-  }
-  out_.append(text, length);
-}
-
-void JsonWriter::null() { value("null", 4); }
-
-void JsonWriter::boolean(bool value) {
-  if (value) {
-    this->value("true", 4);
-  } else {
-    this->value("false", 5);
-  }
+void JsonWriter::grow(size_t n) {
+  // A block at a time, within the room the string has reserved as far as
+  // it goes: the bytes of the block are zeroed once, and the pages beyond
+  // the block are not touched before they are needed.
+  constexpr size_t BLOCK = 4096;
+  const size_t used = static_cast<size_t>(at_ - begin_);
+  out_.resize(used + (n > BLOCK ? n : BLOCK));
+  begin_ = &out_[0];
+  at_ = begin_ + used;
+  end_ = begin_ + out_.size();
 }
 
 void JsonWriter::number(int64_t value) {
@@ -92,13 +70,21 @@ void JsonWriter::number(int64_t value) {
   char* const end = text + sizeof text;
   char* p = digitsbefore(end, magnitude(value));
   if (value < 0) *--p = '-';
-  if (needscomma()) *--p = ',';
-  out_.append(p, static_cast<size_t>(end - p));
+  const size_t n = static_cast<size_t>(end - p);
+  char* to = room(n + 1);
+  if (needscomma()) *to++ = ',';
+  std::memcpy(to, p, n);
+  at_ = to + n;
 }
 
 void JsonWriter::number(double value) {
-  separate();
+  const bool comma = needscomma();
+  flush();
+  if (comma) out_ += ',';
   appenddouble(out_, value);
+  begin_ = &out_[0];
+  at_ = begin_ + out_.size();
+  end_ = at_;
 }
 
 void JsonWriter::decimal(int64_t units, int digits) {
@@ -138,41 +124,44 @@ void JsonWriter::decimal(int64_t units, int digits) {
   }
   *--p = '.';
   p = digitsbefore(p, static_cast<uint64_t>(whole));
-  if (needscomma()) *--p = ',';
-  out_.append(p, static_cast<size_t>(end - p));
+  value(p, static_cast<size_t>(end - p));
 }
 
 void JsonWriter::string(const char* text) { string(text, std::strlen(text)); }
 
 void JsonWriter::string(const char* text, size_t length) {
   static const char digits[] = "0123456789abcdef";
-  if (needscomma()) {
-    out_.append(",\"", 2);
-  } else {
-    out_ += '"';
-  }
+  // Each byte takes at most 6 (\u00XX), with the comma and the quotes.
+  char* p = room(6 * length + 3);
+  if (needscomma()) *p++ = ',';
+  *p++ = '"';
   size_t plain = 0;  // start of the bytes not yet copied
   for (size_t k = 0; k < length; ++k) {
     const uint8_t c = static_cast<uint8_t>(text[k]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.append(text + plain, k - plain);
+    std::memcpy(p, text + plain, k - plain);
+    p += k - plain;
     plain = k + 1;
+    *p++ = '\\';
     switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\b': *p++ = 'b'; break;
+      case '\f': *p++ = 'f'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
       default:
-        out_ += "\\u00";
-        out_ += digits[c >> 4];
-        out_ += digits[c & 0x0F];
+        std::memcpy(p, "u00", 3);
+        p[3] = digits[c >> 4];
+        p[4] = digits[c & 0x0F];
+        p += 5;
     }
   }
-  out_.append(text + plain, length - plain);
-  out_ += '"';
+  std::memcpy(p, text + plain, length - plain);
+  p += length - plain;
+  *p++ = '"';
+  at_ = p;
 }
 
 void appenddouble(std::string& out, double value) {
