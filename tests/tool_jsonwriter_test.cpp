@@ -51,7 +51,7 @@ TEST(JsonWriter, DecimalsAsTheirDoubles) {
     x ^= x << 17;
     values.push_back(static_cast<int64_t>(x >> (1 + n % 63)));
   }
-  for (int digits : {2, 3, 6}) {
+  for (int digits = 1; digits <= 9; ++digits) {
     double scale = 1;
     for (int k = 0; k < digits; ++k) scale *= 10;
     for (int64_t v : values) {

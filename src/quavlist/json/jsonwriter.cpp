@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tonvia/check.h"
+
 namespace {
 
 // The decimal digits of every number below 100, two by two.
@@ -30,6 +32,23 @@ char* digitsbefore(char* end, uint64_t value) {
   }
   return end;
 }
+
+// The number of decimal digits of value (1 for 0).
+int digitcount(uint64_t value) {
+  int n = 1;
+  for (;;) {
+    if (value < 10) return n;
+    if (value < 100) return n + 1;
+    if (value < 1000) return n + 2;
+    if (value < 10000) return n + 3;
+    value /= 10000;
+    n += 4;
+  }
+}
+
+// 10^k for k 0..9.
+const int64_t POWERS[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                            1000000000};
 
 // The magnitude of value, also of INT64_MIN.
 uint64_t magnitude(int64_t value) {
@@ -66,15 +85,13 @@ void JsonWriter::grow(size_t n) {
 
 void JsonWriter::number(int64_t value) {
   // ",-" and 19 digits at most.
-  char text[24];
-  char* const end = text + sizeof text;
-  char* p = digitsbefore(end, magnitude(value));
-  if (value < 0) *--p = '-';
-  const size_t n = static_cast<size_t>(end - p);
-  char* to = room(n + 1);
-  if (needscomma()) *to++ = ',';
-  std::memcpy(to, p, n);
-  at_ = to + n;
+  char* p = room(21);
+  if (needscomma()) *p++ = ',';
+  if (value < 0) *p++ = '-';
+  const uint64_t m = magnitude(value);
+  p += digitcount(m);
+  digitsbefore(p, m);
+  at_ = p;
 }
 
 void JsonWriter::number(double value) {
@@ -88,12 +105,11 @@ void JsonWriter::number(double value) {
 }
 
 void JsonWriter::decimal(int64_t units, int digits) {
-  int64_t scale = 1;
-  for (int k = 0; k < digits; ++k) scale *= 10;
+  TONVIA_CHECK_IN("QUAVLIST", digits >= 1 && digits <= 9);
+  const int64_t scale = POWERS[digits];
   // At most 15 significant digits and no exponent: then the shortest
   // digits of the quotient are its own decimal ones.
-  int64_t low = scale / 10000;  // 0.0001
-  if (low == 0) low = 1;
+  const int64_t low = digits > 4 ? POWERS[digits - 4] : 1;  // 0.0001
   if (units < low || units >= 1000000000000000LL) {
     if (units == 0) {
       value("0.0", 3);
@@ -102,14 +118,16 @@ void JsonWriter::decimal(int64_t units, int digits) {
     number(static_cast<double>(units) / static_cast<double>(scale));
     return;
   }
-  // ",", 15 digits, the point and up to 9 zeros before the fraction's.
-  char text[32];
-  char* const end = text + sizeof text;
-  const int64_t whole = units / scale;
-  int64_t fraction = units % scale;
-  char* p = end;
+  // ",", 15 digits, the point and 9 of the fraction at most.
+  char* p = room(26);
+  if (needscomma()) *p++ = ',';
+  const uint64_t whole = static_cast<uint64_t>(units / scale);
+  uint64_t fraction = static_cast<uint64_t>(units % scale);
+  p += digitcount(whole);
+  digitsbefore(p, whole);
+  *p++ = '.';
   if (fraction == 0) {
-    *--p = '0';
+    *p++ = '0';
   } else {
     // The fraction's digits without its trailing zeros, padded with zeros
     // in front to its width.
@@ -118,13 +136,12 @@ void JsonWriter::decimal(int64_t units, int digits) {
       fraction /= 10;
       --width;
     }
-    char* const stop = end - width;
-    p = digitsbefore(end, static_cast<uint64_t>(fraction));
-    while (p > stop) *--p = '0';
+    char* const end = p + width;
+    char* const start = digitsbefore(end, fraction);
+    while (p < start) *p++ = '0';
+    p = end;
   }
-  *--p = '.';
-  p = digitsbefore(p, static_cast<uint64_t>(whole));
-  value(p, static_cast<size_t>(end - p));
+  at_ = p;
 }
 
 void JsonWriter::string(const char* text) { string(text, std::strlen(text)); }
