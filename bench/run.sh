@@ -268,6 +268,20 @@ elif [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ]; then
   irb=$(irs "$baseline" "$work/dense4.mid")
   perevent=$(awk -v q="$irq" -v m="$irm" -v b="$irb" -v e="$events4" \
     'BEGIN { printf "quavlist %.1f (target 50), tight decoder %.1f, bare read %.1f", q / e, m / e, b / e }')
+  # --json of the pathological shapes against the dense file's, in
+  # instructions per MiB (one job, so that no thread start is counted).
+  echo "== --json instructions per MiB: the pathological shapes against dense4.mid (callgrind)"
+  jobsone=()
+  "$quavlist" --json --jobs 1 "$work/dense4.mid" >/dev/null 2>&1 && jobsone=(--jobs 1)
+  irjd=$(irs "$quavlist" --json "${jobsone[@]}" "$work/dense4.mid")
+  irjt=$(irs "$quavlist" --json "${jobsone[@]}" "$work/tracks16000.mid")
+  irjp=$(irs "$quavlist" --json "${jobsone[@]}" "$work/tempos100000.mid")
+  shapeirs=$(awk -v d="$irjd" -v t="$irjt" -v p="$irjp" \
+    -v md="$(stat -c %s "$work/dense4.mid")" -v mt="$(stat -c %s "$work/tracks16000.mid")" \
+    -v mp="$(stat -c %s "$work/tempos100000.mid")" 'BEGIN {
+      dm = d / (md / 1048576); tm = t / (mt / 1048576); pm = p / (mp / 1048576)
+      printf "dense %.1f M, 16000 tracks %.1f M (%.2f times), 100000 tempo changes %.1f M (%.2f times)",
+        dm / 1e6, tm / 1e6, tm / dm, pm / 1e6, pm / dm }')
 fi
 
 if [ "$micro" = 1 ]; then
@@ -321,6 +335,7 @@ shapesummary() {
 }
 shapesummary "16000 tracks" "$work/tracks16000.mid" 3
 shapesummary "100000 tempo changes, 8000 tracks" "$work/tempos100000.mid" 5
+[ -n "${shapeirs:-}" ] && echo "      --json instructions per MiB: $shapeirs (target 3)"
 echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqdense KiB dense; baseline $rssb40 KiB, $rssb400 KiB (target 4096)"
 # The collection: one job against the bare read (target 3) and the tight
 # decoder; N jobs against one job (target 0.6 N) and against xargs -P N
