@@ -193,15 +193,24 @@ void MidiMergeReader::heappop() {
 }
 
 void MidiMergeReader::heapreplacetop(uint64_t key) {
+  // Down to a leaf along the lesser children, then up to where key belongs:
+  // one comparison a level on the way down, and a key that belongs deep
+  // (the usual case, a track's next event coming after most others) costs
+  // few on the way up.
   const int32_t size = heapsize_;
   int32_t k = 0;
   for (;;) {
     int32_t child = 2 * k + 1;
     if (child >= size) break;
     if (child + 1 < size && heap_[child + 1] < heap_[child]) ++child;
-    if (key < heap_[child]) break;
     heap_[k] = heap_[child];
     k = child;
+  }
+  while (k > 0) {
+    const int32_t parent = (k - 1) / 2;
+    if (heap_[parent] < key) break;
+    heap_[k] = heap_[parent];
+    k = parent;
   }
   heap_[k] = key;
 }
