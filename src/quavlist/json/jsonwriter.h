@@ -75,7 +75,11 @@ class JsonWriter {
     *p++ = bracket;
     at_ = p;
   }
-  void close(char bracket) { *room(1) = bracket, ++at_; }
+  void close(char bracket) {
+    char* p = room(1);
+    *p++ = bracket;
+    at_ = p;
+  }
   void keytext(const char* name, size_t length) {
     char* p = room(length + 4);
     if (needscomma()) *p++ = ',';
