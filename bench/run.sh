@@ -274,11 +274,14 @@ elif [ "${TONVIA_BENCH_CALLGRIND:-1}" = 1 ]; then
   perevent=$(awk -v q="$irq" -v m="$irm" -v b="$irb" -v e="$events4" \
     'BEGIN { printf "quavlist %.1f (target 50), tight decoder %.1f, bare read %.1f", q / e, m / e, b / e }')
   # The shapes' instructions per MiB against the dense file's, for the
-  # report and the -verbose report: repeatable where the times are not.
+  # report, the -verbose report and --json (one job, so that no thread start
+  # is counted): repeatable where the times are not.
   echo "== instructions per MiB of the pathological shapes (callgrind)"
+  jobsone=()
+  "$quavlist" --json --jobs 1 "$work/dense4.mid" >/dev/null 2>&1 && jobsone=(--jobs 1)
   shapeirs=()
   for name in "${shapes[@]}"; do
-    shapeirs+=("$(irs "$quavlist" "$work/$name.mid") $(irs "$quavlist" -verbose "$work/$name.mid")")
+    shapeirs+=("$(irs "$quavlist" "$work/$name.mid") $(irs "$quavlist" -verbose "$work/$name.mid") $(irs "$quavlist" --json "${jobsone[@]}" "$work/$name.mid")")
   done
 fi
 
@@ -322,7 +325,7 @@ jsonsummary "2000 small files" "$csv/jsonsmall.csv" "$csv/jsonloop.csv"
 [ "$havecorpus" = 1 ] && jsonsummary "corpus" "$csv/jsoncorpus.csv" "$csv/jsoncorpusloop.csv"
 # One line per shape and way of reading: ms/MiB of the report, the -verbose
 # report and --json, each against the dense file's read the same way; and
-# the instructions per MiB of the two reports where callgrind counted them.
+# the instructions per MiB of each where callgrind counted them.
 shapesummary() {
   local what=$1 index=$2 file m md column way t d
   file=$work/${shapes[$index]}.mid
@@ -339,8 +342,8 @@ shapesummary() {
     local own dense
     read -r -a own <<<"${shapeirs[$index]}"
     read -r -a dense <<<"${shapeirs[0]}"
-    for column in 0 1; do
-      case $column in 0) way="report  " ;; 1) way="-verbose" ;; esac
+    for column in 0 1 2; do
+      case $column in 0) way="report  " ;; 1) way="-verbose" ;; 2) way="--json  " ;; esac
       echo "      $way $(awk -v i="${own[$column]}" -v m="$m" -v d="${dense[$column]}" -v n="$md" 'BEGIN { printf "%.1f M instructions/MiB, dense %.1f: %.2f times", i / m / 1e6, d / n / 1e6, (i / m) / (d / n) }')"
     done
   fi

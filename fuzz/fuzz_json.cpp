@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string line;
   JsonWriter out(line);
   fileobject(out, "fuzz.mid", facts, merged);
+  out.flush();
   FUZZ_CHECK(isutf8(line));
   const testing_tonvia::Json parsed = testing_tonvia::Json::parse(line);
   FUZZ_CHECK(parsed.is_object());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ TEST(JsonWriter, DecimalsAsTheirDoubles) {
     x ^= x << 17;
     values.push_back(static_cast<int64_t>(x >> (1 + n % 63)));
   }
-  for (int digits : {2, 3, 6}) {
+  for (int digits = 1; digits <= 9; ++digits) {
     double scale = 1;
     for (int k = 0; k < digits; ++k) scale *= 10;
     for (int64_t v : values) {
@@ -59,6 +60,44 @@ TEST(JsonWriter, DecimalsAsTheirDoubles) {
       appenddouble(slow, static_cast<double>(v) / scale);
       ASSERT_EQ(fast, slow) << v << " / 10^" << digits;
     }
+  }
+}
+
+// Integers as printf writes them, over the ends of the range, every length
+// of digits and random values, alone and after a key or in a list.
+TEST(JsonWriter, IntegersAsPrintfWritesThem) {
+  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, 100, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  int64_t power = 1;
+  for (int k = 0; k < 18; ++k) {
+    power *= 10;
+    for (int64_t v : {power - 1, power, power + 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  uint64_t x = 0x2545F4914F6CDD1DULL;
+  for (int n = 0; n < 20000; ++n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    values.push_back(static_cast<int64_t>(x) >> (n % 64));
+  }
+  for (int64_t v : values) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+    std::string alone, listed;
+    JsonWriter(alone).number(v);
+    ASSERT_EQ(alone, text);
+    JsonWriter out(listed);
+    out.beginobject();
+    out.key("a").number(v);
+    out.key("b").beginarray();
+    out.number(v);
+    out.number(v);
+    out.endarray();
+    out.endobject();
+    out.flush();
+    ASSERT_EQ(listed, std::string("{\"a\":") + text + ",\"b\":[" + text + "," + text + "]}");
   }
 }
 
@@ -78,6 +117,7 @@ TEST(JsonWriter, StringsAndStructure) {
   out.endarray();
   out.key("n").number(2.5);
   out.endobject();
+  out.flush();
   EXPECT_EQ(line,
             "{\"text\":\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\xC3\xA9 \\u0000\","
             "\"list\":[-9007199254740993,true,null,{},[]],\"n\":2.5}");
@@ -85,6 +125,44 @@ TEST(JsonWriter, StringsAndStructure) {
   ASSERT_TRUE(back.is_object());
   EXPECT_EQ(back["text"].string(), std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f\xC3\xA9 \0", 18));
   EXPECT_EQ(back["list"][0].integer(), -9007199254740993);
+}
+
+// A line far longer than the blocks the writer adds at a time, after what
+// the string held, with strings longer than a block, doubles and a flush in
+// the middle: exactly the text built by hand.
+TEST(JsonWriter, LongLinesAcrossBlocks) {
+  std::string line = "[0";
+  std::string expected = "[0";
+  {
+    JsonWriter out(line);
+    for (int n = 0; n < 3000; ++n) {
+      if (n % 1000 == 999) {
+        out.flush();
+        ASSERT_EQ(line, expected);
+      }
+      out.beginobject();
+      out.key("n").number(int64_t{n});
+      expected += ",{\"n\":" + std::to_string(n);
+      if (n % 7 == 0) {
+        out.key("d").number(n + 0.5);
+        expected += ",\"d\":" + std::to_string(n) + ".5";
+      }
+      if (n % 500 == 0) {
+        const std::string text(5000 + n, n % 1000 == 0 ? '\n' : 'a');
+        out.key("s").string(text);
+        expected += ",\"s\":\"";
+        for (char c : text) expected += c == '\n' ? "\\n" : std::string(1, c);
+        expected += '"';
+      }
+      out.endobject();
+      expected += '}';
+    }
+    out.endarray();
+    expected += ']';
+  }
+  EXPECT_EQ(line.size(), expected.size());
+  EXPECT_EQ(line, expected);
+  EXPECT_TRUE(Json::parse(line).valid());
 }
 
 // The parser the tests rely on refuses what is not exactly one JSON value.

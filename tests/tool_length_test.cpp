@@ -1,8 +1,9 @@
 // The length of a file in time (time and tick of the last event) from the
-// analyser's own pass against the merged reader's: wherever the pass gives
-// it, it must be exactly the merged reader's answer, over crafted edge cases
-// and over every corpus file; the files whose tempo the two would follow
-// differently are left to the merged reader.
+// analyser's own pass and the tempo events of all its tracks against the
+// merged reader's: wherever the pass gives it, it must be exactly the merged
+// reader's answer, over crafted edge cases, random files and every corpus
+// file; the files that the analyser could not read whole, or whose ticks
+// wrapped, are left to the merged reader.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,7 +75,25 @@ std::vector<Case> cases() {
       {"format 1, a tempo event in a later track",
        cat({mthd(1, 2, 96), tempotrack(),
             mtrk(cat({at(200, TEMPO600), at(900, NOTE), at(0, END)}))}),
-       false, 0},
+       true, 1100},
+      {"format 1, tempo events of three tracks, some at one tick",
+       cat({mthd(1, 3, 96), tempotrack(), mtrk(cat({at(96, TEMPO250), at(0, TEMPO600), at(0, END)})),
+            mtrk(cat({at(96, TEMPO250), at(384, TEMPO600), at(500, NOTE), at(0, END)}))}),
+       true, 980},
+      {"format 1, tempo events of 0 and of the slowest tempo in a later track",
+       cat({mthd(1, 2, 480), tempotrack(),
+            mtrk(cat({at(100, "FF 51 03 00 00 00"), at(100, NOTE), at(7, "FF 51 03 FF FF FF"),
+                      at(1000, NOTE), at(0, END)}))}),
+       true, 1207},
+      {"format 1, tempo events of another length than 3 bytes",
+       cat({mthd(1, 2, 96), tempotrack(),
+            mtrk(cat({at(10, "FF 51 04 07 A1 20 00"), at(50, "FF 51 02 0F 42"), at(70, NOTE),
+                      at(0, END)}))}),
+       true, 480},
+      {"format 1, a large pause after a later track's tempo event",
+       cat({mthd(1, 2, 96), tempotrack(),
+            mtrk(cat({at(3, TEMPO600), at(0x0FFFFFFF, NOTE), at(0, END)}))}),
+       true, 0x0FFFFFFF + 3},
       {"format 0, one track with tempo changes",
        cat({mthd(0, 1, 96),
             mtrk(cat({at(0, TEMPO250), at(96, TEMPO600), at(77, NOTE), at(0, END)}))}),
@@ -82,10 +101,14 @@ std::vector<Case> cases() {
       {"format 0, two tracks without tempo events",
        cat({mthd(0, 2, 96), notes(5, 300), notes(1, 400)}), true, 400},
       {"format 0, two tracks, tempo changes in the first",
-       cat({mthd(0, 2, 96), tempotrack(), notes(1, 400)}), false, 0},
+       cat({mthd(0, 2, 96), tempotrack(), notes(1, 400)}), true, 480},
+      {"format 0, two tracks with tempo changes",
+       cat({mthd(0, 2, 96), tempotrack(),
+            mtrk(cat({at(50, TEMPO600), at(46, TEMPO250), at(1000, NOTE), at(0, END)}))}),
+       true, 1096},
       {"format 2, one track with tempo changes", cat({mthd(2, 1, 96), tempotrack()}), true, 480},
       {"format 2, two tracks, tempo changes in the first",
-       cat({mthd(2, 2, 96), tempotrack(), notes(1, 900)}), false, 0},
+       cat({mthd(2, 2, 96), tempotrack(), notes(1, 900)}), true, 900},
       {"events after the end of track count",
        cat({mthd(1, 2, 96), tempotrack(),
             mtrk(cat({at(10, NOTE), at(0, END), at(1500, "80 3C 40"), at(20, END)}))}),
@@ -100,6 +123,10 @@ std::vector<Case> cases() {
        cat({mthd(1, 2, 0xE728), tempotrack(),
             mtrk(cat({at(5, TEMPO600), at(995, NOTE), at(0, END)}))}),
        true, 1000},
+      {"SMPTE division of 29 frames (drop frame)",
+       cat({mthd(1, 2, 0xE350), tempotrack(),
+            mtrk(cat({at(5, TEMPO600), at(12345, NOTE), at(0, END)}))}),
+       true, 12350},
       {"division 0", cat({mthd(1, 2, 0), tempotrack(), notes(1, 600)}), true, 600},
       {"no track", mthd(1, 0, 96), true, 0},
       {"empty track chunks", cat({mthd(1, 2, 96), mtrk({}), mtrk({})}), true, 0},
@@ -107,6 +134,13 @@ std::vector<Case> cases() {
       {"cut short in a later track",
        cat({mthd(1, 2, 96), tempotrack(), hex("'MTrk' 00 00 00 20  00 90 3C 40  60 80 3C")}), false,
        0},
+      {"cut short after a later track's tempo event",
+       cat({mthd(1, 2, 96), tempotrack(),
+            hex("'MTrk' 00 00 00 20  00 FF 51 03 09 27 C0  60 90 3C")}),
+       false, 0},
+      {"an error in a later track after its tempo event",
+       cat({mthd(1, 2, 96), tempotrack(), mtrk(cat({at(10, TEMPO600), at(5, "F4 00"), at(0, END)}))}),
+       false, 0},
   };
 }
 
@@ -150,6 +184,76 @@ TEST(FileLength, LaterTracksAreTimedByTheFirstTracksChanges) {
   EXPECT_EQ(tracked.ms, 52227);
 }
 
+// Tempo events of two tracks at one tick: the later track's is delivered
+// last and holds. 96 ticks at the default 500000 us per quarter note of 96
+// ticks, then 400 at 250000: 500 + 1041.67 ms (at 600000 it would be 3000).
+TEST(FileLength, AtOneTickTheLaterTracksTempoHolds) {
+  const Bytes file = cat({mthd(1, 2, 96), mtrk(cat({at(96, TEMPO600), at(0, END)})),
+                          mtrk(cat({at(96, TEMPO250), at(400, NOTE), at(0, END)}))});
+  const int32_t size = static_cast<int32_t>(file.size());
+  const FactsReader facts(file.data(), size);
+  FileLength tracked;
+  ASSERT_TRUE(trackedlength(facts, tracked));
+  EXPECT_EQ(tracked.ticks, 496u);
+  EXPECT_EQ(tracked.ms, 1542);
+  EXPECT_EQ(mergedlength(file.data(), size).ms, 1542);
+}
+
+// Random files of several tracks with tempo events anywhere (many at one
+// tick, in several tracks, of any value), at divisions of every kind, with
+// short and long delta times: wherever the analyser's pass gives the length
+// it is the merged reader's, and every such file that reads without a fault
+// is one where it does.
+TEST(FileLength, RandomFilesGiveTheMergedReadersAnswer) {
+  uint64_t x = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&x](uint32_t below) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<uint32_t>(x % below);
+  };
+  const uint16_t divisions[] = {1, 7, 96, 480, 960, 32767, 0, 0xE728, 0xE350, 0xE250};
+  int tracked = 0;
+  for (int n = 0; n < 400; ++n) {
+    SCOPED_TRACE(n);
+    const uint16_t format = static_cast<uint16_t>(next(3));
+    const uint16_t count = static_cast<uint16_t>(1 + next(format == 0 ? 2 : 6));
+    Bytes file = mthd(format, count, divisions[next(10)]);
+    for (uint16_t t = 0; t < count; ++t) {
+      Bytes events;
+      const uint32_t length = next(30);
+      for (uint32_t e = 0; e < length; ++e) {
+        const uint32_t kind = next(10);
+        // Mostly short steps and ties, now and then a long pause.
+        const uint32_t delta = kind == 0 ? next(0x0FFFFFFF) : next(4) == 0 ? 0 : next(200);
+        if (kind < 5) {
+          const uint32_t tempo = next(8) == 0 ? next(0x1000000) : 200000 + next(800000);
+          events = cat({events, var(delta), hex("FF 51 03"),
+                        Bytes{static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
+                              static_cast<uint8_t>(tempo)}});
+        } else {
+          events = cat({events, at(delta, NOTE)});
+        }
+      }
+      file = cat({file, mtrk(cat({events, at(next(50), END)}))});
+    }
+    const int32_t size = static_cast<int32_t>(file.size());
+    const FactsReader facts(file.data(), size);
+    FileLength length;
+    const bool taken = trackedlength(facts, length);
+    if (facts.complete() && !facts.tickswrapped_) {
+      EXPECT_TRUE(taken);
+    }
+    if (!taken) continue;
+    ++tracked;
+    const FileLength merged = mergedlength(file.data(), size);
+    EXPECT_EQ(length.timed, merged.timed);
+    EXPECT_EQ(length.ticks, merged.ticks);
+    EXPECT_EQ(length.ms, merged.ms);
+  }
+  EXPECT_GT(tracked, 300);
+}
+
 // Times past 2^32 ms (49.7 days) are exact: two deltas of 2^28 - 1 ticks
 // at one second per quarter note of 96 ticks last 5592405312.5 ms, the
 // rounded 5592405313 ms, in one track or spread over two.
@@ -161,10 +265,15 @@ TEST(FileLength, TimesPastTwoToTheThirtySecondMilliseconds) {
            mtrk(cat({at(0, SECOND), pause, hex(NOTE), pause, hex("80 3C 40"), at(0, END)}))}),
       cat({mthd(1, 2, 96), mtrk(cat({at(0, SECOND), at(0, END)})),
            mtrk(cat({pause, hex(NOTE), pause, hex("80 3C 40"), at(0, END)}))}),
+      cat({mthd(1, 2, 96), mtrk(cat({at(0, END)})),
+           mtrk(cat({at(0, SECOND), pause, hex(NOTE), pause, hex("80 3C 40"), at(0, END)}))}),
   };
   for (const Bytes& file : files) {
     const int32_t size = static_cast<int32_t>(file.size());
     const FactsReader facts(file.data(), size);
+    FileLength tracked;
+    EXPECT_TRUE(trackedlength(facts, tracked));
+    EXPECT_EQ(tracked.ms, INT64_C(5592405313));
     const FileLength length = filelength(facts, file.data(), size);
     EXPECT_TRUE(length.timed);
     EXPECT_EQ(length.ticks, 2u * 0x0FFFFFFF);

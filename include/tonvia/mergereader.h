@@ -44,12 +44,19 @@ class MidiMergeReader : public MidiReader {
   bool allocatetables();
   // The heap of the tracks with events left, the one whose next event comes
   // first on top (ties to the lowest number): each event costs a log of the
-  // track count, not a look at every track.
-  bool heapbefore(uint16_t a, uint16_t b) const {
-    return tracktime_[a] < tracktime_[b] || (tracktime_[a] == tracktime_[b] && a < b);
+  // track count, not a look at every track. An entry is its track's key,
+  // the time of its next event above the track's index, so that entries
+  // compare as integers, without a look into the tables.
+  static uint64_t heapkey(uint32_t time, uint16_t track) {
+    return static_cast<uint64_t>(time) << 16 | track;
   }
-  void heappush(uint16_t track);
-  uint16_t heappop();
+  static uint32_t keytime(uint64_t key) { return static_cast<uint32_t>(key >> 16); }
+  static uint16_t keytrack(uint64_t key) { return static_cast<uint16_t>(key); }
+  void heappush(uint64_t key);
+  void heappop();
+  // Replaces the top by key and moves it down to its place: a track that
+  // stays on the heap costs one pass down instead of a pop and a push.
+  void heapreplacetop(uint64_t key);
 
  protected:
   int32_t* trackpos_;       // per track: next event's status byte
@@ -61,7 +68,7 @@ class MidiMergeReader : public MidiReader {
   uint32_t longestlength_;  // its chunk length
 
  private:
-  uint16_t* heap_;       // track indices, ordered by heapbefore()
+  uint64_t* heap_;       // keys of the tracks, a binary heap, least on top
   uint16_t* deferred_;   // tracks whose ticks wrapped, back on the heap after the round
   uint16_t heapsize_;    // entries of heap_ (at most 65535)
   uint8_t firstpauses_;  // first delta times still to be judged as large pauses

@@ -69,7 +69,7 @@ bool MidiMergeReader::allocatetables() {
   tracktime_ = allocatetable<uint32_t>(count);
   trackdone_ = allocatetable<uint8_t>(count);
   trackstatus_ = allocatetable<int16_t>(count);
-  heap_ = allocatetable<uint16_t>(count);
+  heap_ = allocatetable<uint64_t>(count);
   deferred_ = allocatetable<uint16_t>(count);
   heapsize_ = 0;
   if (trackpos_ && trackends_ && tracktime_ && trackdone_ && trackstatus_ && heap_ && deferred_) {
@@ -171,49 +171,60 @@ int16_t MidiMergeReader::index() {
   percent_ = 0;
   ticks_ = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!trackdone_[i]) heappush(static_cast<uint16_t>(i));
+    if (!trackdone_[i]) heappush(heapkey(tracktime_[i], static_cast<uint16_t>(i)));
   }
   return 1;
 }
 
-void MidiMergeReader::heappush(uint16_t track) {
+void MidiMergeReader::heappush(uint64_t key) {
   int32_t k = heapsize_++;
   while (k > 0) {
     const int32_t parent = (k - 1) / 2;
-    if (!heapbefore(track, heap_[parent])) break;
+    if (heap_[parent] < key) break;
     heap_[k] = heap_[parent];
     k = parent;
   }
-  heap_[k] = track;
+  heap_[k] = key;
 }
 
-uint16_t MidiMergeReader::heappop() {
-  const uint16_t top = heap_[0];
-  const uint16_t last = heap_[--heapsize_];
+void MidiMergeReader::heappop() {
+  const uint64_t last = heap_[--heapsize_];
+  if (heapsize_ > 0) heapreplacetop(last);
+}
+
+void MidiMergeReader::heapreplacetop(uint64_t key) {
+  // Down to a leaf along the lesser children, then up to where key belongs:
+  // one comparison a level on the way down, and a key that belongs deep
+  // (the usual case, a track's next event coming after most others) costs
+  // few on the way up.
   const int32_t size = heapsize_;
   int32_t k = 0;
   for (;;) {
     int32_t child = 2 * k + 1;
     if (child >= size) break;
-    if (child + 1 < size && heapbefore(heap_[child + 1], heap_[child])) ++child;
-    if (!heapbefore(heap_[child], last)) break;
+    if (child + 1 < size && heap_[child + 1] < heap_[child]) ++child;
     heap_[k] = heap_[child];
     k = child;
   }
-  if (size > 0) heap_[k] = last;
-  return top;
+  while (k > 0) {
+    const int32_t parent = (k - 1) / 2;
+    if (heap_[parent] < key) break;
+    heap_[k] = heap_[parent];
+    k = parent;
+  }
+  heap_[k] = key;
 }
 
 int16_t MidiMergeReader::nextevent() {
   // The track whose next event comes first; ties go to the lowest number.
   // Tracks a class has marked as done leave the heap as they reach its top.
-  while (heapsize_ > 0 && trackdone_[heap_[0]]) heappop();
+  while (heapsize_ > 0 && trackdone_[keytrack(heap_[0])]) heappop();
   if (heapsize_ == 0) {
     track_ = 0;
     return 0;
   }
-  const uint32_t best = tracktime_[heap_[0]];
-  track_ = static_cast<int16_t>(static_cast<uint16_t>(heap_[0] + 1));
+  const uint32_t best = keytime(heap_[0]);
+  track_ = static_cast<int16_t>(static_cast<uint16_t>(keytrack(heap_[0]) + 1));
   const uint32_t last = static_cast<uint32_t>(ticks_);
 
   // Large pauses are judged per track, on the delta times of the file: a
@@ -238,11 +249,13 @@ int16_t MidiMergeReader::nextevent() {
   steptime(delta, timems_, timeremainder_);
 
   // Every track whose next event is at best, in the order of their numbers,
-  // each with all its events at best; a track goes back on the heap at the
-  // time of its next event, after the round where its ticks wrapped.
+  // each with all its events at best; a track stays on the heap with the
+  // time of its next event, or goes back on it after the round where its
+  // ticks wrapped. The track's entry stays on top while its events are
+  // delivered: no other entry changes meanwhile.
   uint32_t deferred = 0;
-  while (heapsize_ > 0 && tracktime_[heap_[0]] == best) {
-    const uint16_t i = heappop();
+  while (heapsize_ > 0 && keytime(heap_[0]) == best) {
+    const uint16_t i = keytrack(heap_[0]);
     while (!trackdone_[i] && tracktime_[i] == best) {
       if (i == static_cast<uint16_t>(longest_) && longestlength_ > 0) {
         // Offset of the event in the longest chunk, as a rising percentage;
@@ -264,6 +277,8 @@ int16_t MidiMergeReader::nextevent() {
 
       // As in the track-by-track loop, a failed input read ends the read.
       if (readevent(trackends_[i]) <= 0 || abort_) {
+        // The track leaves the heap, as do the deferred ones.
+        heappop();
         abort_ = 1;
         return 0;
       }
@@ -278,14 +293,16 @@ int16_t MidiMergeReader::nextevent() {
       if (largedelta(next)) largepause(static_cast<int32_t>(next));
       trackpos_[i] = pos_;
     }
-    if (trackdone_[i]) continue;
-    if (tracktime_[i] > best) {
-      heappush(i);
+    if (trackdone_[i]) {
+      heappop();
+    } else if (tracktime_[i] > best) {
+      heapreplacetop(heapkey(tracktime_[i], i));
     } else {
+      heappop();
       deferred_[deferred++] = i;
     }
   }
-  for (uint32_t k = 0; k < deferred; ++k) heappush(deferred_[k]);
+  for (uint32_t k = 0; k < deferred; ++k) heappush(heapkey(tracktime_[deferred_[k]], deferred_[k]));
   return 1;
 }
 

@@ -1,5 +1,8 @@
 #include "json/filelength.h"
 
+#include <utility>
+#include <vector>
+
 #include "json/durationreader.h"
 #include "json/roundedms.h"
 
@@ -12,41 +15,58 @@ FileLength mergedlength(const uint8_t* data, int32_t length) {
   return out;
 }
 
-bool trackedlength(const FactsReader& facts, FileLength& length) {
+Timeline mergedtimeline(const FactsReader& facts) {
+  // The analyser lists the tempo events track by track, each track's in
+  // rising ticks; the map's stable sort by tick then puts those of one tick
+  // in the order of their tracks, as the merged reader delivers them.
+  std::vector<Timeline::Change> changes;
+  changes.reserve(facts.tempos_.size());
+  for (const TempoEvent& e : facts.tempos_) {
+    changes.push_back(Timeline::Change{e.tick, e.usperquarter});
+  }
+  return Timeline(facts.unitsperbeat(), std::move(changes));
+}
+
+bool trackedlength(const FactsReader& facts, const Timeline& merged, FileLength& length) {
   // Both readers then take the same events from every track: the merged
   // reader indexes the chunks where the analyser found them and decodes
   // each event as the analyser did. The last event it delivers is the one
-  // of the highest tick (the ticks of no track wrapped), whose time is the
-  // same in every track that reaches that tick.
+  // of the highest tick (the ticks of no track wrapped). Its time: the
+  // merged reader advances by each step between two ticks at the tempo of
+  // the last tempo event delivered before, exactly (whole milliseconds and
+  // a remainder, 64 bits wide), and the tempo events of one tick come in
+  // the order of their tracks; the merged map gives that time exactly.
   if (!facts.headerseen_ || facts.aborted() || !facts.errors_.empty()) return false;
   if (facts.ntracksdeclared_ < 0 || facts.tracksended_ != facts.ntracksdeclared_) return false;
   if (facts.tickswrapped_) return false;
   const int16_t division = facts.unitsperbeat();
-  if (division > 0) {
-    // The analyser's time is 32 bits wide: it holds where even the slowest
-    // tempo (2^24 - 1 microseconds per quarter note) keeps the last tick
-    // below 2^32 ms; beyond, the merged reader's 64-bit time counts.
-    const uint64_t slowest = static_cast<uint64_t>(facts.lastticks_) * 0xFFFFFF / 1000 / division;
-    if (slowest >> 32) return false;
-    // The merged reader times all tracks by every tempo event in time order.
-    // The analyser times a single track by its own events, the later tracks
-    // of a format 1 file by the first track's tempo map, and without any
-    // tempo event every track at the default: the same times. Other tempo
-    // events (in a later track, in a format 0 or 2 file of several tracks)
-    // time the tracks differently.
-    const bool onemap = facts.latertempos_ == 0 &&
-                        (facts.format() == 1 || facts.ntracksdeclared_ <= 1 || facts.ntempos_ == 0);
-    if (!onemap) return false;
-  }
   length.timed = true;
   length.ticks = facts.lastticks_;
-  length.ms = roundedms(division, facts.lastticks_, static_cast<uint32_t>(facts.lastms_),
-                        facts.lastremainder_, facts.timedivisor());
+  if (division > 0) {
+    // Rounded to the nearest millisecond, a half upwards, as roundedms()
+    // rounds the merged reader's remainder.
+    int64_t us, fraction;
+    merged.exact(facts.lastticks_, us, fraction);
+    const int64_t part = us % 1000 * division + fraction;  // [1/division us] past the ms
+    length.ms = us / 1000 + (part >= 500 * int64_t{division} ? 1 : 0);
+  } else {
+    // The time follows from the ticks alone, or there is none.
+    length.ms = roundedms(division, facts.lastticks_, 0, 0, 0);
+  }
   return true;
 }
 
-FileLength filelength(const FactsReader& facts, const uint8_t* data, int32_t length) {
+bool trackedlength(const FactsReader& facts, FileLength& length) {
+  return trackedlength(facts, mergedtimeline(facts), length);
+}
+
+FileLength filelength(const FactsReader& facts, const Timeline& merged, const uint8_t* data,
+                      int32_t length) {
   FileLength out;
-  if (trackedlength(facts, out)) return out;
+  if (trackedlength(facts, merged, out)) return out;
   return mergedlength(data, length);
+}
+
+FileLength filelength(const FactsReader& facts, const uint8_t* data, int32_t length) {
+  return filelength(facts, mergedtimeline(facts), data, length);
 }

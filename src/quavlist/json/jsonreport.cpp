@@ -99,11 +99,15 @@ const char* const TEXTTYPES[10] = {nullptr,           "text",       "copyright",
 class Times {
  public:
   explicit Times(const FactsReader& facts) : sequences_(facts.format() == 2 && facts.headerseen_) {
+    if (!sequences_) {
+      lines_.push_back(mergedtimeline(facts));
+      return;
+    }
     const int16_t division = facts.unitsperbeat();
-    const size_t count = sequences_ ? facts.trackfacts_.size() : 1;
+    const size_t count = facts.trackfacts_.size();
     std::vector<std::vector<Timeline::Change>> changes(count);
     for (const TempoEvent& e : facts.tempos_) {
-      const size_t k = sequences_ ? static_cast<size_t>(e.track - 1) : 0;
+      const size_t k = static_cast<size_t>(e.track - 1);
       if (k < count) changes[k].push_back(Timeline::Change{e.tick, e.usperquarter});
     }
     lines_.reserve(count);
@@ -111,6 +115,8 @@ class Times {
       lines_.emplace_back(division, std::move(list));
   }
   bool sequences() const { return sequences_; }
+  // The one map of formats 0 and 1 (the merged reader's order).
+  const Timeline& merged() const { return lines_.front(); }
   // Microseconds of tick in track's sequence, -1 when it has no time.
   int64_t us(int32_t track, uint64_t tick) const {
     const size_t k = sequences_ ? static_cast<size_t>(track - 1) : 0;
@@ -277,6 +283,22 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   out.endarray();
 }
 
+// Room for the whole line, so that it does not grow by copies: more than
+// the object takes, from the lengths of what it lists (a track object with
+// a channel takes about 500 bytes, a program change 250, a tempo event 100,
+// a text its bytes up to 6 times over, escaped or in hexadecimal as well).
+// Room not written to costs no memory.
+size_t roomfor(const std::string& name, const FactsReader& facts) {
+  size_t room = 2048 + 8 * name.size();
+  room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
+  room += 256 * facts.programs_.size();
+  room += 768 * static_cast<size_t>(facts.ntrackinfos_);
+  for (const TextEvent& e : facts.texts_) room += 128 + 6 * e.text.size();
+  for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
+  for (const std::string& m : facts.warnings_) room += 8 + 6 * m.size();
+  return room;
+}
+
 // The fixed part of every object before what only a read file has.
 void nulls(JsonWriter& out, const char* const* keys) {
   for (; *keys; ++keys) out.key(*keys).null();
@@ -345,9 +367,10 @@ void unopenedfile(JsonWriter& out, const std::string& name, const std::string& r
   out.endobject();
 }
 
-void fileobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
-                const FileLength& length) {
-  const Times times(facts);
+namespace {
+
+void writeobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
+                 const Times& times, const FileLength& length) {
   out.beginobject();
   out.key("schema").number(int64_t{2});
   writetext(out, "file", name);
@@ -487,6 +510,13 @@ void fileobject(JsonWriter& out, const std::string& name, const FactsReader& fac
   out.endobject();
 }
 
+}  // namespace
+
+void fileobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
+                const FileLength& length) {
+  writeobject(out, name, facts, Times(facts), length);
+}
+
 void unopenedline(std::string& line, const std::string& name, int errorcode) {
   line.clear();
   JsonWriter out(line);
@@ -502,10 +532,12 @@ void unopenedline(std::string& line, const std::string& name, const std::string&
 bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
   const FactsReader facts(data, length);
   line.clear();
+  line.reserve(roomfor(name, facts));
   JsonWriter out(line);
+  const Times times(facts);
   // A format 2 file is timed per sequence from the read alone.
   const FileLength timed =
-      facts.headerseen_ && facts.format() == 2 ? FileLength() : filelength(facts, data, length);
-  fileobject(out, name, facts, timed);
+      times.sequences() ? FileLength() : filelength(facts, times.merged(), data, length);
+  writeobject(out, name, facts, times, timed);
   return facts.errors_.empty();
 }

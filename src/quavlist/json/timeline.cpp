@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "tonvia/check.h"
+
 namespace {
 
 constexpr int64_t MAXUS = INT64_MAX;
@@ -29,7 +31,7 @@ void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
 }  // namespace
 
 Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
-    : unitsperbeat_(unitsperbeat), timed_(false), changes_(std::move(changes)) {
+    : unitsperbeat_(unitsperbeat), timed_(false), changes_(std::move(changes)), hint_(0) {
   if (unitsperbeat_ > 0) {
     timed_ = true;
   } else if (unitsperbeat_ < 0) {
@@ -38,8 +40,11 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
     timed_ = fps > 0 && perframe > 0;
   }
   if (unitsperbeat_ <= 0) return;
-  std::stable_sort(changes_.begin(), changes_.end(),
-                   [](const Change& a, const Change& b) { return a.tick < b.tick; });
+  // Mostly in order already (one tempo track): then no sort is needed.
+  const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
+  if (!std::is_sorted(changes_.begin(), changes_.end(), before)) {
+    std::stable_sort(changes_.begin(), changes_.end(), before);
+  }
   const int64_t division = unitsperbeat_;
   startus_.reserve(changes_.size());
   startfraction_.reserve(changes_.size());
@@ -74,14 +79,44 @@ int64_t Timeline::microseconds(uint64_t tick) const {
     if (whole > static_cast<uint64_t>(MAXUS / 100000000)) return MAXUS;
     return static_cast<int64_t>(whole) * 100000000 + (rest * 100000000 + persecond100 / 2) / persecond100;
   }
+  int64_t us, fraction;
+  exact(tick, us, fraction);
+  return addus(us, (2 * fraction + unitsperbeat_) / (2 * int64_t{unitsperbeat_}));
+}
+
+size_t Timeline::changesupto(uint64_t tick) const {
+  const size_t count = changes_.size();
+  size_t k = hint_;
+  if (k > 0 && changes_[k - 1].tick > tick) {
+    k = 0;  // before the last answer: searched from the start
+  } else {
+    // A few steps forward, then a search of the rest.
+    for (int steps = 0; steps < 4; ++steps) {
+      if (k == count || changes_[k].tick > tick) {
+        hint_ = k;
+        return k;
+      }
+      ++k;
+    }
+  }
+  const auto after = std::upper_bound(changes_.begin() + static_cast<std::ptrdiff_t>(k),
+                                      changes_.end(), tick,
+                                      [](uint64_t t, const Change& c) { return t < c.tick; });
+  hint_ = static_cast<size_t>(after - changes_.begin());
+  return hint_;
+}
+
+void Timeline::exact(uint64_t tick, int64_t& us, int64_t& fraction) const {
+  TONVIA_CHECK_IN("QUAVLIST", unitsperbeat_ > 0);
   const int64_t division = unitsperbeat_;
   // The last change at or before tick.
-  const auto after = std::upper_bound(changes_.begin(), changes_.end(), tick,
-                                      [](uint64_t t, const Change& c) { return t < c.tick; });
+  const size_t upto = changesupto(tick);
   uint64_t from = 0;
-  int64_t us = 0, fraction = 0, tempo = 500000;
-  if (after != changes_.begin()) {
-    const size_t k = static_cast<size_t>(after - changes_.begin()) - 1;
+  int64_t tempo = 500000;
+  us = 0;
+  fraction = 0;
+  if (upto > 0) {
+    const size_t k = upto - 1;
     from = changes_[k].tick;
     us = startus_[k];
     fraction = startfraction_[k];
@@ -89,7 +124,10 @@ int64_t Timeline::microseconds(uint64_t tick) const {
   }
   int64_t more, morefraction;
   span(tick - from, tempo, division, more, morefraction);
-  fraction += morefraction;  // below 2 * division
   us = addus(us, more);
-  return addus(us, (2 * fraction + division) / (2 * division));
+  fraction += morefraction;  // below 2 * division
+  if (fraction >= division) {
+    us = addus(us, 1);
+    fraction -= division;
+  }
 }

@@ -4,6 +4,7 @@
 #ifndef QUAVLIST_TIMELINE_H
 #define QUAVLIST_TIMELINE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +22,17 @@ class Timeline {
   // The time of tick in whole microseconds, rounded to the nearest; it
   // stops at INT64_MAX.
   int64_t microseconds(uint64_t tick) const;
+  // With a division of ticks per quarter note: the exact time of tick, in
+  // whole microseconds (stopping at INT64_MAX) and the fraction
+  // [1/unitsperbeat us], below unitsperbeat.
+  void exact(uint64_t tick, int64_t& us, int64_t& fraction) const;
 
  private:
+  // The number of changes at or before tick. Looked for from the last
+  // answer first, so that ticks asked for in rising order cost a step each
+  // and not a search.
+  size_t changesupto(uint64_t tick) const;
+
   int16_t unitsperbeat_;
   bool timed_;
   std::vector<Change> changes_;
@@ -30,6 +40,8 @@ class Timeline {
   // [1/unitsperbeat_ us].
   std::vector<int64_t> startus_;
   std::vector<int64_t> startfraction_;
+  // The last answer of changesupto(). A Timeline is used by one thread.
+  mutable size_t hint_;
 };
 
 #endif

@@ -1,0 +1,78 @@
+// The JSON's times of ticks against a plain sum over the tempo segments:
+// tempo changes given in any order, several at one tick (the last holds),
+// and ticks asked for in rising order, falling order and at random, so that
+// the search from the last answer gives what a search from the start gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "json/timeline.h"
+
+namespace {
+
+// The time of tick in 1/division microseconds (division ticks a quarter
+// note): each tick at the tempo of the last change at or before the tick
+// it starts from.
+uint64_t plainunits(const std::vector<Timeline::Change>& changes, uint64_t tick) {
+  std::vector<Timeline::Change> sorted(changes);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const Timeline::Change& a, const Timeline::Change& b) { return a.tick < b.tick; });
+  uint64_t units = 0, from = 0;
+  uint64_t tempo = 500000;
+  for (const Timeline::Change& c : sorted) {
+    if (c.tick > tick) break;
+    units += tempo * (c.tick - from);
+    from = c.tick;
+    tempo = static_cast<uint64_t>(c.usperquarter);
+  }
+  return units + tempo * (tick - from);
+}
+
+TEST(Timeline, TicksInAnyOrderAsAPlainSum) {
+  uint64_t x = 0x853C49E6748FEA9BULL;
+  const auto next = [&x](uint32_t below) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<uint32_t>(x % below);
+  };
+  for (int n = 0; n < 200; ++n) {
+    SCOPED_TRACE(n);
+    const int16_t division = static_cast<int16_t>(1 + next(n % 3 == 0 ? 32767 : 960));
+    std::vector<Timeline::Change> changes;
+    const uint32_t count = next(n % 5 == 0 ? 400 : 20);
+    for (uint32_t k = 0; k < count; ++k) {
+      // Ticks from a small range, so that several fall on one tick.
+      const uint64_t tick = next(4) == 0 ? 0 : next(n % 2 ? 50 : 100000);
+      changes.push_back({tick, static_cast<int32_t>(next(4) == 0 ? next(0x1000000) : 500000)});
+    }
+    // Sorted for half the cases, the path without a sort.
+    if (n % 2 == 0) {
+      std::stable_sort(changes.begin(), changes.end(),
+                       [](const Timeline::Change& a, const Timeline::Change& b) {
+                         return a.tick < b.tick;
+                       });
+    }
+    const Timeline line(division, changes);
+    std::vector<uint64_t> ticks;
+    for (int k = 0; k < 300; ++k) ticks.push_back(next(n % 2 ? 60 : 120000));
+    std::vector<uint64_t> rising(ticks);
+    std::sort(rising.begin(), rising.end());
+    std::vector<uint64_t> falling(rising.rbegin(), rising.rend());
+    for (const std::vector<uint64_t>* order : {&rising, &ticks, &falling, &rising}) {
+      for (uint64_t tick : *order) {
+        const uint64_t units = plainunits(changes, tick);
+        const uint64_t d = static_cast<uint64_t>(division);
+        int64_t us, fraction;
+        line.exact(tick, us, fraction);
+        ASSERT_EQ(static_cast<uint64_t>(us), units / d) << tick;
+        ASSERT_EQ(static_cast<uint64_t>(fraction), units % d) << tick;
+        ASSERT_EQ(static_cast<uint64_t>(line.microseconds(tick)), (2 * units + d) / (2 * d)) << tick;
+      }
+    }
+  }
+}
+
+}  // namespace
