@@ -14,6 +14,23 @@ constexpr size_t SLOTSPERTHREAD = 16;
 // threads go on past a large file, few enough to stay small.
 constexpr size_t WAITINGPERTHREAD = 256;       // [lines]
 constexpr size_t WAITINGBYTES = 64u << 20;     // [bytes of lines]
+// Each line is made in storage that its thread keeps from file to file: a
+// line grows by doubling, and storage of a few hundred KiB or more is had
+// from the system fresh and touched page by page each time, which costs
+// more than making the line (a page fault costs about as much as making
+// 4 KiB of line). Storage grown beyond this is let go after its line.
+constexpr size_t KEPTLINE = 16u << 20;  // [bytes]
+
+void trim(std::string& line) {
+  if (line.capacity() > KEPTLINE) std::string().swap(line);
+}
+
+void clear(LineResult& result) {
+  result.line.clear();
+  result.status = 0;
+  result.bytes = 0;
+}
+
 
 }  // namespace
 
@@ -27,10 +44,9 @@ unsigned processorcount() {
   return count > 0 ? count : 1;
 }
 
-JobPool::JobPool(unsigned jobs, Work work, Write write, Flush flush)
+JobPool::JobPool(unsigned jobs, Work work, Write write)
     : work_(std::move(work)),
       write_(std::move(write)),
-      flush_(std::move(flush)),
       window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
       waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)) {
   if (jobs <= 1) return;
@@ -43,9 +59,11 @@ JobPool::~JobPool() { finish(); }
 bool JobPool::submit(InputFile&& input) {
   if (threads_.empty()) {
     if (failed_) return false;
-    const LineResult result = work_(input);
+    clear(single_);
+    work_(input, single_);
     input = InputFile();
-    failed_ = !write_(result) || !flush_();
+    failed_ = !write_(&single_, 1);
+    trim(single_.line);
     return !failed_;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -73,6 +91,7 @@ void JobPool::finish() {
 }
 
 void JobPool::runworker() {
+  LineResult made;  // the storage in which this thread makes its lines
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     takeable_.wait(lock, [this] { return taken_ < first_ + slots_.size() || ending_; });
@@ -82,9 +101,13 @@ void JobPool::runworker() {
     LineResult result;
     if (!failed_) {
       lock.unlock();
-      result = work_(input);
-      // The data and the folder are let go before the line waits its turn.
+      clear(made);
+      work_(input, made);
+      // The data and the folder are let go before the line waits its turn,
+      // and the line waits in storage of its own size.
       input = InputFile();
+      result = made;
+      trim(made.line);
       lock.lock();
     }
     complete(lock, index, std::move(result));
@@ -102,7 +125,6 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineRes
   writing_ = true;
   std::vector<LineResult> ready;
   while (!slots_.empty() && slots_.front().done) {
-    ready.clear();
     while (!slots_.empty() && slots_.front().done) {
       waitingbytes_ -= slots_.front().result.line.size();
       ready.push_back(std::move(slots_.front().result));
@@ -112,16 +134,8 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineRes
     room_.notify_one();  // room for lines
     const bool skip = failed_;
     lock.unlock();
-    bool written = true;
-    if (!skip) {
-      for (const LineResult& line : ready) {
-        if (!write_(line)) {
-          written = false;
-          break;
-        }
-      }
-      written = written && flush_();
-    }
+    const bool written = skip || write_(ready.data(), ready.size());
+    ready.clear();
     lock.lock();
     if (!written) {
       failed_ = true;

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,18 +18,20 @@
 
 class JobPool {
  public:
-  // Turns one input into its line; called on the pool's threads, several
-  // at once for different inputs.
-  using Work = std::function<LineResult(InputFile&)>;
-  // Writes one line; false when the output failed, which ends the run.
-  // Called by one thread at a time, in the order of the inputs.
-  using Write = std::function<bool(const LineResult&)>;
-  // Pushes what was written out; called after each run of lines written.
-  using Flush = std::function<bool()>;
+  // Turns one input into its line, in result: it comes with status and bytes
+  // 0 and an empty line, whose storage may be that of a line made before on
+  // the same thread (so that a run of many files does not grow a line for
+  // each). Called on the pool's threads, several at once for different
+  // inputs.
+  using Work = std::function<void(InputFile& input, LineResult& result)>;
+  // Writes count lines, in order, and pushes them out; false when the
+  // output failed, which ends the run. Called by one thread at a time, in
+  // the order of the inputs.
+  using Write = std::function<bool(const LineResult* lines, size_t count)>;
 
   // jobs threads; with 1 every input is worked on and written at once, on
   // the calling thread.
-  JobPool(unsigned jobs, Work work, Write write, Flush flush);
+  JobPool(unsigned jobs, Work work, Write write);
   // Waits for the inputs handed in, as finish() does.
   ~JobPool();
   JobPool(const JobPool&) = delete;
@@ -58,9 +61,9 @@ class JobPool {
 
   const Work work_;
   const Write write_;
-  const Flush flush_;
   const size_t window_;          // most inputs taken in and not yet done
   const size_t waiting_;         // most lines done and not yet written
+  LineResult single_;            // the line of the one job, kept from input to input
   size_t unfinished_ = 0;        // inputs taken in and not yet done
   size_t waitingbytes_ = 0;      // of the lines done and not yet written
   std::mutex mutex_;             // guards everything below
