@@ -67,10 +67,12 @@ bool JobPool::submit(InputFile&& input) {
     return !failed_;
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  room_.wait(lock, [this] {
-    return failed_ || (unfinished_ < window_ && slots_.size() < waiting_ + window_ &&
-                       waitingbytes_ < WAITINGBYTES);
-  });
+  if (!failed_ && !hasroom(false)) {
+    // Woken once there is room for a run of inputs, not for each one.
+    producerwaits_ = true;
+    room_.wait(lock, [this] { return failed_ || hasroom(true); });
+    producerwaits_ = false;
+  }
   if (failed_) return false;
   ++unfinished_;
   slots_.emplace_back();
@@ -114,13 +116,20 @@ void JobPool::runworker() {
   }
 }
 
+bool JobPool::hasroom(bool run) const {
+  const size_t inputs = run ? window_ / 4 : 0;
+  const size_t bytes = run ? WAITINGBYTES / 4 : 0;
+  return unfinished_ + inputs < window_ && slots_.size() + inputs < waiting_ + window_ &&
+         waitingbytes_ + bytes < WAITINGBYTES;
+}
+
 void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result) {
   Slot& slot = slots_[index - first_];
   slot.result = std::move(result);
   slot.done = true;
   --unfinished_;
   waitingbytes_ += slot.result.line.size();
-  room_.notify_one();    // room for an input
+  if (producerwaits_ && hasroom(true)) room_.notify_one();
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
   std::vector<LineResult> ready;
@@ -131,7 +140,7 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineRes
       slots_.pop_front();
       ++first_;
     }
-    room_.notify_one();  // room for lines
+    if (producerwaits_ && hasroom(true)) room_.notify_one();
     const bool skip = failed_;
     lock.unlock();
     const bool written = skip || write_(ready.data(), ready.size());

@@ -55,6 +55,10 @@ class JobPool {
   };
 
   void runworker();
+  // Whether the window and the lines waiting leave room for one more input,
+  // or with run for a run of them (a quarter of each bound). Called with
+  // lock held.
+  bool hasroom(bool run) const;
   // Stores the result of the input at index and, unless another thread is
   // at it, writes every line that is ready in order. Called with lock held.
   void complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result);
@@ -68,10 +72,11 @@ class JobPool {
   size_t waitingbytes_ = 0;      // of the lines done and not yet written
   std::mutex mutex_;             // guards everything below
   std::condition_variable takeable_;  // an input to take, or the end
-  std::condition_variable room_;      // room for an input, or a failed write
+  std::condition_variable room_;      // room for a run of inputs, or a failed write
   std::deque<Slot> slots_;       // from the oldest line not yet written to the last input
   size_t first_ = 0;             // index of slots_.front()
   size_t taken_ = 0;             // index of the next input to take
+  bool producerwaits_ = false;   // submit() waits for room
   bool writing_ = false;         // a thread is writing lines
   bool failed_ = false;          // a write failed: the run ends
   bool ending_ = false;          // no more inputs: the threads end once the slots are done
