@@ -45,22 +45,25 @@ thread_local std::vector<uint8_t> filedata;
 
 // An entry of a walked folder: read when it is a regular file (also through
 // a link). Nothing else is opened, so that a FIFO cannot block the run nor a
-// device feed it without end; the kind is looked at again once it is open,
-// without waiting, in case the entry changed in between.
+// device feed it without end: the kind is looked at before the open where
+// the listing did not give it as a regular file, and again once it is open
+// (without waiting), in case the entry changed in between.
 bool readentry(const InputFile& input, std::vector<uint8_t>& data, LineResult& result) {
   const int folder = input.folder->fd();
   struct stat info;
-  if (::fstatat(folder, input.entry.c_str(), &info, 0) != 0) {
-    unopened(result, input.name, errno);
-    return false;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    unopened(result, input.name, EISDIR);
-    return false;
-  }
-  if (const char* reason = notregular(info.st_mode)) {
-    unopened(result, input.name, reason);
-    return false;
+  if (!input.listedregular) {
+    if (::fstatat(folder, input.entry.c_str(), &info, 0) != 0) {
+      unopened(result, input.name, errno);
+      return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      unopened(result, input.name, EISDIR);
+      return false;
+    }
+    if (const char* reason = notregular(info.st_mode)) {
+      unopened(result, input.name, reason);
+      return false;
+    }
   }
   const int fd =
       ::openat(folder, input.entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -68,8 +71,11 @@ bool readentry(const InputFile& input, std::vector<uint8_t>& data, LineResult& r
     unopened(result, input.name, errno);
     return false;
   }
-  const char* reason = ::fstat(fd, &info) == 0 ? notregular(info.st_mode) : nullptr;
-  const int failed = reason ? 0 : readwholefd(fd, data);
+  int failed = ::fstat(fd, &info) == 0 ? 0 : errno;
+  const char* reason = nullptr;
+  if (!failed && S_ISDIR(info.st_mode)) failed = EISDIR;
+  if (!failed) reason = notregular(info.st_mode);
+  if (!failed && !reason) failed = readwholefd(fd, info, data);
   ::close(fd);
   if (reason) {
     unopened(result, input.name, reason);
