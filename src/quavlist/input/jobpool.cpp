@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -11,9 +12,12 @@ namespace {
 // no thread waits for the walk or the list.
 constexpr size_t SLOTSPERTHREAD = 16;
 // Lines done that wait for a slower file before them: enough that the
-// threads go on past a large file, few enough to stay small.
-constexpr size_t WAITINGPERTHREAD = 256;       // [lines]
-constexpr size_t WAITINGBYTES = 64u << 20;     // [bytes of lines]
+// threads go on past a large file (one of 65535 tracks takes a tenth of a
+// second, while each other thread makes about 100 MB of lines a second), few
+// enough to stay small.
+constexpr size_t WAITINGPERTHREAD = 256;            // [lines]
+constexpr size_t WAITINGBYTESPERTHREAD = 8u << 20;  // [bytes of lines]
+constexpr size_t WAITINGBYTESLEAST = 64u << 20;     // [bytes of lines]
 // Each line is made in storage that its thread keeps from file to file: a
 // line grows by doubling, and storage of a few hundred KiB or more is had
 // from the system fresh and touched page by page each time, which costs
@@ -48,7 +52,8 @@ JobPool::JobPool(unsigned jobs, Work work, Write write)
     : work_(std::move(work)),
       write_(std::move(write)),
       window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
-      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)) {
+      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)),
+      waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))) {
   if (jobs <= 1) return;
   threads_.reserve(jobs);
   for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
@@ -118,9 +123,9 @@ void JobPool::runworker() {
 
 bool JobPool::hasroom(bool run) const {
   const size_t inputs = run ? window_ / 4 : 0;
-  const size_t bytes = run ? WAITINGBYTES / 4 : 0;
+  const size_t bytes = run ? waitingbytes_ / 4 : 0;
   return unfinished_ + inputs < window_ && slots_.size() + inputs < waiting_ + window_ &&
-         waitingbytes_ + bytes < WAITINGBYTES;
+         bytesdone_ + bytes < waitingbytes_;
 }
 
 void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result) {
@@ -128,14 +133,14 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineRes
   slot.result = std::move(result);
   slot.done = true;
   --unfinished_;
-  waitingbytes_ += slot.result.line.size();
+  bytesdone_ += slot.result.line.size();
   if (producerwaits_ && hasroom(true)) room_.notify_one();
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
   std::vector<LineResult> ready;
   while (!slots_.empty() && slots_.front().done) {
     while (!slots_.empty() && slots_.front().done) {
-      waitingbytes_ -= slots_.front().result.line.size();
+      bytesdone_ -= slots_.front().result.line.size();
       ready.push_back(std::move(slots_.front().result));
       slots_.pop_front();
       ++first_;

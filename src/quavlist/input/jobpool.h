@@ -67,9 +67,10 @@ class JobPool {
   const Write write_;
   const size_t window_;          // most inputs taken in and not yet done
   const size_t waiting_;         // most lines done and not yet written
+  const size_t waitingbytes_;    // most bytes of them
   LineResult single_;            // the line of the one job, kept from input to input
   size_t unfinished_ = 0;        // inputs taken in and not yet done
-  size_t waitingbytes_ = 0;      // of the lines done and not yet written
+  size_t bytesdone_ = 0;         // of the lines done and not yet written
   std::mutex mutex_;             // guards everything below
   std::condition_variable takeable_;  // an input to take, or the end
   std::condition_variable room_;      // room for a run of inputs, or a failed write
