@@ -236,14 +236,17 @@ collectiontimings() {
   collectionlist=$work/results/collection.list
   find "$collection" -type f \( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o \
     -iname '*.rmi' -o -iname '*.smf' \) -print0 | sort -z >"$collectionlist"
-  local one="$quavlist --json $collection"
-  [ "$havejobs" = 1 ] && one="$quavlist --json --jobs 1 $collection"
+  # One job; each shard of xargs is one job too, or it would take a thread
+  # per core of its own.
+  local single=""
+  [ "$havejobs" = 1 ] && single=" --jobs 1"
+  local one="$quavlist --json$single $collection"
   # hyperfine sends the output to /dev/null; xargs takes the list with -a,
   # so that no shell stands between.
   local commands=("$one" "$bareread --bytes $collection" "xargs -0 -a $collectionlist $mindecode")
   local n
   for n in $jobcounts; do
-    commands+=("xargs -0 -a $collectionlist -P $n -n 200 $quavlist --json")
+    commands+=("xargs -0 -a $collectionlist -P $n -n 200 $quavlist --json$single")
     [ "$havejobs" = 1 ] && commands+=("$quavlist --json --jobs $n $collection")
   done
   echo "== collection ($collectionfiles files): --json, one job and N = $jobcounts, against the bare read, the tight decoder and xargs -P N"
@@ -346,7 +349,7 @@ collectionsummary() {
     x=$(median "$c" "$row"); row=$((row + 1))
     if [ "$havejobs" = 1 ]; then
       jn=$(median "$c" "$row"); row=$((row + 1))
-      echo "      --jobs $n: $(ms "$jn"), $(ratio "$j1" "$jn") times as fast as one job (target $(awk -v n="$n" 'BEGIN { printf "%.1f", 0.6 * n }')); xargs -P $n -n 200 $(ms "$x"): --jobs $n $(ratio "$x" "$jn") times as fast (target above 1); --jobs $n / bare read $(ratio "$jn" "$b")"
+      echo "      --jobs $n: $(ms "$jn"), $(ratio "$j1" "$jn") times as fast as one job (target $(awk -v n="$n" 'BEGIN { printf "%.1f", 0.6 * n }')); xargs -P $n -n 200 (one job each) $(ms "$x"): --jobs $n $(ratio "$x" "$jn") times as fast (target above 1); --jobs $n / bare read $(ratio "$jn" "$b")"
     else
       echo "      xargs -0 -P $n -n 200 quavlist --json: $(ms "$x"), $(ratio "$j1" "$x") times as fast as one process; the tool has no --jobs"
     fi
