@@ -35,7 +35,6 @@ void clear(LineResult& result) {
   result.bytes = 0;
 }
 
-
 }  // namespace
 
 unsigned processorcount() {

@@ -28,8 +28,10 @@ constexpr size_t LINESPERWRITE = 512;
 bool writeall(iovec* pieces, int count) {
   while (count > 0) {
     const ssize_t wrote = ::writev(STDOUT_FILENO, pieces, count);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      // Nothing written of what is left: no later try would do better.
+      if (wrote == 0) errno = EIO;
       return false;
     }
     size_t left = static_cast<size_t>(wrote);
