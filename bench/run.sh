@@ -10,8 +10,9 @@
 # repository), in Release. TONVIA_BENCH_MICRO=1 also runs the
 # micro-benchmarks. The instructions per event on the dense file are counted
 # with valgrind's callgrind where valgrind is installed
-# (TONVIA_BENCH_CALLGRIND=0 leaves them out). TONVIA_BENCH_JOBS (default the
-# number of cores) is the N of the collection's timings with N jobs. The
+# (TONVIA_BENCH_CALLGRIND=0 leaves them out). TONVIA_BENCH_JOBS (default
+# "2 4 8" and the number of cores) lists the N of the collection's timings
+# with N jobs and with xargs -P N. The
 # script installs nothing: a missing tool is reported with the package that
 # holds it.
 #
@@ -226,31 +227,43 @@ rssb40=$(rss "$baseline" "$work/big40.mid")
 rssb400=$(rss "$baseline" "$work/big400.mid")
 rssqdense=$(rss "$quavlist" -verbose "$work/dense40.mid")
 
-# The collection in one process and with N jobs: quavlist --json against the
+# The collection with one job and with N jobs: quavlist --json against the
 # bare read of the same files in one process (the bytes added up) and the
 # tight decoder over them (through xargs, in as few processes as the
-# argument list allows), and against sharding the same list by hand with
-# xargs -P N, all in one run. --jobs N is timed where the tool has it.
-jobs=${TONVIA_BENCH_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# argument list allows), and each N against sharding the same list by hand
+# with xargs -P N, all in one run. --jobs is timed where the tool has it.
+jobcounts=${TONVIA_BENCH_JOBS:-"2 4 8 $(nproc 2>/dev/null || echo 2)"}
 havejobs=0
 collectiontimings() {
   [ "$havecollection" = 1 ] || return 0
   if "$quavlist" --json --jobs 1 "$work/dense4.mid" >/dev/null 2>&1; then havejobs=1; fi
-  local list=$work/results/collection.list
+  collectionlist=$work/results/collection.list
   find "$collection" -type f \( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o \
-    -iname '*.rmi' -o -iname '*.smf' \) -print0 | sort -z >"$list"
-  local commands=("$quavlist --json $collection >/dev/null"
-    "$bareread --bytes $collection >/dev/null"
-    "xargs -0 $mindecode <$list >/dev/null"
-    "xargs -0 -P $jobs -n 200 $quavlist --json <$list >/dev/null")
-  [ "$havejobs" = 1 ] && commands+=("$quavlist --json --jobs $jobs $collection >/dev/null")
-  echo "== collection ($collectionfiles files): --json, one job and $jobs, against the bare read, the tight decoder and xargs -P $jobs"
+    -iname '*.rmi' -o -iname '*.smf' \) -print0 | sort -z >"$collectionlist"
+  # One job; each shard of xargs is one job too, or it would take a thread
+  # per core of its own.
+  local single=""
+  [ "$havejobs" = 1 ] && single=" --jobs 1"
+  local one="$quavlist --json$single $collection"
+  # hyperfine sends the output to /dev/null; xargs takes the list with -a,
+  # so that no shell stands between.
+  local commands=("$one" "$bareread --bytes $collection" "xargs -0 -a $collectionlist $mindecode")
+  local n
+  for n in $jobcounts; do
+    commands+=("xargs -0 -a $collectionlist -P $n -n 200 $quavlist --json$single")
+    [ "$havejobs" = 1 ] && commands+=("$quavlist --json --jobs $n $collection")
+  done
+  echo "== collection ($collectionfiles files): --json, one job and N = $jobcounts, against the bare read, the tight decoder and xargs -P N"
   # The corpus holds damaged files: --json then ends with status 2.
-  hyperfine -i --warmup 1 --runs 5 --export-csv "$csv/collection.csv" "${commands[@]}"
+  hyperfine -N -i --warmup 1 --runs 5 --export-csv "$csv/collection.csv" "${commands[@]}"
   # (The damaged files make the status 2, which is not a failure here.)
-  rssjson1=$(rss "$quavlist" --json "$collection" || true)
+  rssjson1=$(rss $one || true)
   rssjsonn=""
-  if [ "$havejobs" = 1 ]; then rssjsonn=$(rss "$quavlist" --json --jobs "$jobs" "$collection" || true); fi
+  if [ "$havejobs" = 1 ]; then
+    for n in $jobcounts; do
+      rssjsonn+="${rssjsonn:+, }--jobs $n $(rss "$quavlist" --json --jobs "$n" "$collection" || true) KiB"
+    done
+  fi
   return 0
 }
 collectiontimings
@@ -357,18 +370,19 @@ echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqde
 collectionsummary() {
   [ "$havecollection" = 1 ] || return 0
   local c=$csv/collection.csv
-  local j1 b m x jn
-  j1=$(median "$c" 1); b=$(median "$c" 2); m=$(median "$c" 3); x=$(median "$c" 4)
-  echo "collection, $collectionfiles files: quavlist --json $(ms "$j1"), bare read (sum) $(ms "$b"), tight decoder $(ms "$m")"
+  local j1 b m x jn n row=4
+  j1=$(median "$c" 1); b=$(median "$c" 2); m=$(median "$c" 3)
+  echo "collection, $collectionfiles files: quavlist --json --jobs 1 $(ms "$j1"), bare read (sum) $(ms "$b"), tight decoder $(ms "$m")"
   echo "      one job / bare read $(ratio "$j1" "$b") (target 3), one job / tight decoder $(ratio "$j1" "$m")"
-  echo "      xargs -0 -P $jobs -n 200 quavlist --json: $(ms "$x"), $(ratio "$j1" "$x") times as fast as one job"
-  if [ "$havejobs" = 1 ]; then
-    jn=$(median "$c" 5)
-    echo "      --jobs $jobs: $(ms "$jn"), $(ratio "$j1" "$jn") times as fast as one job (target $(awk -v n="$jobs" 'BEGIN { printf "%.1f", 0.6 * n }')), $(ratio "$x" "$jn") times as fast as xargs -P $jobs (target above 1)"
-    echo "      --jobs $jobs / bare read $(ratio "$jn" "$b"), --jobs $jobs / tight decoder $(ratio "$jn" "$m")"
-  else
-    echo "      --jobs $jobs: the tool has no option --jobs; its timings are left out"
-  fi
-  echo "      peak RSS: --json $rssjson1 KiB${rssjsonn:+, --jobs $jobs $rssjsonn KiB}"
+  for n in $jobcounts; do
+    x=$(median "$c" "$row"); row=$((row + 1))
+    if [ "$havejobs" = 1 ]; then
+      jn=$(median "$c" "$row"); row=$((row + 1))
+      echo "      --jobs $n: $(ms "$jn"), $(ratio "$j1" "$jn") times as fast as one job (target $(awk -v n="$n" 'BEGIN { printf "%.1f", 0.6 * n }')); xargs -P $n -n 200 (one job each) $(ms "$x"): --jobs $n $(ratio "$x" "$jn") times as fast (target above 1); --jobs $n / bare read $(ratio "$jn" "$b")"
+    else
+      echo "      xargs -0 -P $n -n 200 quavlist --json: $(ms "$x"), $(ratio "$j1" "$x") times as fast as one process; the tool has no --jobs"
+    fi
+  done
+  echo "      peak RSS: one job $rssjson1 KiB${rssjsonn:+, $rssjsonn}"
 }
 collectionsummary

@@ -26,28 +26,44 @@ TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {
   for (unsigned jobs : {1u, 2u, 5u, 16u}) {
     SCOPED_TRACE(jobs);
     std::vector<std::string> written;
-    int flushes = 0;
+    std::vector<int> status;
+    int writes = 0;
     {
       JobPool pool(
           jobs,
-          [](InputFile& input) {
+          [](InputFile& input, LineResult& result) {
+            // What an earlier input left must not show through.
+            EXPECT_TRUE(result.line.empty());
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.bytes, 0);
             // Work of uneven length, so that later inputs finish first.
             const int n = std::stoi(input.name);
             std::this_thread::sleep_for(std::chrono::microseconds((n * 7919) % 2000));
-            return LineResult{"line " + input.name, n % 3 == 0 ? 2 : 0, n};
+            // Lines long enough now and then that their storage is reused.
+            result.line = "line " + input.name + std::string(n % 7 == 0 ? 100000 : 0, '.');
+            result.status = n % 3 == 0 ? 2 : 0;
+            result.bytes = n;
           },
-          [&](const LineResult& result) {
-            written.push_back(result.line);
+          [&](const LineResult* lines, size_t count) {
+            EXPECT_GE(count, 1u);
+            for (size_t k = 0; k < count; ++k) {
+              written.push_back(lines[k].line);
+              status.push_back(lines[k].status);
+            }
+            ++writes;
             return true;
-          },
-          [&] { return ++flushes > 0; });
+          });
       for (int n = 0; n < 300; ++n) ASSERT_TRUE(pool.submit(named(n)));
       pool.finish();
     }
     ASSERT_EQ(written.size(), 300u);
-    for (int n = 0; n < 300; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], "line " + std::to_string(n));
-    EXPECT_GE(flushes, 1);
-    EXPECT_LE(flushes, 300);
+    for (int n = 0; n < 300; ++n) {
+      const size_t k = static_cast<size_t>(n);
+      EXPECT_EQ(written[k], "line " + std::to_string(n) + std::string(n % 7 == 0 ? 100000 : 0, '.'));
+      EXPECT_EQ(status[k], n % 3 == 0 ? 2 : 0);
+    }
+    EXPECT_GE(writes, 1);
+    EXPECT_LE(writes, 300);
   }
 }
 
@@ -64,16 +80,15 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
   std::vector<std::string> written;
   JobPool pool(
       jobs,
-      [&](InputFile& input) {
+      [&](InputFile& input, LineResult& result) {
         std::unique_lock<std::mutex> lock(mutex);
         released.wait(lock, [&] { return go || (input.name != "0" && stage > 0); });
-        return LineResult{input.name, 0, 0};
+        result.line = input.name;
       },
-      [&](const LineResult& result) {
-        written.push_back(result.line);
+      [&](const LineResult* lines, size_t count) {
+        for (size_t k = 0; k < count; ++k) written.push_back(lines[k].line);
         return true;
-      },
-      [] { return true; });
+      });
   std::thread producer([&] {
     for (int n = 0; n < 3000; ++n) {
       pool.submit(named(n));
@@ -117,8 +132,8 @@ TEST(ToolJobPool, FailedWriteEndsTheRun) {
     bool refused = false;
     {
       JobPool pool(
-          jobs, [](InputFile& input) { return LineResult{input.name, 0, 0}; },
-          [&](const LineResult&) { return ++writes < 5; }, [] { return true; });
+          jobs, [](InputFile& input, LineResult& result) { result.line = input.name; },
+          [&](const LineResult*, size_t) { return ++writes < 5; });
       for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
     }
     EXPECT_TRUE(refused);

@@ -138,6 +138,38 @@ TEST(ToolJobs, EachLineIsWrittenWhenItsFileIsDone) {
   }
 }
 
+// A FIFO first holds up the run while the threads go on with the files
+// after it, up to the lines that may wait: once it has its writer, those
+// lines go out in one run of many, and come out as with one job.
+TEST(ToolJobs, LinesHeldUpBehindASlowFileComeOutWhole) {
+  const std::string folder = temppath("");
+  std::filesystem::create_directories(folder);
+  for (int k = 0; k < 1500; ++k) {
+    writefile(folder + "/m" + std::to_string(k) + ".mid", notes(k % 5, std::to_string(k)));
+  }
+  const std::string fifo = temppath(".mid");
+  std::string out[2];
+  const char* jobs[2] = {"1", "4"};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(jobs[run]);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RunResult r;
+    std::thread runner([&] { r = runquavlist({"--json", "--jobs", jobs[run], fifo, folder}); });
+    // Time for the threads to get through the files they may take.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    writefile(fifo, notes(3, "fifo"));
+    runner.join();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    size_t lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, 1501u);
+    out[run] = r.out;
+    std::remove(fifo.c_str());
+  }
+  EXPECT_TRUE(out[1] == out[0]) << "the lines of four jobs differ from those of one";
+}
+
 TEST(ToolJobs, NamesFromAList) {
   const std::string a = tempfile(notes(1, "a"));
   const std::string b = tempfile(notes(2, "b"));

@@ -131,6 +131,7 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
       input.name = path_;
       input.folder = folder;
       input.entry = entry.name;
+      input.listedregular = entry.type == DT_REG;
       if (!visit_(std::move(input))) return false;
       continue;
     }

@@ -28,6 +28,7 @@ struct InputFile {
   // regular file is read then.
   std::shared_ptr<const OpenFolder> folder;
   std::string entry;
+  bool listedregular = false;  // the folder's listing gave the entry as a regular file
   int error = 0;               // errno of a failure known before the read (a folder not listed)
   bool standardinput = false;  // "-": read ahead in the order of the run, into data (error
                                // holds the errno of a failed read)

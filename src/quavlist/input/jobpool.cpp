@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -11,9 +12,28 @@ namespace {
 // no thread waits for the walk or the list.
 constexpr size_t SLOTSPERTHREAD = 16;
 // Lines done that wait for a slower file before them: enough that the
-// threads go on past a large file, few enough to stay small.
-constexpr size_t WAITINGPERTHREAD = 256;       // [lines]
-constexpr size_t WAITINGBYTES = 64u << 20;     // [bytes of lines]
+// threads go on past a large file (one of 65535 tracks takes a tenth of a
+// second, while each other thread makes about 100 MB of lines a second), few
+// enough to stay small.
+constexpr size_t WAITINGPERTHREAD = 256;            // [lines]
+constexpr size_t WAITINGBYTESPERTHREAD = 8u << 20;  // [bytes of lines]
+constexpr size_t WAITINGBYTESLEAST = 64u << 20;     // [bytes of lines]
+// Each line is made in storage that its thread keeps from file to file: a
+// line grows by doubling, and storage of a few hundred KiB or more is had
+// from the system fresh and touched page by page each time, which costs
+// more than making the line (a page fault costs about as much as making
+// 4 KiB of line). Storage grown beyond this is let go after its line.
+constexpr size_t KEPTLINE = 16u << 20;  // [bytes]
+
+void trim(std::string& line) {
+  if (line.capacity() > KEPTLINE) std::string().swap(line);
+}
+
+void clear(LineResult& result) {
+  result.line.clear();
+  result.status = 0;
+  result.bytes = 0;
+}
 
 }  // namespace
 
@@ -27,12 +47,12 @@ unsigned processorcount() {
   return count > 0 ? count : 1;
 }
 
-JobPool::JobPool(unsigned jobs, Work work, Write write, Flush flush)
+JobPool::JobPool(unsigned jobs, Work work, Write write)
     : work_(std::move(work)),
       write_(std::move(write)),
-      flush_(std::move(flush)),
       window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
-      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)) {
+      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)),
+      waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))) {
   if (jobs <= 1) return;
   threads_.reserve(jobs);
   for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
@@ -43,16 +63,20 @@ JobPool::~JobPool() { finish(); }
 bool JobPool::submit(InputFile&& input) {
   if (threads_.empty()) {
     if (failed_) return false;
-    const LineResult result = work_(input);
+    clear(single_);
+    work_(input, single_);
     input = InputFile();
-    failed_ = !write_(result) || !flush_();
+    failed_ = !write_(&single_, 1);
+    trim(single_.line);
     return !failed_;
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  room_.wait(lock, [this] {
-    return failed_ || (unfinished_ < window_ && slots_.size() < waiting_ + window_ &&
-                       waitingbytes_ < WAITINGBYTES);
-  });
+  if (!failed_ && !hasroom(false)) {
+    // Woken once there is room for a run of inputs, not for each one.
+    producerwaits_ = true;
+    room_.wait(lock, [this] { return failed_ || hasroom(true); });
+    producerwaits_ = false;
+  }
   if (failed_) return false;
   ++unfinished_;
   slots_.emplace_back();
@@ -73,6 +97,7 @@ void JobPool::finish() {
 }
 
 void JobPool::runworker() {
+  LineResult made;  // the storage in which this thread makes its lines
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     takeable_.wait(lock, [this] { return taken_ < first_ + slots_.size() || ending_; });
@@ -82,13 +107,24 @@ void JobPool::runworker() {
     LineResult result;
     if (!failed_) {
       lock.unlock();
-      result = work_(input);
-      // The data and the folder are let go before the line waits its turn.
+      clear(made);
+      work_(input, made);
+      // The data and the folder are let go before the line waits its turn,
+      // and the line waits in storage of its own size.
       input = InputFile();
+      result = made;
+      trim(made.line);
       lock.lock();
     }
     complete(lock, index, std::move(result));
   }
+}
+
+bool JobPool::hasroom(bool run) const {
+  const size_t inputs = run ? window_ / 4 : 0;
+  const size_t bytes = run ? waitingbytes_ / 4 : 0;
+  return unfinished_ + inputs < window_ && slots_.size() + inputs < waiting_ + window_ &&
+         bytesdone_ + bytes < waitingbytes_;
 }
 
 void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result) {
@@ -96,32 +132,23 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineRes
   slot.result = std::move(result);
   slot.done = true;
   --unfinished_;
-  waitingbytes_ += slot.result.line.size();
-  room_.notify_one();    // room for an input
+  bytesdone_ += slot.result.line.size();
+  if (producerwaits_ && hasroom(true)) room_.notify_one();
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
   std::vector<LineResult> ready;
   while (!slots_.empty() && slots_.front().done) {
-    ready.clear();
     while (!slots_.empty() && slots_.front().done) {
-      waitingbytes_ -= slots_.front().result.line.size();
+      bytesdone_ -= slots_.front().result.line.size();
       ready.push_back(std::move(slots_.front().result));
       slots_.pop_front();
       ++first_;
     }
-    room_.notify_one();  // room for lines
+    if (producerwaits_ && hasroom(true)) room_.notify_one();
     const bool skip = failed_;
     lock.unlock();
-    bool written = true;
-    if (!skip) {
-      for (const LineResult& line : ready) {
-        if (!write_(line)) {
-          written = false;
-          break;
-        }
-      }
-      written = written && flush_();
-    }
+    const bool written = skip || write_(ready.data(), ready.size());
+    ready.clear();
     lock.lock();
     if (!written) {
       failed_ = true;

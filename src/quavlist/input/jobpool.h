@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,18 +18,20 @@
 
 class JobPool {
  public:
-  // Turns one input into its line; called on the pool's threads, several
-  // at once for different inputs.
-  using Work = std::function<LineResult(InputFile&)>;
-  // Writes one line; false when the output failed, which ends the run.
-  // Called by one thread at a time, in the order of the inputs.
-  using Write = std::function<bool(const LineResult&)>;
-  // Pushes what was written out; called after each run of lines written.
-  using Flush = std::function<bool()>;
+  // Turns one input into its line, in result: it comes with status and bytes
+  // 0 and an empty line, whose storage may be that of a line made before on
+  // the same thread (so that a run of many files does not grow a line for
+  // each). Called on the pool's threads, several at once for different
+  // inputs.
+  using Work = std::function<void(InputFile& input, LineResult& result)>;
+  // Writes count lines, in order, and pushes them out; false when the
+  // output failed, which ends the run. Called by one thread at a time, in
+  // the order of the inputs.
+  using Write = std::function<bool(const LineResult* lines, size_t count)>;
 
   // jobs threads; with 1 every input is worked on and written at once, on
   // the calling thread.
-  JobPool(unsigned jobs, Work work, Write write, Flush flush);
+  JobPool(unsigned jobs, Work work, Write write);
   // Waits for the inputs handed in, as finish() does.
   ~JobPool();
   JobPool(const JobPool&) = delete;
@@ -52,23 +55,29 @@ class JobPool {
   };
 
   void runworker();
+  // Whether the window and the lines waiting leave room for one more input,
+  // or with run for a run of them (a quarter of each bound). Called with
+  // lock held.
+  bool hasroom(bool run) const;
   // Stores the result of the input at index and, unless another thread is
   // at it, writes every line that is ready in order. Called with lock held.
   void complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result);
 
   const Work work_;
   const Write write_;
-  const Flush flush_;
   const size_t window_;          // most inputs taken in and not yet done
   const size_t waiting_;         // most lines done and not yet written
+  const size_t waitingbytes_;    // most bytes of them
+  LineResult single_;            // the line of the one job, kept from input to input
   size_t unfinished_ = 0;        // inputs taken in and not yet done
-  size_t waitingbytes_ = 0;      // of the lines done and not yet written
+  size_t bytesdone_ = 0;         // of the lines done and not yet written
   std::mutex mutex_;             // guards everything below
   std::condition_variable takeable_;  // an input to take, or the end
-  std::condition_variable room_;      // room for an input, or a failed write
+  std::condition_variable room_;      // room for a run of inputs, or a failed write
   std::deque<Slot> slots_;       // from the oldest line not yet written to the last input
   size_t first_ = 0;             // index of slots_.front()
   size_t taken_ = 0;             // index of the next input to take
+  bool producerwaits_ = false;   // submit() waits for room
   bool writing_ = false;         // a thread is writing lines
   bool failed_ = false;          // a write failed: the run ends
   bool ending_ = false;          // no more inputs: the threads end once the slots are done

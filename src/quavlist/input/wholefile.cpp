@@ -63,6 +63,11 @@ int readwholefd(int fd, std::vector<uint8_t>& data) {
   data.clear();
   struct stat info;
   if (fstat(fd, &info) != 0) return errno;
+  return readwholefd(fd, info, data);
+}
+
+int readwholefd(int fd, const struct stat& info, std::vector<uint8_t>& data) {
+  data.clear();
   if (S_ISDIR(info.st_mode)) return EISDIR;
   const bool measured = S_ISREG(info.st_mode);
   if (measured && static_cast<std::uintmax_t>(info.st_size) > LIMIT) return EFBIG;

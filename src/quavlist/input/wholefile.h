@@ -5,6 +5,8 @@
 #ifndef QUAVLIST_WHOLEFILE_H
 #define QUAVLIST_WHOLEFILE_H
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,5 +21,7 @@ int readwholefile(const std::string& name, std::vector<uint8_t>& data);
 
 // The same for a file already open as descriptor fd, which is not closed.
 int readwholefd(int fd, std::vector<uint8_t>& data);
+// The same when fstat() of fd has given info already.
+int readwholefd(int fd, const struct stat& info, std::vector<uint8_t>& data);
 
 #endif

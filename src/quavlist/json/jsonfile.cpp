@@ -24,84 +24,101 @@ const char* notregular(mode_t mode) {
   return "Not a regular file";
 }
 
-LineResult unopened(const std::string& name, int error) {
-  LineResult result{std::string(), UNOPENED, 0};
+void unopened(LineResult& result, const std::string& name, int error) {
+  result.status = UNOPENED;
+  result.bytes = 0;
   unopenedline(result.line, name, error);
-  return result;
 }
 
-LineResult unopened(const std::string& name, const char* reason) {
-  LineResult result{std::string(), UNOPENED, 0};
+void unopened(LineResult& result, const std::string& name, const char* reason) {
+  result.status = UNOPENED;
+  result.bytes = 0;
   unopenedline(result.line, name, std::string(reason));
-  return result;
 }
+
+// The data of the file being read, one buffer per thread kept from file to
+// file: a buffer of a few hundred KiB or more is had from the system fresh
+// each time and touched page by page, which costs more than reading into
+// it. A buffer grown beyond this is let go after its file.
+constexpr size_t KEPTDATA = 16u << 20;  // [bytes]
+thread_local std::vector<uint8_t> filedata;
 
 // An entry of a walked folder: read when it is a regular file (also through
 // a link). Nothing else is opened, so that a FIFO cannot block the run nor a
-// device feed it without end; the kind is looked at again once it is open,
-// without waiting, in case the entry changed in between.
+// device feed it without end: the kind is looked at before the open where
+// the listing did not give it as a regular file, and again once it is open
+// (without waiting), in case the entry changed in between.
 bool readentry(const InputFile& input, std::vector<uint8_t>& data, LineResult& result) {
   const int folder = input.folder->fd();
   struct stat info;
-  if (::fstatat(folder, input.entry.c_str(), &info, 0) != 0) {
-    result = unopened(input.name, errno);
-    return false;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    result = unopened(input.name, EISDIR);
-    return false;
-  }
-  if (const char* reason = notregular(info.st_mode)) {
-    result = unopened(input.name, reason);
-    return false;
+  if (!input.listedregular) {
+    if (::fstatat(folder, input.entry.c_str(), &info, 0) != 0) {
+      unopened(result, input.name, errno);
+      return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      unopened(result, input.name, EISDIR);
+      return false;
+    }
+    if (const char* reason = notregular(info.st_mode)) {
+      unopened(result, input.name, reason);
+      return false;
+    }
   }
   const int fd =
       ::openat(folder, input.entry.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    result = unopened(input.name, errno);
+    unopened(result, input.name, errno);
     return false;
   }
-  const char* reason = ::fstat(fd, &info) == 0 ? notregular(info.st_mode) : nullptr;
-  const int failed = reason ? 0 : readwholefd(fd, data);
+  int failed = ::fstat(fd, &info) == 0 ? 0 : errno;
+  const char* reason = nullptr;
+  if (!failed && S_ISDIR(info.st_mode)) failed = EISDIR;
+  if (!failed) reason = notregular(info.st_mode);
+  if (!failed && !reason) failed = readwholefd(fd, info, data);
   ::close(fd);
   if (reason) {
-    result = unopened(input.name, reason);
+    unopened(result, input.name, reason);
     return false;
   }
   if (failed) {
-    result = unopened(input.name, failed);
+    unopened(result, input.name, failed);
     return false;
   }
   return true;
 }
 
-LineResult readandreport(InputFile& input) {
-  if (input.error) return unopened(input.name, input.error);
-  // Held in memory for the read, and for the merged read that the length
-  // in time takes where the first does not give it.
-  std::vector<uint8_t> data;
+// Reads the input into data, held in memory for the read and for the merged
+// read that the length in time takes where the first does not give it, and
+// makes its line.
+void readandreport(InputFile& input, std::vector<uint8_t>& data, LineResult& result) {
+  if (input.error) {
+    unopened(result, input.name, input.error);
+    return;
+  }
   if (input.standardinput) {
-    data = std::move(input.data);
+    data.swap(input.data);
   } else if (input.folder) {
-    LineResult result;
-    if (!readentry(input, data, result)) return result;
+    if (!readentry(input, data, result)) return;
   } else if (const int failed = readwholefile(input.name, data)) {
-    return unopened(input.name, failed);
+    unopened(result, input.name, failed);
+    return;
   }
   const int32_t length = static_cast<int32_t>(data.size());
-  LineResult result;
   result.status = fileline(result.line, input.name, data.data(), length) ? 0 : FILEERROR;
   result.bytes = length;
-  return result;
 }
 
 }  // namespace
 
-LineResult jsonresult(InputFile& input) {
+void jsonresult(InputFile& input, LineResult& result) {
+  std::vector<uint8_t>& data = filedata;
   try {
-    return readandreport(input);
+    readandreport(input, data, result);
   } catch (const std::bad_alloc&) {
-    // What was allocated for this file is freed by now; the run goes on.
-    return unopened(input.name, ENOMEM);
+    // The run goes on; the buffer of a file too large is let go below.
+    unopened(result, input.name, ENOMEM);
   }
+  data.clear();
+  if (data.capacity() > KEPTDATA) std::vector<uint8_t>().swap(data);
 }

@@ -1,5 +1,6 @@
 #include "json/jsonrun.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,25 +20,56 @@ namespace {
 
 int writeerrno = 0;  // errno of the first failed write of a JSON line
 
-// Writes out a line of JSON; false once the output has failed.
-bool writeline(const std::string& line) {
-  if (writeerrno) return false;
-  if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
-      std::putc('\n', stdout) == EOF) {
-    writeerrno = errno ? errno : EIO;
-    return false;
+// Lines written by one system call at most, each with its line end.
+constexpr size_t LINESPERWRITE = 512;
+
+// Writes all of the pieces to standard output, again after a partial write;
+// false with errno set when a write fails.
+bool writeall(iovec* pieces, int count) {
+  while (count > 0) {
+    const ssize_t wrote = ::writev(STDOUT_FILENO, pieces, count);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      // Nothing written of what is left: no later try would do better.
+      if (wrote == 0) errno = EIO;
+      return false;
+    }
+    size_t left = static_cast<size_t>(wrote);
+    while (count > 0 && left >= pieces->iov_len) {
+      left -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+      pieces->iov_len -= left;
+    }
   }
   return true;
 }
 
-// Pushes the lines written out, so that each arrives when its file is done;
-// false once the output has failed.
-bool flushlines() {
+// Writes the lines, each with its line end, straight to standard output
+// (nothing else is written there during the run), so that each arrives when
+// its file and those before it are done; false once the output has failed.
+bool writelines(const LineResult* lines, size_t count) {
   if (writeerrno) return false;
-  errno = 0;
-  if (std::fflush(stdout) != 0) {
-    writeerrno = errno ? errno : EIO;
-    return false;
+  static char lineend = '\n';
+  iovec pieces[2 * LINESPERWRITE];
+  while (count > 0) {
+    const size_t n = count < LINESPERWRITE ? count : LINESPERWRITE;
+    for (size_t k = 0; k < n; ++k) {
+      pieces[2 * k].iov_base = const_cast<char*>(lines[k].line.data());
+      pieces[2 * k].iov_len = lines[k].line.size();
+      pieces[2 * k + 1].iov_base = &lineend;
+      pieces[2 * k + 1].iov_len = 1;
+    }
+    errno = 0;
+    if (!writeall(pieces, static_cast<int>(2 * n))) {
+      writeerrno = errno ? errno : EIO;
+      return false;
+    }
+    lines += n;
+    count -= n;
   }
   return true;
 }
@@ -47,14 +79,16 @@ bool flushlines() {
 int listjson(int argc, char** argv, int next, const JsonOptions& options) {
   int status = 0;
   Progress progress(options.progress < 0 ? isatty(STDERR_FILENO) != 0 : options.progress != 0);
-  JobPool pool(
-      options.jobs > 0 ? options.jobs : processorcount(), jsonresult,
-      [&status, &progress](const LineResult& result) {
-        status |= result.status;
-        progress.done(result.bytes);
-        return writeline(result.line);
-      },
-      flushlines);
+  // What came before on standard output goes before the lines.
+  if (std::fflush(stdout) != 0) writeerrno = errno ? errno : EIO;
+  JobPool pool(options.jobs > 0 ? options.jobs : processorcount(), jsonresult,
+               [&status, &progress](const LineResult* lines, size_t count) {
+                 for (size_t k = 0; k < count; ++k) {
+                   status |= lines[k].status;
+                   progress.done(lines[k].bytes);
+                 }
+                 return writelines(lines, count);
+               });
   const auto submit = [&pool](InputFile&& input) {
     // Standard input is read here, in the order of the run.
     if (input.standardinput) input.error = readwholefile("-", input.data);
