@@ -249,10 +249,12 @@ TEST(Copier, EventsAreForwardedAsTheTableSays) {
        hex("00 FF 00 02 00 07  00 FF 01 04 'text'  00 FF 7F 03 01 02 03  00 FF 21 01 02"
            "00 FF 51 03 07 A1 20  00 FF 54 05 61 02 03 04 05  00 FF 58 04 06 03 18 08"
            "00 FF 59 02 FD 01  00 FF 59 02 08 00  00 FF 20 02 01 02  00 FF 2F 00")},
-      {"tempo of another length is written with 3 bytes",
+      {"tempo events of other lengths are copied as they stand",
        {},
-       hex("00 FF 51 04 07 A1 20 99  00 FF 2F 00"),
-       hex("00 FF 51 03 07 A1 20  00 FF 2F 00")},
+       // The reader takes the tempo of each from the three bytes after its
+       // length field (for the shorter one one of them is the next delta).
+       hex("00 FF 51 04 07 A1 20 99  00 FF 51 02 07 A1  00 FF 51 00  00 FF 2F 00"),
+       hex("00 FF 51 04 07 A1 20 99  00 FF 51 02 07 A1  00 FF 51 00  00 FF 2F 00")},
       {"system common and real-time messages",
        {},
        hex("00 F2 48 01  00 F3 05  00 F6  00 F8  00 FA  00 FB  00 FC  00 FE  00 FF 2F 00"),
@@ -340,6 +342,33 @@ TEST(Copier, LongEventsAreCopiedFromTheFile) {
   const Copy copy = copybytes(input);
   EXPECT_EQ(copy.result, 1);
   EXPECT_EQ(copy.output, input);
+}
+
+// A tempo event of another length than 3 bytes, too long for the window in
+// one read and held whole in the next: both copies keep it as it stands, so
+// a copy copies again to the same bytes whatever the window.
+TEST(Copier, LongTempoEventCopiesTheSameWhateverTheWindow) {
+  const Bytes tempo = cat({hex("00 FF 51"), var(15000), hex("07 A1 20"), Bytes(14997, 0x55)});
+  // Over 32767 bytes in all, so that even a whole read goes through the window.
+  const Bytes input = onetrack(cat({tempo, hex("00 FF 01"), var(20000), Bytes(20000, 't'),
+                                    hex("00 90 3C 40"), ENDOFTRACK}));
+  auto copywhole = [](const Bytes& bytes) {
+    const std::string in = tempfile(bytes);
+    const std::string out = temppath();
+    {
+      MidiWriter writer(out.c_str());
+      MidiCopier copier(in.c_str(), nullptr, tonvia::READWHOLE);
+      copier.setwriter(&writer);
+      EXPECT_EQ(copier.read(), 1);
+    }
+    return readfile(out);
+  };
+  const Bytes first = copywhole(input);
+  EXPECT_EQ(first, input);
+  // Without the text the copy is held whole: the tempo event fits a callback.
+  const Bytes shorter = onetrack(cat({tempo, hex("00 90 3C 40"), ENDOFTRACK}));
+  ASSERT_LT(shorter.size(), 32768u);
+  EXPECT_EQ(copywhole(shorter), shorter);
 }
 
 TEST(Copier, LargePauseKeepsEveryEventAtItsTick) {

@@ -223,8 +223,28 @@ void MidiCopier::timesignature(int16_t numerator, int16_t denom, int16_t clocks,
   writer_->metaevent(0x58, 4, data);
 }
 
+// The reader takes the tempo from the three bytes after the length field
+// whatever the length, so a tempo event of another length is copied as it
+// stands, its declared data (held in the window, as the reader took the
+// tempo from it there) with its length: written as a tempo of three bytes it
+// would lose or gain data, and a copy of it would differ from the copy of
+// the same file read through a smaller window. The length field ends where
+// the three bytes taken begin.
 void MidiCopier::tempo(int32_t microseconds) {
-  if (writer_) writer_->tempo(microseconds);
+  if (!writer_) return;
+  const int32_t start = pos_ - 3;
+  int32_t length = 3;
+  if (const uint8_t* field = held(start - varlength_, varlength_)) {
+    length = 0;
+    for (uint8_t k = 0; k < varlength_; ++k) length = length * 128 + (field[k] & 0x7F);
+  }
+  if (length != 3 && length <= INT16_MAX) {
+    if (const uint8_t* data = held(start, static_cast<uint16_t>(length))) {
+      writer_->metaevent(0x51, static_cast<uint16_t>(length), data);
+      return;
+    }
+  }
+  writer_->tempo(microseconds);
 }
 
 void MidiCopier::keysignature(int16_t sharps, int16_t minor) {
