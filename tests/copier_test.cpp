@@ -371,6 +371,19 @@ TEST(Copier, LongTempoEventCopiesTheSameWhateverTheWindow) {
   EXPECT_EQ(copywhole(shorter), shorter);
 }
 
+// The same with the window's end falling anywhere in the event: between its
+// length field and its data the window moves on, and the copy still keeps
+// the event whole.
+TEST(Copier, TempoEventOfAnotherLengthAcrossTheWindowsEnd) {
+  for (uint32_t pad = 8150; pad < 8200; ++pad) {
+    const Bytes input = onetrack(cat({hex("00 FF 01"), var(pad), Bytes(pad, 't'), hex("00 FF 51"),
+                                      var(200), hex("07 A1 20"), Bytes(197, 0x33), ENDOFTRACK}));
+    const Copy copy = copybytes(input);
+    EXPECT_EQ(copy.result, 1) << pad;
+    EXPECT_EQ(copy.output, input) << pad;
+  }
+}
+
 TEST(Copier, LargePauseKeepsEveryEventAtItsTick) {
   // The pauses of 2^24 ticks and of the largest delta a file can hold.
   const Bytes input = cat({

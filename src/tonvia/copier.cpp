@@ -229,17 +229,18 @@ void MidiCopier::timesignature(int16_t numerator, int16_t denom, int16_t clocks,
 // tempo from it there) with its length: written as a tempo of three bytes it
 // would lose or gain data, and a copy of it would differ from the copy of
 // the same file read through a smaller window. The length field ends where
-// the three bytes taken begin.
+// the three bytes taken begin; it and the data are looked up again through
+// the stream, as the window may have moved on since the field was read.
 void MidiCopier::tempo(int32_t microseconds) {
   if (!writer_) return;
   const int32_t start = pos_ - 3;
   int32_t length = 3;
-  if (const uint8_t* field = held(start - varlength_, varlength_)) {
+  if (const uint8_t* field = access(start - varlength_, varlength_)) {
     length = 0;
     for (uint8_t k = 0; k < varlength_; ++k) length = length * 128 + (field[k] & 0x7F);
   }
   if (length != 3 && length <= INT16_MAX) {
-    if (const uint8_t* data = held(start, static_cast<uint16_t>(length))) {
+    if (const uint8_t* data = access(start, static_cast<uint16_t>(length))) {
       writer_->metaevent(0x51, static_cast<uint16_t>(length), data);
       return;
     }
