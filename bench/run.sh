@@ -170,7 +170,8 @@ hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
   "$quavlist -verbose $work/big4.mid" "$quavlist -verbose $work/big40.mid" \
   "$quavlist -verbose $work/big400.mid" "$baseline $work/big400.mid"
 
-# Collections: --json reads every file in one process. The bare read of the
+# Collections: --json reads every file in one process, here with one job,
+# so that it is set against reads on one thread. The bare read of the
 # same files in one process: the library's reader with empty callbacks (the
 # yardstick), the bytes alone (fread and checksum, as the baseline), and
 # both reads with empty callbacks, track by track and merged in time order:
@@ -178,12 +179,12 @@ hyperfine -N --warmup 1 --min-runs 10 --export-csv "$csv/size.csv" \
 # give (most files need only the first).
 echo "== 2000 small files in one process: quavlist --json against the bare read"
 hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/jsonsmall.csv" \
-  "$quavlist --json $smalldir" "$bareread --reader $smalldir" "$bareread --bytes $smalldir" \
+  "$quavlist --json --jobs 1 $smalldir" "$bareread --reader $smalldir" "$bareread --bytes $smalldir" \
   "$bareread --twice $smalldir"
 
 echo "== 2000 small files: --json in one process against one quavlist --json per file"
 hyperfine --warmup 1 --runs 5 --export-csv "$csv/jsonloop.csv" \
-  "$quavlist --json $smalldir >/dev/null" \
+  "$quavlist --json --jobs 1 $smalldir >/dev/null" \
   "for f in $smalldir/*.mid; do $quavlist --json \"\$f\"; done >/dev/null"
 
 havecorpus=0
@@ -193,11 +194,11 @@ if [ -d "$corpus" ]; then
   # The corpus holds damaged files: --json then ends with status 2.
   echo "== corpus in one process: quavlist --json against the bare read"
   hyperfine -N -i --warmup 2 --runs 10 --export-csv "$csv/jsoncorpus.csv" \
-    "$quavlist --json $corpus" "$bareread --reader $corpus" "$bareread --bytes $corpus" \
+    "$quavlist --json --jobs 1 $corpus" "$bareread --reader $corpus" "$bareread --bytes $corpus" \
     "$bareread --twice $corpus"
   echo "== corpus: --json in one process against one quavlist --json per file"
   hyperfine -i --warmup 1 --runs 3 --export-csv "$csv/jsoncorpusloop.csv" \
-    "$quavlist --json $corpus >/dev/null" \
+    "$quavlist --json --jobs 1 $corpus >/dev/null" \
     "find $corpus -type f \\( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' -o -iname '*.rmi' -o -iname '*.smf' \\) -print0 | xargs -0 -n1 $quavlist --json >/dev/null"
 else
   echo "== no corpus at $corpus: its timings are left out"
@@ -215,7 +216,7 @@ shapes=(dense4 tracks16000 tempos100000)
 shapecommands=()
 for name in "${shapes[@]}"; do
   shapecommands+=("$quavlist $work/$name.mid" "$quavlist -verbose $work/$name.mid"
-                  "$quavlist --json $work/$name.mid")
+                  "$quavlist --json --jobs 1 $work/$name.mid")
 done
 hyperfine -N --warmup 2 --runs 10 --export-csv "$csv/shapes.csv" "${shapecommands[@]}"
 
