@@ -9,6 +9,7 @@
 
 #include "bytes.h"
 #include "tonvia/mergereader.h"
+#include "xorshift.h"
 
 namespace testing_tonvia {
 namespace {
@@ -74,13 +75,7 @@ std::vector<Delivered> plainmerge(const std::vector<std::vector<uint32_t>>& delt
 }
 
 TEST(MergeReaderOrder, RandomFilesAsAPlainMerge) {
-  uint64_t x = 0xD1B54A32D192ED03ULL;
-  const auto next = [&x](uint32_t below) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return static_cast<uint32_t>(x % below);
-  };
+  XorShift next(0xD1B54A32D192ED03ULL);
   int wrapped = 0;  // files with a track whose ticks wrap
   for (int n = 0; n < 300; ++n) {
     SCOPED_TRACE(n);

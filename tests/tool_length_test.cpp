@@ -15,6 +15,7 @@
 #include "json/factsreader.h"
 #include "json/filelength.h"
 #include "run.h"
+#include "xorshift.h"
 
 namespace {
 
@@ -205,13 +206,7 @@ TEST(FileLength, AtOneTickTheLaterTracksTempoHolds) {
 // it is the merged reader's, and every such file that reads without a fault
 // is one where it does.
 TEST(FileLength, RandomFilesGiveTheMergedReadersAnswer) {
-  uint64_t x = 0x9E3779B97F4A7C15ULL;
-  const auto next = [&x](uint32_t below) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return static_cast<uint32_t>(x % below);
-  };
+  XorShift next(0x9E3779B97F4A7C15ULL);
   const uint16_t divisions[] = {1, 7, 96, 480, 960, 32767, 0, 0xE728, 0xE350, 0xE250};
   int tracked = 0;
   for (int n = 0; n < 400; ++n) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "json/timeline.h"
+#include "xorshift.h"
+
+using testing_tonvia::XorShift;
 
 namespace {
 
@@ -31,13 +34,7 @@ uint64_t plainunits(const std::vector<Timeline::Change>& changes, uint64_t tick)
 }
 
 TEST(Timeline, TicksInAnyOrderAsAPlainSum) {
-  uint64_t x = 0x853C49E6748FEA9BULL;
-  const auto next = [&x](uint32_t below) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return static_cast<uint32_t>(x % below);
-  };
+  XorShift next(0x853C49E6748FEA9BULL);
   for (int n = 0; n < 200; ++n) {
     SCOPED_TRACE(n);
     const int16_t division = static_cast<int16_t>(1 + next(n % 3 == 0 ? 32767 : 960));

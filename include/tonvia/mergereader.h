@@ -57,6 +57,8 @@ class MidiMergeReader : public MidiReader {
   // Replaces the top by key and moves it down to its place: a track that
   // stays on the heap costs one pass down instead of a pop and a push.
   void heapreplacetop(uint64_t key);
+  // Moves key up from the free place k of the heap to where it belongs.
+  void heapsiftup(int32_t k, uint64_t key);
 
  protected:
   int32_t* trackpos_;       // per track: next event's status byte

@@ -176,8 +176,9 @@ int16_t MidiMergeReader::index() {
   return 1;
 }
 
-void MidiMergeReader::heappush(uint64_t key) {
-  int32_t k = heapsize_++;
+void MidiMergeReader::heappush(uint64_t key) { heapsiftup(heapsize_++, key); }
+
+void MidiMergeReader::heapsiftup(int32_t k, uint64_t key) {
   while (k > 0) {
     const int32_t parent = (k - 1) / 2;
     if (heap_[parent] < key) break;
@@ -206,13 +207,7 @@ void MidiMergeReader::heapreplacetop(uint64_t key) {
     heap_[k] = heap_[child];
     k = child;
   }
-  while (k > 0) {
-    const int32_t parent = (k - 1) / 2;
-    if (heap_[parent] < key) break;
-    heap_[k] = heap_[parent];
-    k = parent;
-  }
-  heap_[k] = key;
+  heapsiftup(k, key);
 }
 
 int16_t MidiMergeReader::nextevent() {
