@@ -4,20 +4,10 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
     : TrackInfoReader(data, length, Deferred()),
       headerseen_(false),
       ntracksdeclared_(0),
-      ntempos_(0),
-      ntimesigs_(0),
-      firstnum_(0),
-      firstdenom_(0),
-      nkeysigs_(0),
-      firstsharps_(0),
-      firstminor_(0),
       gsrhythm_{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
       tracksended_(0),
-      latertempos_(0),
       tickswrapped_(false),
       lastticks_(0),
-      lastms_(0),
-      lastremainder_(0),
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
@@ -132,10 +122,6 @@ void FactsReader::textevent(int16_t type, int16_t length, const char* kind, cons
 
 void FactsReader::timesignature(int16_t numerator, int16_t denom, int16_t clocks,
                                 int16_t thirtyseconds) {
-  if (ntimesigs_++ == 0) {
-    firstnum_ = numerator;
-    firstdenom_ = denom;
-  }
   TimeSignatureEvent event;
   static_cast<EventPlace&>(event) = place();
   event.numerator = numerator;
@@ -147,8 +133,6 @@ void FactsReader::timesignature(int16_t numerator, int16_t denom, int16_t clocks
 }
 
 void FactsReader::tempo(int32_t microseconds) {
-  ++ntempos_;
-  if (track_ != 1) ++latertempos_;
   TempoEvent event;
   static_cast<EventPlace&>(event) = place();
   event.usperquarter = microseconds;
@@ -157,10 +141,6 @@ void FactsReader::tempo(int32_t microseconds) {
 }
 
 void FactsReader::keysignature(int16_t sharps, int16_t minor) {
-  if (nkeysigs_++ == 0) {
-    firstsharps_ = sharps;
-    firstminor_ = minor;
-  }
   KeySignatureEvent event;
   static_cast<EventPlace&>(event) = place();
   event.sharps = sharps;
@@ -234,10 +214,6 @@ void FactsReader::trackend(int16_t track) {
     facts->ended = true;
   }
   const uint32_t ticks = static_cast<uint32_t>(ticks_);
-  if (ticks > lastticks_) {
-    lastticks_ = ticks;
-    lastms_ = timems_;
-    lastremainder_ = timeremainder_;
-  }
+  if (ticks > lastticks_) lastticks_ = ticks;
   TrackInfoReader::trackend(track);
 }

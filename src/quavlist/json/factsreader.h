@@ -102,13 +102,6 @@ class FactsReader : public TrackInfoReader {
 
   bool headerseen_;  // the header chunk was read
   int32_t ntracksdeclared_;  // the header's count, unsigned: 0..65535
-  int32_t ntempos_;    // Set Tempo events
-  int32_t ntimesigs_;  // time signatures
-  int16_t firstnum_;   // first time signature, when ntimesigs_ > 0
-  int16_t firstdenom_;
-  int32_t nkeysigs_;     // key signatures
-  int16_t firstsharps_;  // first key signature, when nkeysigs_ > 0
-  int16_t firstminor_;
   std::vector<TrackFacts> trackfacts_;  // one per declared track
 
   // Every event of its kind in the order read.
@@ -122,11 +115,8 @@ class FactsReader : public TrackInfoReader {
 
   // The end of the tracks read, for the length of the file in time.
   int32_t tracksended_;    // tracks 1, 2, ... read to their end, in order
-  int32_t latertempos_;    // Set Tempo events outside the first track
   bool tickswrapped_;      // a track's ticks passed 2^32 - 1
   uint32_t lastticks_;     // of the last event of the track that ends latest
-  int32_t lastms_;         // its time [ms] as the read gave it,
-  int32_t lastremainder_;  // and the fraction [1/timedivisor() ms]
   std::vector<std::string> errors_;
   std::vector<std::string> warnings_;
 
