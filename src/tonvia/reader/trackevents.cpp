@@ -382,9 +382,11 @@ int16_t MidiReader::readevents(int32_t end) {
         // the window holds: decoding resumes after the event whatever the
         // callbacks did with the position. (The type and length bytes lie
         // within the bytes held; for other events they mean nothing.)
-        const bool istempo = e[1] == 0x51 && e[2] == 0x03 && !(options_ & (RAWSYSTEM | RAWMETA));
-        const bool isend = e[1] == 0x2F && e[2] == 0x00 && !(options_ & RAWSYSTEM);
-        if (info.kind == StatusKind::META && (istempo || isend)) {
+        const bool meta = info.kind == StatusKind::META;
+        const bool istempo =
+            meta && e[1] == 0x51 && e[2] == 0x03 && !(options_ & (RAWSYSTEM | RAWMETA));
+        const bool isend = meta && e[1] == 0x2F && e[2] == 0x00 && !(options_ & RAWSYSTEM);
+        if (istempo || isend) {
           const int32_t start = pos_;
           const int32_t next = start + (istempo ? 6 : 3);
           if (const uint8_t* t = held(start, istempo ? 6 : 3)) {
