@@ -65,20 +65,15 @@ Bytes manytempos(int32_t changes) {
 
 // Every event of the file, through the reader's or the merged reader's
 // callbacks, counted.
-class Counting : public tonvia::MidiReader {
+template <class Base>
+class NoteCount : public Base {
  public:
-  Counting(const Bytes& file)
-      : tonvia::MidiReader(file.data(), static_cast<int32_t>(file.size())) {}
+  explicit NoteCount(const Bytes& file) : Base(file.data(), static_cast<int32_t>(file.size())) {}
   void noteon(int16_t, int16_t, int16_t) override { ++notes; }
   int64_t notes = 0;
 };
-class MergedCounting : public tonvia::MidiMergeReader {
- public:
-  MergedCounting(const Bytes& file)
-      : tonvia::MidiMergeReader(file.data(), static_cast<int32_t>(file.size())) {}
-  void noteon(int16_t, int16_t, int16_t) override { ++notes; }
-  int64_t notes = 0;
-};
+using Counting = NoteCount<tonvia::MidiReader>;
+using MergedCounting = NoteCount<tonvia::MidiMergeReader>;
 
 // The best of five runs [s].
 double best(const std::function<void()>& run) {

@@ -160,11 +160,9 @@ class LongTimes : public tonvia::MidiReader {
     if (Declared) keepsreader<LongTimes>();
     options_ = options;
   }
-  void noteon(int16_t, int16_t, int16_t) override {
-    times.push_back(timemslong());
-    ticks.push_back(tickslong());
-  }
-  void endoftrack() override {
+  void noteon(int16_t, int16_t, int16_t) override { record(); }
+  void endoftrack() override { record(); }
+  void record() {
     times.push_back(timemslong());
     ticks.push_back(tickslong());
   }
