@@ -91,7 +91,6 @@ class FactsReader : public TrackInfoReader {
 
   int16_t format() const { return format_; }
   int16_t unitsperbeat() const { return unitsperbeat_; }
-  int32_t timedivisor() const { return timedivisor_; }
   // The read failed half way.
   bool aborted() const { return abort_ != 0; }
   // Every declared track was read to its declared end without an error.

@@ -42,17 +42,18 @@ bool trackedlength(const FactsReader& facts, const Timeline& merged, FileLength&
   const int16_t division = facts.unitsperbeat();
   length.timed = true;
   length.ticks = facts.lastticks_;
+  // The map's exact time as whole milliseconds and a remainder, rounded as
+  // the merged reader's; with another division the time follows from the
+  // ticks alone, or there is none.
+  int64_t us = 0;
+  int64_t fraction = 0;  // [1/division us]
+  int32_t divisor = 0;   // [1/divisor ms]
   if (division > 0) {
-    // Rounded to the nearest millisecond, a half upwards, as roundedms()
-    // rounds the merged reader's remainder.
-    int64_t us, fraction;
     merged.exact(facts.lastticks_, us, fraction);
-    const int64_t part = us % 1000 * division + fraction;  // [1/division us] past the ms
-    length.ms = us / 1000 + (part >= 500 * int64_t{division} ? 1 : 0);
-  } else {
-    // The time follows from the ticks alone, or there is none.
-    length.ms = roundedms(division, facts.lastticks_, 0, 0, 0);
+    divisor = 1000 * int32_t{division};
   }
+  const int32_t remainder = static_cast<int32_t>(us % 1000 * division + fraction);
+  length.ms = roundedms(division, facts.lastticks_, us / 1000, remainder, divisor);
   return true;
 }
 
