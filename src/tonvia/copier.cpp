@@ -225,9 +225,9 @@ void MidiCopier::timesignature(int16_t numerator, int16_t denom, int16_t clocks,
 
 // The reader takes the tempo from the three bytes after the length field
 // whatever the length, so a tempo event of another length is copied as it
-// stands, its declared data (held in the window, as the reader took the
-// tempo from it there) with its length: written as a tempo of three bytes it
-// would lose or gain data, and a copy of it would differ from the copy of
+// stands, its declared data with its length (at most what a callback takes,
+// as the reader handed it over in memory): written as a tempo of three bytes
+// it would lose or gain data, and a copy of it would differ from the copy of
 // the same file read through a smaller window. The length field ends where
 // the three bytes taken begin; it and the data are looked up again through
 // the stream, as the window may have moved on since the field was read.
