@@ -254,7 +254,9 @@ class Traced : public Base {
       case 6:
         if ((n >> 8) % 16 == 0) this->trackend_ = 1;
         break;
-      case 7: this->pos_ += static_cast<int32_t>((n >> 8) % 3); break;  // bytes passed over
+      case 7:  // bytes passed over, up to the last position there is
+        this->pos_ = Base::addposition(this->pos_, (n >> 8) % 3);
+        break;
       case 8: this->options_ ^= tonvia::RAWNOTES; break;  // notes routed anew
       default: break;
     }
