@@ -36,14 +36,11 @@ char* digitsbefore(char* end, uint64_t value) {
 // The number of decimal digits of value (1 for 0).
 int digitcount(uint64_t value) {
   int n = 1;
-  for (;;) {
-    if (value < 10) return n;
-    if (value < 100) return n + 1;
-    if (value < 1000) return n + 2;
-    if (value < 10000) return n + 3;
+  while (value >= 10000) {
     value /= 10000;
     n += 4;
   }
+  return n + (value >= 10) + (value >= 100) + (value >= 1000);
 }
 
 // 10^k for k 0..9.
@@ -55,32 +52,138 @@ uint64_t magnitude(int64_t value) {
   return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
 }
 
+// The most a double takes as writedouble() writes it: a sign, 17 digits,
+// a point and an exponent of three digits, or "0." and four zeros.
+constexpr size_t DOUBLEROOM = 32;
+
+char* append(char* p, const char* text, size_t length) {
+  std::memcpy(p, text, length);
+  return p + length;
+}
+
+// Writes value at p as appenddouble() gives it; returns the end.
+char* writedouble(char* p, double value) {
+  if (!std::isfinite(value)) return append(p, "null", 4);
+  if (value == 0) return std::signbit(value) ? append(p, "-0.0", 4) : append(p, "0.0", 3);
+  // The fewest significant digits that read back as the same number.
+  char text[32];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  // text is [-]d[.ddd]e[+-]xx: the digits, and the place of the point.
+  const char* t = text;
+  if (*t == '-') {
+    *p++ = '-';
+    ++t;
+  }
+  char digits[20];
+  int k = 0;
+  for (; *t != 'e'; ++t) {
+    if (*t != '.') digits[k++] = *t;
+  }
+  while (k > 1 && digits[k - 1] == '0') --k;
+  const int exponent = std::atoi(t + 1);
+  const int n = exponent + 1;  // digits before the point
+  if (k <= n && n <= 15) {
+    p = append(p, digits, static_cast<size_t>(k));
+    std::memset(p, '0', static_cast<size_t>(n - k));
+    p += n - k;
+    return append(p, ".0", 2);
+  }
+  if (0 < n && n <= 15) {
+    p = append(p, digits, static_cast<size_t>(n));
+    *p++ = '.';
+    return append(p, digits + n, static_cast<size_t>(k - n));
+  }
+  if (-4 < n && n <= 0) {
+    p = append(p, "0.", 2);
+    std::memset(p, '0', static_cast<size_t>(-n));
+    p += -n;
+    return append(p, digits, static_cast<size_t>(k));
+  }
+  *p++ = digits[0];
+  if (k > 1) {
+    *p++ = '.';
+    p = append(p, digits + 1, static_cast<size_t>(k - 1));
+  }
+  const int e = n - 1;
+  const int m = e < 0 ? -e : e;  // at most 324
+  *p++ = 'e';
+  *p++ = e < 0 ? '-' : '+';
+  if (m >= 100) *p++ = static_cast<char>('0' + m / 100);
+  return append(p, PAIRS + 2 * (m % 100), 2);
+}
+
+// The number of bytes from text on that JSON takes as they are: none a
+// control character, a quote or a backslash. Eight at a time, as one word.
+size_t plainbytes(const char* text, size_t length) {
+  constexpr uint64_t ONES = 0x0101010101010101ULL;
+  constexpr uint64_t HIGHS = 0x8080808080808080ULL;
+  size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, text + k, 8);
+    // A high bit where a byte is below 0x20, or equals '"' or '\\' (is 0
+    // after the exclusive or): its borrow reaches a high bit that the byte
+    // itself does not have. Bytes at or above 0x80 are never marked.
+    const uint64_t quote = w ^ (ONES * '"');
+    const uint64_t backslash = w ^ (ONES * '\\');
+    const uint64_t found = (((w - ONES * 0x20) & ~w) | ((quote - ONES) & ~quote) |
+                            ((backslash - ONES) & ~backslash)) &
+                           HIGHS;
+    if (found) break;
+  }
+  for (; k < length; ++k) {
+    const uint8_t c = static_cast<uint8_t>(text[k]);
+    if (c < 0x20 || c == '"' || c == '\\') break;
+  }
+  return k;
+}
+
 }  // namespace
 
+
 JsonWriter::JsonWriter(std::string& out) : out_(out) {
-  begin_ = &out_[0];
-  at_ = begin_ + out_.size();
-  end_ = at_;
+  block_[0] = out_.empty() ? '[' : out_.back();
+  at_ = block_ + 1;
+  end_ = block_ + 1 + BLOCK;
 }
 
 void JsonWriter::flush() {
-  const size_t used = static_cast<size_t>(at_ - begin_);
-  out_.resize(used);
-  begin_ = &out_[0];
-  at_ = begin_ + used;
-  end_ = at_;
+  char* const begin = block_ + 1;
+  if (at_ == begin) return;
+  out_.append(begin, static_cast<size_t>(at_ - begin));
+  block_[0] = at_[-1];
+  at_ = begin;
 }
 
-void JsonWriter::grow(size_t n) {
-  // A block at a time, within the room the string has reserved as far as
-  // it goes: the bytes of the block are zeroed once, and the pages beyond
-  // the block are not touched before they are needed.
-  constexpr size_t BLOCK = 4096;
-  const size_t used = static_cast<size_t>(at_ - begin_);
-  out_.resize(used + (n > BLOCK ? n : BLOCK));
-  begin_ = &out_[0];
-  at_ = begin_ + used;
-  end_ = begin_ + out_.size();
+void JsonWriter::raw(const char* text, size_t length) {
+  if (length > BLOCK) {
+    flush();
+    out_.append(text, length);
+    block_[0] = text[length - 1];
+    return;
+  }
+  const size_t left = static_cast<size_t>(end_ - at_);
+  if (length > left) {
+    std::memcpy(at_, text, left);
+    at_ = end_;
+    flush();
+    text += left;
+    length -= left;
+  }
+  std::memcpy(at_, text, length);
+  at_ += length;
+}
+
+void JsonWriter::longkey(const char* name, size_t length) {
+  char* p = room(2);
+  if (needscomma()) *p++ = ',';
+  *p++ = '"';
+  at_ = p;
+  raw(name, length);
+  raw("\":", 2);
 }
 
 void JsonWriter::number(int64_t value) {
@@ -95,13 +198,9 @@ void JsonWriter::number(int64_t value) {
 }
 
 void JsonWriter::number(double value) {
-  const bool comma = needscomma();
-  flush();
-  if (comma) out_ += ',';
-  appenddouble(out_, value);
-  begin_ = &out_[0];
-  at_ = begin_ + out_.size();
-  end_ = at_;
+  char* p = room(1 + DOUBLEROOM);
+  if (needscomma()) *p++ = ',';
+  at_ = writedouble(p, value);
 }
 
 void JsonWriter::decimal(int64_t units, int digits) {
@@ -144,21 +243,21 @@ void JsonWriter::decimal(int64_t units, int digits) {
   at_ = p;
 }
 
-void JsonWriter::string(const char* text) { string(text, std::strlen(text)); }
-
 void JsonWriter::string(const char* text, size_t length) {
   static const char digits[] = "0123456789abcdef";
-  // Each byte takes at most 6 (\u00XX), with the comma and the quotes.
-  char* p = room(6 * length + 3);
+  char* p = room(2);
   if (needscomma()) *p++ = ',';
   *p++ = '"';
-  size_t plain = 0;  // start of the bytes not yet copied
-  for (size_t k = 0; k < length; ++k) {
-    const uint8_t c = static_cast<uint8_t>(text[k]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    std::memcpy(p, text + plain, k - plain);
-    p += k - plain;
-    plain = k + 1;
+  at_ = p;
+  for (;;) {
+    const size_t plain = plainbytes(text, length);
+    raw(text, plain);
+    if (plain == length) break;
+    // One byte to escape, in 6 bytes at most (\u00XX).
+    const uint8_t c = static_cast<uint8_t>(text[plain]);
+    text += plain + 1;
+    length -= plain + 1;
+    p = room(6);
     *p++ = '\\';
     switch (c) {
       case '"': *p++ = '"'; break;
@@ -174,63 +273,12 @@ void JsonWriter::string(const char* text, size_t length) {
         p[4] = digits[c & 0x0F];
         p += 5;
     }
+    at_ = p;
   }
-  std::memcpy(p, text + plain, length - plain);
-  p += length - plain;
-  *p++ = '"';
-  at_ = p;
+  close('"');
 }
 
 void appenddouble(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-    return;
-  }
-  // The fewest significant digits that read back as the same number.
-  char text[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  // text is [-]d[.ddd]e[+-]xx: the digits, and the place of the point.
-  const char* p = text;
-  if (*p == '-') {
-    out += '-';
-    ++p;
-  }
-  char digits[20];
-  int k = 0;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits[k++] = *p;
-  }
-  while (k > 1 && digits[k - 1] == '0') --k;
-  const int exponent = std::atoi(p + 1);
-  const int n = exponent + 1;  // digits before the point
-  if (k <= n && n <= 15) {
-    out.append(digits, static_cast<size_t>(k));
-    out.append(static_cast<size_t>(n - k), '0');
-    out += ".0";
-  } else if (0 < n && n <= 15) {
-    out.append(digits, static_cast<size_t>(n));
-    out += '.';
-    out.append(digits + n, static_cast<size_t>(k - n));
-  } else if (-4 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-n), '0');
-    out.append(digits, static_cast<size_t>(k));
-  } else {
-    out += digits[0];
-    if (k > 1) {
-      out += '.';
-      out.append(digits + 1, static_cast<size_t>(k - 1));
-    }
-    char tail[16];
-    const int e = n - 1;
-    std::snprintf(tail, sizeof tail, "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
-    out += tail;
-  }
+  char text[DOUBLEROOM];
+  out.append(text, static_cast<size_t>(writedouble(text, value) - text));
 }

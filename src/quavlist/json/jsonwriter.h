@@ -2,11 +2,11 @@
 // to file, so that an object costs no allocation once the string has grown
 // to the longest line. Separators follow from what was written last.
 //
-// The writer writes straight into the string's storage: it lengthens the
-// string a block at a time and writes behind what it holds, so that a key
-// or a number costs a copy of its bytes and no call. The string holds
-// exactly what was written once flush() or the destructor has run; until
-// then its tail is room not yet written.
+// The writer writes into a block of its own and appends the block to the
+// string each time it fills: a key or a number costs a copy of its bytes and
+// no call, and no byte of the string is written twice (lengthening the
+// string itself would zero each byte before it is written). The string
+// holds exactly what was written once flush() or the destructor has run.
 #ifndef QUAVLIST_JSONWRITER_H
 #define QUAVLIST_JSONWRITER_H
 
@@ -23,7 +23,8 @@ class JsonWriter {
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
 
-  // Cuts the string to what was written; writing may go on after it.
+  // Appends what was written to the string; writing may go on after it,
+  // in the block started anew (with the last byte written in front of it).
   void flush();
 
   void beginobject() { open('{'); }
@@ -31,9 +32,11 @@ class JsonWriter {
   void beginarray() { open('['); }
   void endarray() { close(']'); }
   // The key of the next value of an object: plain ASCII that needs no
-  // escape (the writer's own keys).
-  JsonWriter& key(const char* name) {
-    keytext(name, std::strlen(name));
+  // escape (the writer's own keys). The length of a literal is known where
+  // this is inlined.
+  JsonWriter& key(const char* name) { return key(name, std::strlen(name)); }
+  JsonWriter& key(const char* name, size_t length) {
+    keytext(name, length);
     return *this;
   }
 
@@ -54,18 +57,22 @@ class JsonWriter {
   // Text that must be valid UTF-8, escaped as JSON needs.
   void string(const char* text, size_t length);
   void string(const std::string& text) { string(text.data(), text.size()); }
-  void string(const char* text);
+  void string(const char* text) { string(text, std::strlen(text)); }
 
  private:
-  // Room for n more bytes at at_.
+  // The block's size: what number(), decimal() and a key need at most, many
+  // times over. Below the size from which a copy takes the processor's
+  // string instruction, a byte at a time to valgrind.
+  static constexpr size_t BLOCK = 4000;
+
+  // Room for n more bytes (at most BLOCK) at at_.
   char* room(size_t n) {
-    if (static_cast<size_t>(end_ - at_) < n) grow(n);
+    if (static_cast<size_t>(end_ - at_) < n) flush();
     return at_;
   }
-  void grow(size_t n);
-  // A comma unless the value opens its container or follows its key.
+  // A comma unless the value opens its container or follows its key (or is
+  // the first of the line: the byte in front of an empty line is '[').
   bool needscomma() const {
-    if (at_ == begin_) return false;
     const char last = at_[-1];
     return last != '{' && last != '[' && last != ':';
   }
@@ -81,6 +88,10 @@ class JsonWriter {
     at_ = p;
   }
   void keytext(const char* name, size_t length) {
+    if (length > BLOCK - 4) {
+      longkey(name, length);
+      return;
+    }
     char* p = room(length + 4);
     if (needscomma()) *p++ = ',';
     *p++ = '"';
@@ -90,7 +101,10 @@ class JsonWriter {
     *p++ = ':';
     at_ = p;
   }
-  // text with the separator before it.
+  void longkey(const char* name, size_t length);
+  // length bytes of any length, as they are.
+  void raw(const char* text, size_t length);
+  // text (at most BLOCK - 1 bytes) with the separator before it.
   void value(const char* text, size_t length) {
     char* p = room(length + 1);
     if (needscomma()) *p++ = ',';
@@ -99,9 +113,10 @@ class JsonWriter {
   }
 
   std::string& out_;
-  char* begin_;  // out_'s storage
-  char* at_;     // where the next byte goes
-  char* end_;    // the end of out_'s length: the room written into
+  char* at_;   // where the next byte goes in block_
+  char* end_;  // the end of block_
+  // The byte written last before the block, then the block.
+  char block_[1 + BLOCK];
 };
 
 // The number as JSON writes it, the shortest digits that read back as value:
