@@ -16,10 +16,12 @@ const char PAIRS[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of value so that they end just before end;
-// returns where they begin (at most 20 digits).
-char* digitsbefore(char* end, uint64_t value) {
+// returns where they begin (at most 20 digits). In 32-bit arithmetic where
+// the value fits, which takes fewer steps a digit.
+template <class Unsigned>
+char* digitsbefore(char* end, Unsigned value) {
   while (value >= 100) {
-    const uint64_t pair = value % 100;
+    const Unsigned pair = value % 100;
     value /= 100;
     end -= 2;
     std::memcpy(end, PAIRS + 2 * pair, 2);
@@ -34,13 +36,57 @@ char* digitsbefore(char* end, uint64_t value) {
 }
 
 // The number of decimal digits of value (1 for 0).
+int digitcount(uint32_t v) {
+  if (v < 10000) return v < 100 ? (v < 10 ? 1 : 2) : (v < 1000 ? 3 : 4);
+  if (v < 1000000) return v < 100000 ? 5 : 6;
+  if (v < 100000000) return v < 10000000 ? 7 : 8;
+  return v < 1000000000 ? 9 : 10;
+}
+
 int digitcount(uint64_t value) {
-  int n = 1;
-  while (value >= 10000) {
+  int n = 0;
+  while (value > UINT32_MAX) {
     value /= 10000;
     n += 4;
   }
-  return n + (value >= 10) + (value >= 100) + (value >= 1000);
+  return n + digitcount(static_cast<uint32_t>(value));
+}
+
+// Writes the digits of value at p; returns the end.
+char* digits(char* p, uint64_t value) {
+  if (value <= UINT32_MAX) {
+    const uint32_t small = static_cast<uint32_t>(value);
+    p += digitcount(small);
+    digitsbefore(p, small);
+    return p;
+  }
+  p += digitcount(value);
+  digitsbefore(p, value);
+  return p;
+}
+
+// Writes units / 10^DIGITS at p with at most 15 digits before the point:
+// the whole part, the point and the fraction without its trailing zeros
+// (one 0 for none); returns the end.
+template <int DIGITS, uint64_t SCALE>
+char* fixedpoint(char* p, uint64_t units) {
+  p = digits(p, units / SCALE);
+  *p++ = '.';
+  uint64_t fraction = units % SCALE;
+  if (fraction == 0) {
+    *p++ = '0';
+    return p;
+  }
+  int width = DIGITS;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --width;
+  }
+  // Zeros in front of the fraction's digits up to its width.
+  std::memcpy(p, "000000000", 9);
+  char* const end = p + width;
+  digitsbefore(end, static_cast<uint32_t>(fraction));
+  return end;
 }
 
 // 10^k for k 0..9.
@@ -115,30 +161,61 @@ char* writedouble(char* p, double value) {
   return append(p, PAIRS + 2 * (m % 100), 2);
 }
 
-// The number of bytes from text on that JSON takes as they are: none a
-// control character, a quote or a backslash. Eight at a time, as one word.
-size_t plainbytes(const char* text, size_t length) {
+// Whether any byte of the eight of w is below 0x20, or equals '"' or '\\'
+// (is 0 after the exclusive or): its borrow reaches a high bit that the
+// byte itself does not have. Bytes at or above 0x80 are never marked.
+bool escapesany(uint64_t w) {
   constexpr uint64_t ONES = 0x0101010101010101ULL;
   constexpr uint64_t HIGHS = 0x8080808080808080ULL;
+  const uint64_t quote = w ^ (ONES * '"');
+  const uint64_t backslash = w ^ (ONES * '\\');
+  return ((((w - ONES * 0x20) & ~w) | ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash)) &
+          HIGHS) != 0;
+}
+
+// Writes byte c as a JSON string holds it, at p; returns the end.
+char* escapedbyte(char* p, uint8_t c) {
+  static const char digits[] = "0123456789abcdef";
+  if (c >= 0x20 && c != '"' && c != '\\') {
+    *p = static_cast<char>(c);
+    return p + 1;
+  }
+  *p++ = '\\';
+  switch (c) {
+    case '"': *p++ = '"'; break;
+    case '\\': *p++ = '\\'; break;
+    case '\b': *p++ = 'b'; break;
+    case '\f': *p++ = 'f'; break;
+    case '\n': *p++ = 'n'; break;
+    case '\r': *p++ = 'r'; break;
+    case '\t': *p++ = 't'; break;
+    default:
+      std::memcpy(p, "u00", 3);
+      p[3] = digits[c >> 4];
+      p[4] = digits[c & 0x0F];
+      p += 5;
+  }
+  return p;
+}
+
+// Writes the length bytes of text escaped at p, where there is room for
+// 6 * length bytes (each takes 6 at most, as \u00XX); returns the end.
+// Eight bytes at a time where none needs an escape: they are stored as one
+// word, which that room leaves space for.
+char* escaped(char* p, const char* text, size_t length) {
   size_t k = 0;
   for (; k + 8 <= length; k += 8) {
     uint64_t w;
     std::memcpy(&w, text + k, 8);
-    // A high bit where a byte is below 0x20, or equals '"' or '\\' (is 0
-    // after the exclusive or): its borrow reaches a high bit that the byte
-    // itself does not have. Bytes at or above 0x80 are never marked.
-    const uint64_t quote = w ^ (ONES * '"');
-    const uint64_t backslash = w ^ (ONES * '\\');
-    const uint64_t found = (((w - ONES * 0x20) & ~w) | ((quote - ONES) & ~quote) |
-                            ((backslash - ONES) & ~backslash)) &
-                           HIGHS;
-    if (found) break;
+    if (!escapesany(w)) {
+      std::memcpy(p, &w, 8);
+      p += 8;
+      continue;
+    }
+    for (size_t j = 0; j < 8; ++j) p = escapedbyte(p, static_cast<uint8_t>(text[k + j]));
   }
-  for (; k < length; ++k) {
-    const uint8_t c = static_cast<uint8_t>(text[k]);
-    if (c < 0x20 || c == '"' || c == '\\') break;
-  }
-  return k;
+  for (; k < length; ++k) p = escapedbyte(p, static_cast<uint8_t>(text[k]));
+  return p;
 }
 
 }  // namespace
@@ -187,14 +264,24 @@ void JsonWriter::longkey(const char* name, size_t length) {
 }
 
 void JsonWriter::number(int64_t value) {
-  // ",-" and 19 digits at most.
-  char* p = room(21);
+  // ",-" and 20 digits at most.
+  char* p = room(22);
   if (needscomma()) *p++ = ',';
   if (value < 0) *p++ = '-';
   const uint64_t m = magnitude(value);
-  p += digitcount(m);
-  digitsbefore(p, m);
-  at_ = p;
+  // Counts, numbers of tracks and channels, settings: mostly one or two
+  // digits.
+  if (m < 100) {
+    if (m < 10) {
+      *p++ = static_cast<char>('0' + m);
+    } else {
+      std::memcpy(p, PAIRS + 2 * m, 2);
+      p += 2;
+    }
+    at_ = p;
+    return;
+  }
+  at_ = digits(p, m);
 }
 
 void JsonWriter::number(double value) {
@@ -205,7 +292,6 @@ void JsonWriter::number(double value) {
 
 void JsonWriter::decimal(int64_t units, int digits) {
   TONVIA_CHECK_IN("QUAVLIST", digits >= 1 && digits <= 9);
-  const int64_t scale = POWERS[digits];
   // At most 15 significant digits and no exponent: then the shortest
   // digits of the quotient are its own decimal ones.
   const int64_t low = digits > 4 ? POWERS[digits - 4] : 1;  // 0.0001
@@ -214,68 +300,45 @@ void JsonWriter::decimal(int64_t units, int digits) {
       value("0.0", 3);
       return;
     }
-    number(static_cast<double>(units) / static_cast<double>(scale));
+    number(static_cast<double>(units) / static_cast<double>(POWERS[digits]));
     return;
   }
-  // ",", 15 digits, the point and 9 of the fraction at most.
-  char* p = room(26);
+  // ",", 15 digits, the point and 9 of the fraction at most (the zeros in
+  // front of the fraction written 9 at a time).
+  char* p = room(27);
   if (needscomma()) *p++ = ',';
-  const uint64_t whole = static_cast<uint64_t>(units / scale);
-  uint64_t fraction = static_cast<uint64_t>(units % scale);
-  p += digitcount(whole);
-  digitsbefore(p, whole);
-  *p++ = '.';
-  if (fraction == 0) {
-    *p++ = '0';
-  } else {
-    // The fraction's digits without its trailing zeros, padded with zeros
-    // in front to its width.
-    int width = digits;
-    while (fraction % 10 == 0) {
-      fraction /= 10;
-      --width;
-    }
-    char* const end = p + width;
-    char* const start = digitsbefore(end, fraction);
-    while (p < start) *p++ = '0';
-    p = end;
+  const uint64_t u = static_cast<uint64_t>(units);
+  // The divisions by a constant of the lengths written most (seconds,
+  // milliseconds, beats a minute) take a multiplication.
+  switch (digits) {
+    case 1: p = fixedpoint<1, 10>(p, u); break;
+    case 2: p = fixedpoint<2, 100>(p, u); break;
+    case 3: p = fixedpoint<3, 1000>(p, u); break;
+    case 4: p = fixedpoint<4, 10000>(p, u); break;
+    case 5: p = fixedpoint<5, 100000>(p, u); break;
+    case 6: p = fixedpoint<6, 1000000>(p, u); break;
+    case 7: p = fixedpoint<7, 10000000>(p, u); break;
+    case 8: p = fixedpoint<8, 100000000>(p, u); break;
+    default: p = fixedpoint<9, 1000000000>(p, u); break;
   }
   at_ = p;
 }
 
 void JsonWriter::string(const char* text, size_t length) {
-  static const char digits[] = "0123456789abcdef";
-  char* p = room(2);
+  // In pieces that fit a block escaped in full.
+  constexpr size_t PIECE = (BLOCK - 3) / 6;
+  char* p = room(length <= PIECE ? 6 * length + 3 : 6 * PIECE + 2);
   if (needscomma()) *p++ = ',';
   *p++ = '"';
-  at_ = p;
-  for (;;) {
-    const size_t plain = plainbytes(text, length);
-    raw(text, plain);
-    if (plain == length) break;
-    // One byte to escape, in 6 bytes at most (\u00XX).
-    const uint8_t c = static_cast<uint8_t>(text[plain]);
-    text += plain + 1;
-    length -= plain + 1;
-    p = room(6);
-    *p++ = '\\';
-    switch (c) {
-      case '"': *p++ = '"'; break;
-      case '\\': *p++ = '\\'; break;
-      case '\b': *p++ = 'b'; break;
-      case '\f': *p++ = 'f'; break;
-      case '\n': *p++ = 'n'; break;
-      case '\r': *p++ = 'r'; break;
-      case '\t': *p++ = 't'; break;
-      default:
-        std::memcpy(p, "u00", 3);
-        p[3] = digits[c >> 4];
-        p[4] = digits[c & 0x0F];
-        p += 5;
-    }
-    at_ = p;
+  while (length > PIECE) {
+    at_ = escaped(p, text, PIECE);
+    text += PIECE;
+    length -= PIECE;
+    p = room(length <= PIECE ? 6 * length + 1 : 6 * PIECE);
   }
-  close('"');
+  p = escaped(p, text, length);
+  *p++ = '"';
+  at_ = p;
 }
 
 void appenddouble(std::string& out, double value) {

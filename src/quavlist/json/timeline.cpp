@@ -16,6 +16,15 @@ int64_t addus(int64_t a, int64_t b) { return a > MAXUS - b ? MAXUS : a + b; }
 // and the fraction [1/division us].
 void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
           int64_t& fraction) {
+  // One division where the product fits: below 2^39 ticks at a tempo below
+  // 2^24 (as every tempo event's). The same quotient and remainder as the
+  // quarter notes and the rest taken apart.
+  if (ticks < (uint64_t{1} << 39) && usperquarter >= 0 && usperquarter < (int64_t{1} << 24)) {
+    const int64_t product = static_cast<int64_t>(ticks) * usperquarter;
+    us = product / division;
+    fraction = product % division;
+    return;
+  }
   const uint64_t quarters = ticks / static_cast<uint64_t>(division);
   const int64_t rest = static_cast<int64_t>(ticks % static_cast<uint64_t>(division));
   if (usperquarter != 0 && quarters > static_cast<uint64_t>(MAXUS / usperquarter)) {
@@ -81,7 +90,8 @@ int64_t Timeline::microseconds(uint64_t tick) const {
   }
   int64_t us, fraction;
   exact(tick, us, fraction);
-  return addus(us, (2 * fraction + unitsperbeat_) / (2 * int64_t{unitsperbeat_}));
+  // The fraction is below one microsecond: half of it or more rounds up.
+  return addus(us, 2 * fraction >= unitsperbeat_ ? 1 : 0);
 }
 
 size_t Timeline::changesupto(uint64_t tick) const {

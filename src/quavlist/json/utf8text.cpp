@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +45,15 @@ size_t charlength(const std::string& text, size_t at, size_t* valid) {
 bool isutf8(const std::string& text) {
   size_t valid;
   for (size_t at = 0; at < text.size();) {
+    // Plain ASCII eight bytes at a time.
+    if (at + 8 <= text.size()) {
+      uint64_t w;
+      std::memcpy(&w, text.data() + at, 8);
+      if ((w & 0x8080808080808080ULL) == 0) {
+        at += 8;
+        continue;
+      }
+    }
     const size_t n = charlength(text, at, &valid);
     if (n == 0) return false;
     at += n;
