@@ -165,6 +165,93 @@ TEST(JsonWriter, LongLinesAcrossBlocks) {
   EXPECT_TRUE(Json::parse(line).valid());
 }
 
+// The escaped text of bytes, one at a time, as the test's own reference.
+std::string escapedbytes(const std::string& text) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char ch : text) {
+    const uint8_t c = static_cast<uint8_t>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\b') {
+      out += "\\b";
+    } else if (c == '\f') {
+      out += "\\f";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += digits[c >> 4];
+      out += digits[c & 0x0F];
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+// Every kind of value written where the writer's block is nearly full, at
+// each place around its end: strings of lengths about a word and about the
+// pieces the writer escapes at a time, with bytes to escape at any place in
+// them (also as the last of a word or of a piece), numbers, decimals,
+// doubles and a key longer than a block; exactly the text of the reference.
+TEST(JsonWriter, ValuesAtTheEndOfTheBlock) {
+  std::vector<std::string> texts = {"", "a", "\x01", "\"\\"};
+  for (size_t length : {7, 8, 9, 15, 16, 17, 664, 665, 666, 667, 668, 1332, 1333, 1334, 4100}) {
+    for (size_t every : {0, 1, 3, 8, 666}) {
+      std::string text(length, 'x');
+      for (size_t k = 0; every && k < length; k += every) text[k] = "\x1f\n\"\\\xc3"[k % 5];
+      if (length > 0) text[length - 1] = every % 2 ? '\\' : 'y';
+      texts.push_back(text);
+    }
+  }
+  const std::string longkey(5000, 'k');
+  for (bool shift : {false, true}) {
+    for (int zeros = 1930; zeros <= 1990; ++zeros) {
+      std::string line;
+      std::string expected = "[{\"" + longkey + "\":7}";
+      {
+        JsonWriter out(line);
+        out.beginarray();
+        // A key longer than a block, then the block filled to near its end.
+        out.beginobject();
+        out.key(longkey.c_str()).number(int64_t{7});
+        out.endobject();
+        if (shift) {
+          out.boolean(true);
+          expected += ",true";
+        }
+        for (int k = 0; k < zeros; ++k) out.number(int64_t{0});
+        for (int k = 0; k < zeros; ++k) expected += ",0";
+        for (const std::string& text : texts) {
+          out.string(text);
+          expected += "," + escapedbytes(text);
+          out.number(INT64_MIN);
+          expected += ",-9223372036854775808";
+          out.decimal(123456789, 6);
+          expected += ",123.456789";
+          out.decimal(5, 6);
+          expected += ",5e-06";
+          out.number(0.1);
+          expected += ",0.1";
+          out.beginobject();
+          out.key("k").null();
+          out.endobject();
+          expected += ",{\"k\":null}";
+        }
+        out.endarray();
+        expected += "]";
+      }
+      ASSERT_EQ(line, expected) << zeros << " " << shift;
+    }
+  }
+}
+
 // The parser the tests rely on refuses what is not exactly one JSON value.
 TEST(JsonWriter, TestParserIsStrict) {
   for (const char* bad : {"", "{", "{\"a\":1,}", "[1,]", "01", "1.", "-", "\"\x01\"",

@@ -235,32 +235,18 @@ void JsonWriter::flush() {
   at_ = begin;
 }
 
-void JsonWriter::raw(const char* text, size_t length) {
-  if (length > BLOCK) {
-    flush();
-    out_.append(text, length);
-    block_[0] = text[length - 1];
-    return;
-  }
-  const size_t left = static_cast<size_t>(end_ - at_);
-  if (length > left) {
-    std::memcpy(at_, text, left);
-    at_ = end_;
-    flush();
-    text += left;
-    length -= left;
-  }
-  std::memcpy(at_, text, length);
-  at_ += length;
-}
-
 void JsonWriter::longkey(const char* name, size_t length) {
+  // Appended to the string itself, after what the block holds.
   char* p = room(2);
   if (needscomma()) *p++ = ',';
   *p++ = '"';
   at_ = p;
-  raw(name, length);
-  raw("\":", 2);
+  flush();
+  out_.append(name, length);
+  p = room(2);
+  *p++ = '"';
+  *p++ = ':';
+  at_ = p;
 }
 
 void JsonWriter::number(int64_t value) {

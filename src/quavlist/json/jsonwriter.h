@@ -102,8 +102,6 @@ class JsonWriter {
     at_ = p;
   }
   void longkey(const char* name, size_t length);
-  // length bytes of any length, as they are.
-  void raw(const char* text, size_t length);
   // text (at most BLOCK - 1 bytes) with the separator before it.
   void value(const char* text, size_t length) {
     char* p = room(length + 1);
