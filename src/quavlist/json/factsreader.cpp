@@ -114,8 +114,13 @@ void FactsReader::textevent(int16_t type, int16_t length, const char* kind, cons
     TextEvent event;
     static_cast<EventPlace&>(event) = place();
     event.type = type;
-    if (length > 0) event.text.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
-    texts_.push_back(std::move(event));
+    // One string for the texts of the file, not one each.
+    event.at = textbytes_.size();
+    if (length > 0) {
+      event.length = static_cast<size_t>(length);
+      textbytes_.append(reinterpret_cast<const char*>(data), event.length);
+    }
+    texts_.push_back(event);
   }
   TrackInfoReader::textevent(type, length, kind, data);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/trackinforeader.h"
@@ -56,9 +57,12 @@ struct ProgramEvent : EventPlace {
   int16_t banklsb = -1;
 };
 
+// A text event; its bytes are kept with those of the file's other texts
+// (FactsReader::text()).
 struct TextEvent : EventPlace {
   int16_t type = 0;  // 1..9
-  std::string text;
+  size_t at = 0;     // where its bytes begin in FactsReader::textbytes_
+  size_t length = 0;
 };
 
 class FactsReader : public TrackInfoReader {
@@ -86,6 +90,11 @@ class FactsReader : public TrackInfoReader {
   void gsreset() override;
   void trackend(int16_t track) override;
 
+  // The bytes of a text event of texts_.
+  std::string_view text(const TextEvent& event) const {
+    return std::string_view(textbytes_.data() + event.at, event.length);
+  }
+
   // Facts of track n (from 1; its 16 bits, as the reader's track numbers), or null.
   const TrackFacts* trackfacts(int16_t track) const;
 
@@ -109,6 +118,7 @@ class FactsReader : public TrackInfoReader {
   std::vector<KeySignatureEvent> keysignatures_;
   std::vector<ProgramEvent> programs_;
   std::vector<TextEvent> texts_;
+  std::string textbytes_;  // the bytes of every text event, one after the other
   std::vector<int16_t> resets_;  // GM, GS or XG, as the messages came
   int8_t gsrhythm_[16];          // per channel: 1 drum part, 0 not, -1 unset by GS messages
 

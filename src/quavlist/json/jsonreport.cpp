@@ -277,7 +277,7 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
     out.beginobject();
     times.place(out, e);
     out.key("type").string(TEXTTYPES[e.type]);
-    writetext(out, "text", e.text);
+    writetext(out, "text", facts.text(e));
     out.endobject();
   }
   out.endarray();
@@ -293,7 +293,7 @@ size_t roomfor(const std::string& name, const FactsReader& facts) {
   room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
   room += 256 * facts.programs_.size();
   room += 768 * static_cast<size_t>(facts.ntrackinfos_);
-  for (const TextEvent& e : facts.texts_) room += 128 + 6 * e.text.size();
+  room += 128 * facts.texts_.size() + 6 * facts.textbytes_.size();
   for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
   for (const std::string& m : facts.warnings_) room += 8 + 6 * m.size();
   return room;
@@ -306,10 +306,10 @@ void nulls(JsonWriter& out, const char* const* keys) {
 
 }  // namespace
 
-void writetext(JsonWriter& out, const char* key, const std::string& text) {
+void writetext(JsonWriter& out, const char* key, std::string_view text) {
   out.key(key);
   if (isutf8(text)) {
-    out.string(text);
+    out.string(text.data(), text.size());
     return;
   }
   out.string(replacedutf8(text));

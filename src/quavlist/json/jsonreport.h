@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "json/factsreader.h"
 #include "json/filelength.h"
@@ -11,7 +12,7 @@
 
 // Writes the value of key as text made valid UTF-8; when text is not UTF-8,
 // its bytes in hexadecimal follow under key + "_hex".
-void writetext(JsonWriter& out, const char* key, const std::string& text);
+void writetext(JsonWriter& out, const char* key, std::string_view text);
 
 // A file that could not be opened, with the system's text for errorcode.
 void unopenedfile(JsonWriter& out, const std::string& name, int errorcode);

@@ -9,7 +9,7 @@ namespace {
 // Length of the well-formed character at text[at], or 0 when none begins
 // there; *valid is set to the number of bytes that begin a character before
 // the sequence went wrong (at least 1), the part that one U+FFFD replaces.
-size_t charlength(const std::string& text, size_t at, size_t* valid) {
+size_t charlength(std::string_view text, size_t at, size_t* valid) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[at + k]); };
   const uint8_t lead = byte(0);
   *valid = 1;
@@ -42,7 +42,7 @@ size_t charlength(const std::string& text, size_t at, size_t* valid) {
 
 }  // namespace
 
-bool isutf8(const std::string& text) {
+bool isutf8(std::string_view text) {
   size_t valid;
   for (size_t at = 0; at < text.size();) {
     // Plain ASCII eight bytes at a time.
@@ -61,7 +61,7 @@ bool isutf8(const std::string& text) {
   return true;
 }
 
-std::string replacedutf8(const std::string& text) {
+std::string replacedutf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t valid;
@@ -71,14 +71,14 @@ std::string replacedutf8(const std::string& text) {
       out += "\xEF\xBF\xBD";
       at += valid;
     } else {
-      out.append(text, at, n);
+      out.append(text.data() + at, n);
       at += n;
     }
   }
   return out;
 }
 
-std::string hexbytes(const std::string& text) {
+std::string hexbytes(std::string_view text) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size() * 2);
