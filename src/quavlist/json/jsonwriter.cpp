@@ -222,23 +222,23 @@ char* escaped(char* p, const char* text, size_t length) {
 
 
 JsonWriter::JsonWriter(std::string& out) : out_(out) {
-  block_[0] = out_.empty() ? '[' : out_.back();
-  at_ = block_ + 1;
-  end_ = block_ + 1 + BLOCK;
+  // Writing goes on after what the string holds: as after a value, unless
+  // that is nothing or ends in an opening bracket or a key.
+  const char last = out_.empty() ? '[' : out_.back();
+  comma_ = last != '{' && last != '[' && last != ':';
+  at_ = block_;
+  end_ = block_ + BLOCK;
 }
 
 void JsonWriter::flush() {
-  char* const begin = block_ + 1;
-  if (at_ == begin) return;
-  out_.append(begin, static_cast<size_t>(at_ - begin));
-  block_[0] = at_[-1];
-  at_ = begin;
+  if (at_ == block_) return;
+  out_.append(block_, static_cast<size_t>(at_ - block_));
+  at_ = block_;
 }
 
 void JsonWriter::longkey(const char* name, size_t length) {
   // Appended to the string itself, after what the block holds.
-  char* p = room(2);
-  if (needscomma()) *p++ = ',';
+  char* p = separated(1);
   *p++ = '"';
   at_ = p;
   flush();
@@ -247,12 +247,12 @@ void JsonWriter::longkey(const char* name, size_t length) {
   *p++ = '"';
   *p++ = ':';
   at_ = p;
+  comma_ = false;
 }
 
 void JsonWriter::number(int64_t value) {
-  // ",-" and 20 digits at most.
-  char* p = room(22);
-  if (needscomma()) *p++ = ',';
+  // "-" and 20 digits at most.
+  char* p = separated(21);
   if (value < 0) *p++ = '-';
   const uint64_t m = magnitude(value);
   // Counts, numbers of tracks and channels, settings: mostly one or two
@@ -271,8 +271,7 @@ void JsonWriter::number(int64_t value) {
 }
 
 void JsonWriter::number(double value) {
-  char* p = room(1 + DOUBLEROOM);
-  if (needscomma()) *p++ = ',';
+  char* p = separated(DOUBLEROOM);
   at_ = writedouble(p, value);
 }
 
@@ -289,10 +288,9 @@ void JsonWriter::decimal(int64_t units, int digits) {
     number(static_cast<double>(units) / static_cast<double>(POWERS[digits]));
     return;
   }
-  // ",", 15 digits, the point and 9 of the fraction at most (the zeros in
+  // 15 digits, the point and 9 of the fraction at most (the zeros in
   // front of the fraction written 9 at a time).
-  char* p = room(27);
-  if (needscomma()) *p++ = ',';
+  char* p = separated(26);
   const uint64_t u = static_cast<uint64_t>(units);
   // The divisions by a constant of the lengths written most (seconds,
   // milliseconds, beats a minute) take a multiplication.
@@ -313,8 +311,7 @@ void JsonWriter::decimal(int64_t units, int digits) {
 void JsonWriter::string(const char* text, size_t length) {
   // In pieces that fit a block escaped in full.
   constexpr size_t PIECE = (BLOCK - 3) / 6;
-  char* p = room(length <= PIECE ? 6 * length + 3 : 6 * PIECE + 2);
-  if (needscomma()) *p++ = ',';
+  char* p = separated(length <= PIECE ? 6 * length + 2 : 6 * PIECE + 1);
   *p++ = '"';
   while (length > PIECE) {
     at_ = escaped(p, text, PIECE);

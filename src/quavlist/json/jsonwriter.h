@@ -24,7 +24,7 @@ class JsonWriter {
   JsonWriter& operator=(const JsonWriter&) = delete;
 
   // Appends what was written to the string; writing may go on after it,
-  // in the block started anew (with the last byte written in front of it).
+  // in the block started anew.
   void flush();
 
   void beginobject() { open('{'); }
@@ -70,51 +70,55 @@ class JsonWriter {
     if (static_cast<size_t>(end_ - at_) < n) flush();
     return at_;
   }
-  // A comma unless the value opens its container or follows its key (or is
-  // the first of the line: the byte in front of an empty line is '[').
-  bool needscomma() const {
-    const char last = at_[-1];
-    return last != '{' && last != '[' && last != ':';
+  // Room for n more bytes after the separator, and the separator: a comma
+  // unless what comes opens the line, follows its key or is the first in
+  // its container. What comes next is a value or key of its own, so that
+  // the one after it takes a comma.
+  char* separated(size_t n) {
+    char* p = room(n + 1);
+    if (comma_) *p++ = ',';
+    comma_ = true;
+    return p;
   }
   void open(char bracket) {
-    char* p = room(2);
-    if (needscomma()) *p++ = ',';
+    char* p = separated(1);
     *p++ = bracket;
     at_ = p;
+    comma_ = false;
   }
   void close(char bracket) {
     char* p = room(1);
     *p++ = bracket;
     at_ = p;
+    comma_ = true;
   }
   void keytext(const char* name, size_t length) {
     if (length > BLOCK - 4) {
       longkey(name, length);
       return;
     }
-    char* p = room(length + 4);
-    if (needscomma()) *p++ = ',';
+    char* p = separated(length + 3);
     *p++ = '"';
     std::memcpy(p, name, length);
     p += length;
     *p++ = '"';
     *p++ = ':';
     at_ = p;
+    comma_ = false;
   }
   void longkey(const char* name, size_t length);
   // text (at most BLOCK - 1 bytes) with the separator before it.
   void value(const char* text, size_t length) {
-    char* p = room(length + 1);
-    if (needscomma()) *p++ = ',';
+    char* p = separated(length);
     std::memcpy(p, text, length);
     at_ = p + length;
   }
 
   std::string& out_;
-  char* at_;   // where the next byte goes in block_
-  char* end_;  // the end of block_
-  // The byte written last before the block, then the block.
-  char block_[1 + BLOCK];
+  char* at_;    // where the next byte goes in block_
+  char* end_;   // the end of block_
+  bool comma_;  // the next value or key takes a comma before it
+  char block_[BLOCK];
 };
 
 // The number as JSON writes it, the shortest digits that read back as value:
