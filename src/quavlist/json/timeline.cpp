@@ -16,6 +16,12 @@ int64_t addus(int64_t a, int64_t b) { return a > MAXUS - b ? MAXUS : a + b; }
 // and the fraction [1/division us].
 void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
           int64_t& fraction) {
+  // None at all for the time of a change itself (as of each tempo event).
+  if (ticks == 0) {
+    us = 0;
+    fraction = 0;
+    return;
+  }
   // One division where the product fits: below 2^39 ticks at a tempo below
   // 2^24 (as every tempo event's). The same quotient and remainder as the
   // quarter notes and the rest taken apart.
