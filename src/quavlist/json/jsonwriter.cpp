@@ -52,13 +52,50 @@ int digitcount(uint64_t value) {
   return n + digitcount(static_cast<uint32_t>(value));
 }
 
-// Writes the digits of value at p; returns the end.
+// Writes exactly N digits of value (below 10^N) at p, with zeros in front.
+template <int N>
+void fixeddigits(char* p, uint32_t value) {
+  if constexpr (N >= 2) {
+    fixeddigits<N - 2>(p, value / 100);
+    std::memcpy(p + N - 2, PAIRS + 2 * (value % 100), 2);
+  } else if constexpr (N == 1) {
+    *p = static_cast<char>('0' + value);
+  }
+}
+
+// Writes the digits of value (below 10000) at p; returns the end.
+char* upto4digits(char* p, uint32_t value) {
+  if (value < 100) {
+    if (value < 10) {
+      *p = static_cast<char>('0' + value);
+      return p + 1;
+    }
+    fixeddigits<2>(p, value);
+    return p + 2;
+  }
+  if (value < 1000) {
+    fixeddigits<3>(p, value);
+    return p + 3;
+  }
+  fixeddigits<4>(p, value);
+  return p + 4;
+}
+
+// Writes the digits of value at p; returns the end. Below 10^8 in four
+// digits at a time, without a loop.
 char* digits(char* p, uint64_t value) {
+  if (value < 10000) return upto4digits(p, static_cast<uint32_t>(value));
+  if (value < 100000000) {
+    const uint32_t v = static_cast<uint32_t>(value);
+    p = upto4digits(p, v / 10000);
+    fixeddigits<4>(p, v % 10000);
+    return p + 4;
+  }
   if (value <= UINT32_MAX) {
-    const uint32_t small = static_cast<uint32_t>(value);
-    p += digitcount(small);
-    digitsbefore(p, small);
-    return p;
+    const uint32_t v = static_cast<uint32_t>(value);
+    p = upto4digits(p, v / 100000000);
+    fixeddigits<8>(p, v % 100000000);
+    return p + 8;
   }
   p += digitcount(value);
   digitsbefore(p, value);
@@ -72,21 +109,17 @@ template <int DIGITS, uint64_t SCALE>
 char* fixedpoint(char* p, uint64_t units) {
   p = digits(p, units / SCALE);
   *p++ = '.';
-  uint64_t fraction = units % SCALE;
+  const uint32_t fraction = static_cast<uint32_t>(units % SCALE);
   if (fraction == 0) {
     *p++ = '0';
     return p;
   }
-  int width = DIGITS;
-  while (fraction % 10 == 0) {
-    fraction /= 10;
-    --width;
-  }
-  // Zeros in front of the fraction's digits up to its width.
-  std::memcpy(p, "000000000", 9);
-  char* const end = p + width;
-  digitsbefore(end, static_cast<uint32_t>(fraction));
-  return end;
+  // All its digits, then those of the trailing zeros taken back (there is
+  // a digit other than 0).
+  fixeddigits<DIGITS>(p, fraction);
+  p += DIGITS;
+  while (p[-1] == '0') --p;
+  return p;
 }
 
 // 10^k for k 0..9.
