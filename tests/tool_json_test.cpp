@@ -217,6 +217,13 @@ TEST(ToolJson, Utf8Replacement) {
       {"\xF4\x90\x80\x80", false, R + R + R + R},  // beyond U+10FFFF
       {"\x80\xBF", false, R + R},                  // continuation bytes alone
       {std::string("nul\0in", 6), true, std::string("nul\0in", 6)},
+      // After runs of plain ASCII as long as a word and more, and across
+      // the end of a word.
+      {"abcdefg\xC3\xA9", true, "abcdefg\xC3\xA9"},
+      {"abcdefgh\xE9", false, "abcdefgh" + R},
+      {"abcdefghijklmno\xE2\x82", false, "abcdefghijklmno" + R},
+      {"abcdefgh\xF0\x9F\x8E\xB5ijklmnop", true, "abcdefgh\xF0\x9F\x8E\xB5ijklmnop"},
+      {"abcdefghijklmnop\xC0\xAFqrstuvwx", false, "abcdefghijklmnop" + R + R + "qrstuvwx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(hexbytes(c.in));
