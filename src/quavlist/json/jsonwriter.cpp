@@ -16,12 +16,10 @@ const char PAIRS[] =
     "8081828384858687888990919293949596979899";
 
 // Writes the decimal digits of value so that they end just before end;
-// returns where they begin (at most 20 digits). In 32-bit arithmetic where
-// the value fits, which takes fewer steps a digit.
-template <class Unsigned>
-char* digitsbefore(char* end, Unsigned value) {
+// returns where they begin (at most 20 digits).
+char* digitsbefore(char* end, uint64_t value) {
   while (value >= 100) {
-    const Unsigned pair = value % 100;
+    const uint64_t pair = value % 100;
     value /= 100;
     end -= 2;
     std::memcpy(end, PAIRS + 2 * pair, 2);

@@ -3,9 +3,9 @@
 // to the longest line. Separators follow from what was written last.
 //
 // The writer writes into a block of its own and appends the block to the
-// string each time it fills: a key or a number costs a copy of its bytes and
-// no call, and no byte of the string is written twice (lengthening the
-// string itself would zero each byte before it is written). The string
+// string each time it fills: a key costs a copy of its bytes and no call,
+// and no byte of the string is written twice (lengthening the string itself
+// would zero each byte before it is written). The string
 // holds exactly what was written once flush() or the destructor has run.
 #ifndef QUAVLIST_JSONWRITER_H
 #define QUAVLIST_JSONWRITER_H
@@ -60,9 +60,10 @@ class JsonWriter {
   void string(const char* text) { string(text, std::strlen(text)); }
 
  private:
-  // The block's size: what number(), decimal() and a key need at most, many
-  // times over. Below the size from which a copy takes the processor's
-  // string instruction, a byte at a time to valgrind.
+  // The block's size: many times what a number, a decimal or a key takes,
+  // and just below the 4 KiB from which the C library copies a block with
+  // the processor's string instruction (no faster here, and counted a byte
+  // at a time by valgrind, which the measurements of this code use).
   static constexpr size_t BLOCK = 4000;
 
   // Room for n more bytes (at most BLOCK) at at_.
