@@ -443,8 +443,11 @@ int16_t MidiReader::readevents(int32_t end) {
     // test again before the next percentage, and not where progress() has
     // just ended the track or the read: the step below takes that event.
     // (Nor at a system or meta event, where it would stop at once.)
+    // The window is looked at anew for every event: a callback may have
+    // moved it, or pos_ (and a run, after which it is looked at again).
+    const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
     if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
-        channelahead(held(pos_, SHORTEVENT))) {
+        channelahead(q)) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -452,10 +455,8 @@ int16_t MidiReader::readevents(int32_t end) {
         if (!tookevent(MidiReader::readevent(end))) return 0;
         continue;
       }
+      q = held(pos_, SHORTEVENT);
     }
-    // The window is looked at anew for every event: a callback may have
-    // moved it, or pos_.
-    const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
     if (q) {
       int32_t delta = q[0] & 0x7F;
       uint8_t n = 1;
@@ -507,7 +508,8 @@ int16_t MidiReader::readevents(int32_t end) {
         if (istempo || isend) {
           const int32_t start = pos_;
           const int32_t next = start + (istempo ? 6 : 3);
-          if (const uint8_t* t = held(start, istempo ? 6 : 3)) {
+          // Held with the delta where it took one byte.
+          if (const uint8_t* t = n == 1 ? e : held(start, istempo ? 6 : 3)) {
             if (istempo || next >= end) {
               eventstart_ = start;
               varlength_ = 1;
