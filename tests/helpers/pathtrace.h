@@ -199,7 +199,8 @@ class Traced : public Base {
     // Now and then the rest of the track is passed over, as a class that
     // has seen enough of it may do.
     if (meddle && log.size() % 5 == 0) {
-      this->seek(this->chunkstart_ + static_cast<int32_t>(this->chunklength_));
+      // The declared end, up to the last position there is.
+      this->seek(Base::addposition(this->chunkstart_, this->chunklength_));
     }
     Base::progress(percent);
   }
