@@ -12,18 +12,12 @@ namespace tonvia {
 
 namespace {
 
-// A lambda taken into its caller where the compiler allows it to be asked.
+// A lambda kept out of its caller where the compiler allows it to be
+// asked: a run's loop keeps its registers for the events it passes over.
 #if defined(__GNUC__)
-#define TONVIA_LAMBDA_INLINE __attribute__((noinline))
+#define TONVIA_OUTOFLINE __attribute__((noinline))
 #else
-#define TONVIA_LAMBDA_INLINE
-#endif
-
-// A test the compiler is told is mostly false.
-#if defined(__GNUC__)
-#define TONVIA_UNLIKELY(x) __builtin_expect(!!(x), 0)
-#else
-#define TONVIA_UNLIKELY(x) (x)
+#define TONVIA_OUTOFLINE
 #endif
 
 // The longest event the loop decodes at once: a 4-byte delta, the status and
@@ -98,11 +92,6 @@ class RunRoute {
   uint8_t route_[2][256];
 };
 
-// Where a run of channel messages stopped: the next byte to decode, the
-// delta of the last event passed over since the last callback (null when
-// none was), the ticks left short of the change of the tempo map, the
-// running status, and whether the run stopped after a callback, with all
-// stored in the members.
 // Where a run goes on after a callback: the next byte to decode (null
 // where the run ends), the ticks left short of the change of the tempo map
 // and the running status.
@@ -112,6 +101,11 @@ struct RunResume {
   uint32_t running;
 };
 
+// Where a run of channel messages stopped: the next byte to decode, the
+// delta of the last event passed over since the last callback (null when
+// none was), the ticks left short of the change of the tempo map, the
+// running status, and whether the run stopped after a callback, with all
+// stored in the members.
 struct RunStop {
   const uint8_t* next;
   const uint8_t* taken;
@@ -126,11 +120,13 @@ struct RunStop {
 // may be a large pause, at least 128) and below left ticks, on running
 // status running (0 for none), each by its entry in route. Those with COUNT
 // are counted in counts (see notecount()); those without CALL are passed
-// over; one with CALL goes to take(p, e, next, status, entry, left,
-// running, limit): the event's delta at p, its status or first data byte at
-// e, the byte after it at next. take() makes the callback and gives true
-// where the run goes on, with p, left, running and limit set for what
-// follows, else false, and the run ends after the callback. A function of
+// over; one with CALL goes to take(p, next, status, left): the event's
+// delta at p, the byte after the event at next, the ticks left after its
+// delta. take() makes the callback and gives where the run goes on, with
+// the ticks left and the running status (anew from the members), or null
+// where the run ends after the callback. (The event's status and data are
+// found again from p and next, so that the loop keeps no more than it
+// needs.) A function of
 // its own, so that the loop holds all it needs in registers, and one for
 // each of Counting, so that a read that counts nothing does not test for it.
 template <bool Counting, class Take>
@@ -332,7 +328,7 @@ int16_t MidiReader::readevents(int32_t end) {
       const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
                          windowstart, heldend, lowest, limit, known, options, tempo, divisor](
                             const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
-                            TONVIA_LAMBDA_INLINE -> RunResume {
+                            TONVIA_OUTOFLINE -> RunResume {
         uint8_t n = 1;
         while ((p[n - 1] & 0x80) && n < 4) ++n;
         varlength_ = n;
