@@ -199,7 +199,8 @@ class Traced : public Base {
     // Now and then the rest of the track is passed over, as a class that
     // has seen enough of it may do.
     if (meddle && log.size() % 5 == 0) {
-      this->seek(this->chunkstart_ + static_cast<int32_t>(this->chunklength_));
+      // The declared end, up to the last position there is.
+      this->seek(Base::addposition(this->chunkstart_, this->chunklength_));
     }
     Base::progress(percent);
   }
@@ -220,9 +221,12 @@ class Traced : public Base {
       }
     }
     line += " |";
-    // The note-on counts, weighted by channel, in one figure.
+    // The note-on and note-off counts, weighted by channel, in one figure.
     long notes = 0;
-    for (int16_t k = 0; k < 16; ++k) notes += static_cast<long>(this->noteons(k)) * (k + 1);
+    for (int16_t k = 0; k < 16; ++k) {
+      notes += static_cast<long>(this->noteons(k)) * (k + 1) +
+               static_cast<long>(this->noteoffs(k)) * (k + 17);
+    }
     for (long value :
          {static_cast<long>(this->pos_), static_cast<long>(this->eventstart_),
           static_cast<long>(this->ticks_), static_cast<long>(this->timems_),

@@ -62,6 +62,18 @@ void MidiReader::starttempo(int16_t track) {
 void MidiReader::recordtempo(int32_t microseconds) {
   const uint32_t tick = static_cast<uint32_t>(ticks_);
   const uint32_t tempo = static_cast<uint32_t>(microseconds);
+  const uint32_t count = tempocount_;
+  if (count > 0 && count < tempocap_) {
+    // The common case at once: a change at a later tick with room for it.
+    uint32_t* const last = tempomap_ + 2 * (count - 1);
+    if (tick > last[0] && tempo != last[1]) {
+      last[2] = tick;
+      last[3] = tempo;
+      tempounits_[count] = tempounits_[count - 1] + static_cast<uint64_t>(tick - last[0]) * last[1];
+      tempocount_ = count + 1;
+      return;
+    }
+  }
   uint32_t before = DEFAULTTEMPO;  // the tempo in force before this event
   if (tempocount_ > 0) {
     uint32_t* last = tempomap_ + 2 * (tempocount_ - 1);

@@ -48,6 +48,19 @@ class TimeStep {
     return true;
   }
 
+  // advance() for the tempo and divisor the step is set up for (setfor()
+  // was true for them) of ticks 1 to 999 below limit() on a remainder
+  // below the divisor; false, with nothing changed, for any other.
+  bool quick(uint32_t ticks, int32_t& ms, int32_t& remainder) const {
+    uint32_t units = static_cast<uint32_t>(remainder);
+    if (ticks - 1 >= 999 || ticks >= limit_ || units >= divisorunits_) return false;
+    uint32_t newms = static_cast<uint32_t>(ms);
+    step(ticks, newms, units);
+    ms = static_cast<int32_t>(newms);
+    remainder = static_cast<int32_t>(units);
+    return true;
+  }
+
   // Sets the step up for tempo and divisor; false where it does not apply
   // (a divisor below 64 or above 32767000, or some 28 s per tick or more).
   bool setfor(int32_t tempo, int32_t divisor) {

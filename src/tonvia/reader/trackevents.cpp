@@ -12,6 +12,14 @@ namespace tonvia {
 
 namespace {
 
+// A lambda kept out of its caller where the compiler allows it to be
+// asked: a run's loop keeps its registers for the events it passes over.
+#if defined(__GNUC__)
+#define TONVIA_OUTOFLINE __attribute__((noinline))
+#else
+#define TONVIA_OUTOFLINE
+#endif
+
 // The longest event the loop decodes at once: a 4-byte delta, the status and
 // 2 data bytes.
 constexpr uint16_t SHORTEVENT = 7;
@@ -36,10 +44,19 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // (1 or 2) with CALL when it goes to a callback, 0 for every byte that ends
 // the run. Built for the options in force: a kind routed to the reader's own
 // rawevent(), which is not called, is passed over without CALL; with
-// COUNTNOTES such a note-on is counted (COUNT), as channelmessage() counts
-// those it is given.
+// COUNTNOTES every note-on and note-off is counted (COUNT), however it is
+// routed, as channelmessage() counts those it is given.
 constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
+
+// The counter of a note message of status 8n or 9n with velocity among the
+// reader's note counts: its channel for a note-on, 16 + its channel for a
+// note-off (every 8n, and 9n of velocity 0).
+// (The low 5 bits of 8n are n, of 9n 16 + n: flipped, they are each
+// message's place before the test of the velocity.)
+inline uint32_t notecount(uint32_t status, uint32_t velocity) {
+  return ((status & 0x1F) ^ 0x10) | (static_cast<uint32_t>(velocity == 0) << 4);
+}
 
 class RunRoute {
  public:
@@ -47,7 +64,7 @@ class RunRoute {
   // tables of the last two settings are kept: a class may switch between
   // two sets of options within each track.
   void setfor(uint16_t options, bool silentraw) {
-    const int32_t key = silentraw ? options : -2;
+    const int32_t key = options | (silentraw ? 0x10000 : 0);
     if (key == key_[current_]) return;
     current_ ^= 1;
     if (key == key_[current_]) return;
@@ -59,24 +76,36 @@ class RunRoute {
     for (int kind = 0; kind < 7; ++kind) {
       const uint8_t length = CHANNELTABLE.length[0x80 + 16 * kind];
       const bool silent = silentraw && (options & RAWROUTE[kind]);
-      const bool count = silent && kind == 1 && (options & COUNTNOTES);
-      const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
+      const bool count = kind <= 1 && (options & COUNTNOTES);
+      const uint8_t entry =
+          static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
   }
   const uint8_t* table() const { return route_[current_]; }
 
  private:
-  // The options each table holds, -2 for no silent kind, -1 for none yet.
+  // The options each table holds (with 0x10000 where the reader's own
+  // rawevent() is kept), -1 for none yet.
   int32_t key_[2] = {-1, -1};
   int current_ = 0;  // the table in use
   uint8_t route_[2][256];
 };
 
+// Where a run goes on after a callback: the next byte to decode (null
+// where the run ends), the ticks left short of the change of the tempo map
+// and the running status.
+struct RunResume {
+  const uint8_t* next;
+  uint32_t left;
+  uint32_t running;
+};
+
 // Where a run of channel messages stopped: the next byte to decode, the
-// delta of the last event taken (null when none was), the ticks left short
-// of the change of the tempo map, the running status, and whether the last
-// event taken goes to a callback.
+// delta of the last event passed over since the last callback (null when
+// none was), the ticks left short of the change of the tempo map, the
+// running status, and whether the run stopped after a callback, with all
+// stored in the members.
 struct RunStop {
   const uint8_t* next;
   const uint8_t* taken;
@@ -89,33 +118,43 @@ struct RunStop {
 // Takes events from p while they start at last or before: channel messages
 // with data bytes below 0x80 after deltas below limit (the fewest ticks that
 // may be a large pause, at least 128) and below left ticks, on running
-// status running (0 for none), each by its entry in route. Those without
-// CALL are passed over (a note-on with COUNT counted in counts by its
-// channel); the first with CALL is taken and ends the run. A function of
+// status running (0 for none), each by its entry in route. Those with COUNT
+// are counted in counts (see notecount()); those without CALL are passed
+// over; one with CALL goes to take(p, next, status, left): the event's
+// delta at p, the byte after the event at next, the ticks left after its
+// delta. take() makes the callback and gives where the run goes on, with
+// the ticks left and the running status (anew from the members), or null
+// where the run ends after the callback. (The event's status and data are
+// found again from p and next, so that the loop keeps no more than it
+// needs.) A function of
 // its own, so that the loop holds all it needs in registers, and one for
 // each of Counting, so that a read that counts nothing does not test for it.
-template <bool Counting>
+template <bool Counting, class Take>
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
 RunStop
 decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-          const uint8_t* route, uint32_t limit, uint32_t* counts) {
+          const uint8_t* route, uint32_t limit, uint32_t* counts, Take& take) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
     const uint8_t* e = p + 1;
+    // The byte after the first: the status after a delta of one byte.
+    uint32_t status = e[0];
     if (delta & 0x80) {
       delta &= 0x7F;
-      uint32_t byte;
-      do {
-        byte = *e++;
+      uint32_t byte = status;
+      for (;;) {
+        ++e;
         delta = delta * 128 + (byte & 0x7F);
-      } while ((byte & 0x80) && e < p + 4);
+        if (!(byte & 0x80) || e == p + 4) break;
+        byte = *e;
+      }
       if (delta >= limit) break;  // a large pause is the step's to judge
+      status = e[0];
     }
     // A status byte, or the first data byte on the running status.
-    uint32_t status = e[0];
     const uint8_t* data = e + 1;
     if (status < 0x80) {
       status = running;
@@ -127,11 +166,19 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if ((data[0] | next[-1]) & 0x80) break;                             // a warning to give
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
+    if (Counting && (entry & COUNT)) ++counts[notecount(status, next[-1])];
+    if (entry & CALL) {
+      const RunResume resume = take(p, next, status, left);
+      if (!resume.next) return {next, nullptr, left, running, 0, true};
+      p = resume.next;
+      left = resume.left;
+      running = resume.running;
+      taken = nullptr;
+      continue;
+    }
     taken = p;
     p = next;
     running = status;
-    if (entry & CALL) return {p, taken, left, running, 0, true};
-    if (Counting && (entry & COUNT)) counts[status & 0x0F] += next[-1] != 0;
   }
   return {p, taken, left, running, 0, false};
 }
@@ -193,6 +240,31 @@ int16_t MidiReader::readevents(int32_t end) {
   // Between callbacks the tempo stays as it is, so the time is stepped once
   // by all the ticks of the events passed over and the one taken, which
   // gives what stepping delta by delta gives.
+  // The channel message of status with its data, whose bytes are below
+  // 0x80 (nothing to warn about) and whose notes are counted, to the
+  // callback its route entry names, as channelmessage() hands it over.
+  const auto dispatch = [this](uint32_t status, const uint8_t* data) {
+    const int16_t channel = static_cast<int16_t>(status & 0x0F);
+    if (options_ & RAWROUTE[(status >> 4) - 8]) {
+      rawevent(static_cast<int16_t>(status), CHANNELTABLE.length[status], data);
+      return;
+    }
+    switch (status >> 4) {
+      case 0x8: noteoff(channel, data[0], data[1]); break;
+      case 0x9:
+        if (data[1] == 0) {
+          noteoff(channel, data[0], 0);
+        } else {
+          noteon(channel, data[0], data[1]);
+        }
+        break;
+      case 0xA: keypressure(channel, data[0], data[1]); break;
+      case 0xB: readcontroller(static_cast<int16_t>(status), data[0], data[1]); break;
+      case 0xC: programchange(channel, data[0]); break;
+      case 0xD: channelpressure(channel, data[0]); break;
+      default: pitchbend(channel, combine14(data)); break;
+    }
+  };
   auto run = [&]() -> RunEnd {
     const uint8_t* const window = buffer_;
     const int32_t windowstart = bufstart_;
@@ -202,42 +274,94 @@ int16_t MidiReader::readevents(int32_t end) {
     if (boundary < limit) limit = boundary;
     if (pos_ > limit) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
     const uint8_t* const last = window + (limit - windowstart);
-    // After a callback the run goes on at once where all it relies on is
-    // as the loop's tests would find it: the read neither stopped nor the
-    // track ended, the window is the same, the percentage is the one known
-    // and the position lies where the run may start an event (before the
-    // next percentage and the chunk's end, held whole). Else the loop looks
-    // at everything anew. The tempo, ticks, time, running status and options
-    // a callback may have changed are read again below either way.
-    const auto goeson = [&]() {
-      return !trackend_ && buffer_ == window && bufstart_ == windowstart && heldend_ == heldend &&
-             percent_ == known && pos_ >= low && pos_ >= windowstart && pos_ <= limit;
+    // Where the run may start an event after a callback: from the start of
+    // the percentage known and of the window on, up to limit.
+    const int64_t lowest = low > windowstart ? low : windowstart;
+    // The ticks of the run since the state was last stored: room minus
+    // the ticks left.
+    uint32_t room = 0;
+    // The time of one or several deltas: below the step's limit as it
+    // stands the step takes them, else the exact sum (no large pause is
+    // judged here, each delta was below the limit).
+    const auto advancetimes = [&](uint32_t ticks) {
+      if (ticks != 0 && (ticks >= step.limit() || !shortstep(ticks))) {
+        steptime(ticks, timems_, timeremainder_);
+      }
     };
     for (;;) {
-      route.setfor(options_, (kept_ & KEEPSRAWEVENT) != 0);
+      const uint16_t options = options_;
+      route.setfor(options, (kept_ & KEEPSRAWEVENT) != 0);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
       // below 128 ticks may be a large pause, among others) every event
       // takes the single step, which judges its delta.
-      if (!step.setfor(tempo_, timedivisor_)) {
-        return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
-      }
+      const int32_t tempo = tempo_;
+      const int32_t divisor = timedivisor_;
+      if (!step.setfor(tempo, divisor)) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
       // The ticks left up to the next change of the first track's tempo
       // map; a delta that reaches it ends the run (none is left when the
       // ticks are there already).
-      const uint32_t startticks = static_cast<uint32_t>(ticks_);
-      const uint32_t tempolimit = nexttempotick_;
-      const uint32_t room = startticks < tempolimit ? tempolimit - startticks : 0;
+      const auto roomnow = [this]() {
+        const uint32_t startticks = static_cast<uint32_t>(ticks_);
+        const uint32_t tempolimit = nexttempotick_;
+        return startticks < tempolimit ? tempolimit - startticks : 0;
+      };
       // A running status that is no channel status is taken as none: its
       // entry in the table ends the run at a data byte.
-      const int16_t startstatus = runningstatus_;
-      const uint32_t running =
-          startstatus >= 0 && startstatus <= 0xFF ? static_cast<uint32_t>(startstatus) : 0;
+      const auto runningnow = [this]() {
+        const int16_t status = runningstatus_;
+        return status >= 0 && status <= 0xFF ? static_cast<uint32_t>(status) : 0;
+      };
+      room = roomnow();
+      // A channel message that goes to a callback: the state as the exact
+      // step leaves it, the callback, and where the run may go on, what it
+      // needs taken up again from the members. It goes on at once where all
+      // it relies on is as the loop's tests would find it: the read neither
+      // stopped nor the track ended, the window is the same, the percentage
+      // is the one known, the options (of the route and the counting), the
+      // tempo and the divisor (of the step) are those it was set up for,
+      // and the position lies where the run may start an event (before the
+      // next percentage and the chunk's end, held whole). Else the loop
+      // looks at everything anew. The ticks and running status a callback
+      // may have changed are read again. (What stays for the run is taken
+      // by value: each is one load.)
+      const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
+                         windowstart, heldend, lowest, limit, known, options, tempo, divisor](
+                            const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
+                            TONVIA_OUTOFLINE -> RunResume {
+        uint8_t n = 1;
+        while ((p[n - 1] & 0x80) && n < 4) ++n;
+        varlength_ = n;
+        eventstart_ = static_cast<int32_t>(p + n - window) + windowstart;
+        pos_ = static_cast<int32_t>(next - window) + windowstart;
+        runningstatus_ = static_cast<int16_t>(status);
+        const uint32_t ticks = room - left;
+        if (ticks != 0) {
+          advanceticks(ticks);
+          const uint32_t before = static_cast<uint32_t>(timems_);
+          if (step.quick(ticks, timems_, timeremainder_)) {
+            if (static_cast<uint32_t>(timems_) < before) ++timewraps_;
+          } else {
+            advancetimes(ticks);
+          }
+        }
+        dispatch(status, next - CHANNELTABLE.length[status]);
+        const int32_t at = pos_;
+        if (abort_ || trackend_ || percent_ != known || options_ != options || tempo_ != tempo ||
+            timedivisor_ != divisor || buffer_ != window || bufstart_ != windowstart ||
+            heldend_ != heldend || at < lowest || at > limit) {
+          return RunResume{nullptr, 0, 0};
+        }
+        room = roomnow();
+        return RunResume{window + (at - windowstart), room, runningnow()};
+      };
       const uint8_t* const from = window + (pos_ - windowstart);
-      const RunStop stop =
-          options_ & COUNTNOTES
-              ? decoderun<true>(from, last, room, running, table, step.limit(), noteons_)
-              : decoderun<false>(from, last, room, running, table, step.limit(), noteons_);
+      const RunStop stop = options & COUNTNOTES
+                               ? decoderun<true>(from, last, room, runningnow(), table,
+                                                 step.limit(), notecounts_, take)
+                               : decoderun<false>(from, last, room, runningnow(), table,
+                                                  step.limit(), notecounts_, take);
+      if (stop.call) return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
@@ -248,22 +372,8 @@ int16_t MidiReader::readevents(int32_t end) {
         eventstart_ = static_cast<int32_t>(taken + n - window) + windowstart;
         pos_ = pos;
         runningstatus_ = static_cast<int16_t>(stop.running);
-        const uint32_t ticks = room - stop.left;
-        advanceticks(ticks);
-        // The ticks of several deltas: below the step's limit as it stands
-        // the step takes them, else the exact sum (no large pause is judged
-        // here, each delta was below the limit).
-        if (ticks != 0 && (ticks >= step.limit() || !shortstep(ticks))) {
-          steptime(ticks, timems_, timeremainder_);
-        }
-      }
-      if (stop.call) {
-        const int16_t status = static_cast<int16_t>(stop.running);
-        const uint16_t count = channeldatabytes(status);
-        channelmessage(status, p - count, count);
-        if (abort_) return RunEnd::FAILED;
-        if (!goeson()) return RunEnd::LOOP;
-        continue;
+        advanceticks(room - stop.left);
+        advancetimes(room - stop.left);
       }
       // Stopped at the chunk's end or the next percentage: the loop's tests.
       if (stop.reach == 0) return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
@@ -287,12 +397,16 @@ int16_t MidiReader::readevents(int32_t end) {
       eventstart_ = pos_;
       pos_ += (isrunning ? 0 : 1) + count;
       runningstatus_ = status;
+      // The route as it stands: followtempo() calls nothing.
       const uint8_t entry = table[status & 0xFF];
-      if (entry & COUNT) noteons_[status & 0x0F] += e[(isrunning ? 0 : 1) + count - 1] != 0;
+      if (entry & COUNT) ++notecounts_[notecount(status, e[(isrunning ? 0 : 1) + count - 1])];
       if (entry & CALL) {
-        channelmessage(status, e + (isrunning ? 0 : 1), count);
+        dispatch(status, e + (isrunning ? 0 : 1));
         if (abort_) return RunEnd::FAILED;
-        if (!goeson()) return RunEnd::LOOP;
+        if (trackend_ || buffer_ != window || bufstart_ != windowstart || heldend_ != heldend ||
+            percent_ != known || pos_ < lowest || pos_ > limit) {
+          return RunEnd::LOOP;
+        }
         continue;
       }
       if (pos_ > boundary) return RunEnd::LOOP;
@@ -325,8 +439,11 @@ int16_t MidiReader::readevents(int32_t end) {
     // test again before the next percentage, and not where progress() has
     // just ended the track or the read: the step below takes that event.
     // (Nor at a system or meta event, where it would stop at once.)
+    // The window is looked at anew for every event: a callback may have
+    // moved it, or pos_ (and a run, after which it is looked at again).
+    const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
     if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
-        channelahead(held(pos_, SHORTEVENT))) {
+        channelahead(q)) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -334,10 +451,8 @@ int16_t MidiReader::readevents(int32_t end) {
         if (!tookevent(MidiReader::readevent(end))) return 0;
         continue;
       }
+      q = held(pos_, SHORTEVENT);
     }
-    // The window is looked at anew for every event: a callback may have
-    // moved it, or pos_.
-    const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
     if (q) {
       int32_t delta = q[0] & 0x7F;
       uint8_t n = 1;
@@ -389,7 +504,8 @@ int16_t MidiReader::readevents(int32_t end) {
         if (istempo || isend) {
           const int32_t start = pos_;
           const int32_t next = start + (istempo ? 6 : 3);
-          if (const uint8_t* t = held(start, istempo ? 6 : 3)) {
+          // Held with the delta where it took one byte.
+          if (const uint8_t* t = n == 1 ? e : held(start, istempo ? 6 : 3)) {
             if (istempo || next >= end) {
               eventstart_ = start;
               varlength_ = 1;
