@@ -24,18 +24,7 @@ bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 // ---------------------------------------------------------------------------
 // TrackInfo
 
-TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {
-  for (int k = 0; k < 16; ++k) {
-    program_[k] = -1;
-    volume_[k] = -1;
-    balance_[k] = -1;
-    chorus_[k] = -1;
-    reverb_[k] = -1;
-    bankmsb_[k] = -1;
-    banklsb_[k] = -1;
-    used_[k] = 0;
-  }
-}
+TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {}
 
 TrackInfo::~TrackInfo() { delete[] name_; }
 
@@ -183,7 +172,7 @@ void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
     return;
   }
   entry->channel_ = channel;
-  if (ischannel(channel)) entry->used_[channel] = 1;
+  if (ischannel(channel)) entry->used_.set(channel);
 }
 
 void TrackInfoReader::trackend(int16_t) {}
@@ -210,14 +199,13 @@ void TrackInfoReader::tempo(int32_t microseconds) {
 
 void TrackInfoReader::keysignature(int16_t, int16_t) {}
 
-void TrackInfoReader::takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel,
+void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel,
                                   int16_t value) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  int16_t& element = (info->*setting)[channel];
-  if (element < 0) element = value;
-  info->used_[channel] = 1;
+  (info->*setting).setonce(channel, value);
+  info->used_.set(channel);
 }
 
 void TrackInfoReader::programchange(int16_t channel, int16_t program) {
@@ -227,7 +215,7 @@ void TrackInfoReader::programchange(int16_t channel, int16_t program) {
 void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
   // Any controller shows the channel is used, frozen or not.
   TrackInfo* info = current();
-  if (info && ischannel(channel)) info->used_[channel] = 1;
+  if (info && ischannel(channel)) info->used_.set(channel);
 }
 
 void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
@@ -258,7 +246,7 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  info->used_[channel] = 1;
+  info->used_.set(channel);
   // A single-channel track is described by what precedes its first note.
   if (info->channel_ != MULTICHANNEL) freeze();
 }
@@ -266,7 +254,7 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
 void TrackInfoReader::noteoff(int16_t channel, int16_t, int16_t) {
   if (frozen_) return;
   TrackInfo* info = current();
-  if (info && ischannel(channel)) info->used_[channel] = 1;
+  if (info && ischannel(channel)) info->used_.set(channel);
 }
 
 void TrackInfoReader::xgon() {
