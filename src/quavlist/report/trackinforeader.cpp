@@ -109,10 +109,9 @@ void TrackInfoReader::warning(const char* message) {
 
 void TrackInfoReader::freetracks() {
   if (!trackinfos_) return;
-  for (int32_t n = 0; n < ntrackinfos_; ++n) {
-    delete trackinfos_[n];
-    trackinfos_[n] = nullptr;
-  }
+  // Last first: each record then lies next to the heap's free end, where
+  // freeing it costs least.
+  for (int32_t n = ntrackinfos_ - 1; n >= 0; --n) delete trackinfos_[n];
   delete[] trackinfos_;
   trackinfos_ = nullptr;
   ntrackinfos_ = 0;

@@ -67,7 +67,7 @@ class TrackInfo {
   // a negative length takes the text's own length.
   void setname(const char* text, int16_t length);
 
-  int16_t channel_;       // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
+  int16_t channel_;        // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
   ChannelValues program_;  // per channel, -1 while unset
   ChannelValues volume_;   // controller 7
   ChannelValues balance_;  // controller 10
@@ -186,6 +186,8 @@ class TrackInfoReader : public tonvia::MidiReader {
   // called, which a derived class may have replaced.
   void channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel, FILE* out,
                     int16_t verbose);
+  // printtrack()'s lines after what line holds (own: as in channelafter()).
+  void tracklines(LineBuffer& line, bool own, int16_t track, FILE* out, int16_t verbose);
   // Whether this object is the analyser itself, whose printchannel() is
   // known (false where that cannot be told).
   bool plainanalyser() const;
