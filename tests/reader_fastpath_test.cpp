@@ -387,8 +387,9 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
   }
 }
 
-// The note-ons of each channel of each track, as counted by the reader
-// (COUNTNOTES) and, where they reach noteon(), by the class itself.
+// The note-ons and then the note-offs of each channel of each track (32
+// figures a track), as counted by the reader (COUNTNOTES) and, where they
+// reach noteon() and noteoff(), by the class itself.
 template <bool Declared>
 class NoteCounts : public tonvia::MidiReader {
  public:
@@ -397,22 +398,23 @@ class NoteCounts : public tonvia::MidiReader {
     options_ = options;
   }
   void noteon(int16_t channel, int16_t, int16_t) override { ++own[channel]; }
+  void noteoff(int16_t channel, int16_t, int16_t) override { ++own[16 + channel]; }
   void trackend(int16_t) override {
-    for (int16_t k = 0; k < 16; ++k) {
-      counted.push_back(noteons(k));
+    for (int16_t k = 0; k < 32; ++k) {
+      counted.push_back(k < 16 ? noteons(k) : noteoffs(static_cast<int16_t>(k - 16)));
       called.push_back(own[k]);
       own[k] = 0;
     }
   }
   std::vector<uint32_t> counted;
   std::vector<uint32_t> called;
-  uint32_t own[16] = {};
+  uint32_t own[32] = {};
 };
 
-// Every note-on with a velocity above 0 is counted, on either path and
-// however notes are routed: through runs of notes passed over, deltas that
-// cross the tempo map, invalid data bytes, running status and note-ons of
-// velocity 0, which are note-offs.
+// Every note-on with a velocity above 0 and every note-off (8n, and 9n of
+// velocity 0) is counted, on either path and however notes are routed:
+// through runs of notes passed over, deltas that cross the tempo map,
+// invalid data bytes and running status.
 TEST(ReaderFastPath, NoteOnsCountedOnEveryPath) {
   const Bytes odd = cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 07 A1 20  60 FF 51 03 0F 42 40")),
                          mtrk(hex("00 90 3C 40  00 3C 00  10 3E 81  00 91 80 40  70 80 3C 40"
@@ -439,13 +441,63 @@ TEST(ReaderFastPath, NoteOnsCountedOnEveryPath) {
     EXPECT_EQ(uncounted.called, called.called);
   }
   // The odd file's second track: 3C, 91 80 (an invalid note value), 99 24
-  // and 24 01; 3E 81 has an invalid velocity, which noteon() gets.
+  // and 24 01; 3E 81 has an invalid velocity, which noteon() gets. Note-offs
+  // 3C 00, 80 3C 40 and 24 00.
   NoteCounts<true> odd2(paths[1].c_str(), tonvia::COUNTNOTES | tonvia::RAWNOTES);
   ASSERT_EQ(odd2.read(), 1);
-  ASSERT_EQ(odd2.counted.size(), 32u);
-  EXPECT_EQ(odd2.counted[16 + 0], 2u);
-  EXPECT_EQ(odd2.counted[16 + 1], 1u);
-  EXPECT_EQ(odd2.counted[16 + 9], 2u);
+  ASSERT_EQ(odd2.counted.size(), 64u);
+  EXPECT_EQ(odd2.counted[32 + 0], 2u);
+  EXPECT_EQ(odd2.counted[32 + 1], 1u);
+  EXPECT_EQ(odd2.counted[32 + 9], 2u);
+  EXPECT_EQ(odd2.counted[32 + 16 + 0], 2u);
+  EXPECT_EQ(odd2.counted[32 + 16 + 9], 1u);
+}
+
+// The note counts of single shapes, on each path and routing: the second
+// track of a format 1 file whose first track changes the tempo at tick 32,
+// so that a delta of 40 reaches the change.
+TEST(ReaderFastPath, NoteOffsCountedBesideNoteOns) {
+  struct Case {
+    const char* name;
+    const char* events;  // of the second track, before its End of Track
+    uint32_t ons;        // on channel 2
+    uint32_t offs;
+    uint32_t others;  // notes on other channels
+  };
+  const Case cases[] = {
+      {"note-on", "00 92 3C 40", 1, 0, 0},
+      {"note-off", "00 82 3C 40", 0, 1, 0},
+      {"note-off of velocity 0", "00 82 3C 00", 0, 1, 0},
+      {"note-on of velocity 0", "00 92 3C 00", 0, 1, 0},
+      {"running note-ons and offs", "00 92 3C 40  00 3C 00  00 3E 01  00 3E 00", 2, 2, 0},
+      {"running note-offs", "00 82 3C 40  00 3C 00  00 3E 7F", 0, 3, 0},
+      {"other channels and kinds", "00 91 3C 40  00 83 3C 40  00 B2 07 64  00 E2 00 40", 0, 0, 2},
+      {"invalid bytes", "00 92 3C 81  00 82 80 40  00 92 3C 00", 1, 2, 0},
+      {"reaching the tempo change", "28 92 3C 40  28 3C 00  00 82 3C 40", 1, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = cat({mthd(1, 2, 96), mtrk(hex("20 FF 51 03 07 A1 20  00 FF 2F 00")),
+                            mtrk(cat({hex(c.events), hex("00 FF 2F 00")}))});
+    const std::string path = tempfile(file);
+    for (uint16_t options : {tonvia::COUNTNOTES, uint16_t{tonvia::COUNTNOTES | tonvia::RAWNOTES}}) {
+      SCOPED_TRACE(options);
+      NoteCounts<true> direct(path.c_str(), options);
+      NoteCounts<false> exact(path.c_str(), options);
+      ASSERT_EQ(direct.read(), 1);
+      ASSERT_EQ(exact.read(), 1);
+      ASSERT_EQ(direct.counted.size(), 64u);
+      EXPECT_EQ(direct.counted, exact.counted);
+      EXPECT_EQ(direct.counted[32 + 2], c.ons);
+      EXPECT_EQ(direct.counted[32 + 16 + 2], c.offs);
+      uint32_t total = 0;
+      for (uint32_t count : direct.counted) total += count;
+      EXPECT_EQ(total, c.ons + c.offs + c.others);
+      if (!(options & tonvia::RAWNOTES)) {
+        EXPECT_EQ(direct.called, direct.counted);
+      }
+    }
+  }
 }
 
 // Long deltas at and around the large-pause limit of each tempo in force

@@ -36,7 +36,7 @@ constexpr uint16_t RAWPROGRAMS = 0x0080;         // program change to rawevent()
 constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent()
 constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
 constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
-constexpr uint16_t COUNTNOTES = 0x0800;          // note-ons counted per channel: noteons()
+constexpr uint16_t COUNTNOTES = 0x0800;          // notes counted per channel: noteons(), noteoffs()
 
 // Bits of MidiReader::keptmembers(): the reader's own members that the
 // class of the object keeps, so that a read may take their work as known.
@@ -198,7 +198,12 @@ class MidiReader : public MidiStream {
   // so far, every event of status 9n with a velocity above 0 (those
   // noteon() gets), however it is routed: to noteon(), to rawevent(), or
   // passed over. Counted from 0 at the start of each track.
-  uint32_t noteons(int16_t channel) const { return noteons_[channel & 0x0F]; }
+  uint32_t noteons(int16_t channel) const { return notecounts_[channel & 0x0F]; }
+  // With COUNTNOTES: the note-offs of channel (0..15) in the current track
+  // so far, every event of status 8n and every one of status 9n with a
+  // velocity of 0 (those noteoff() gets), however it is routed, as
+  // noteons() counts. Counted from 0 at the start of each track.
+  uint32_t noteoffs(int16_t channel) const { return notecounts_[16 + (channel & 0x0F)]; }
   // The KEEPS... bits the last read that ended relied on.
   uint8_t lastkept() const { return lastkept_; }
   void setchannel(int16_t channel);
@@ -350,8 +355,9 @@ class MidiReader : public MidiStream {
   // Times ticks_ wrapped past 2^32 while the reader advanced it by delta
   // times (see advanceticks()).
   uint32_t tickwraps_;
-  // Note-ons per channel in the current track, counted with COUNTNOTES.
-  uint32_t noteons_[16];
+  // Notes per channel in the current track, counted with COUNTNOTES: the
+  // note-ons of channel k at k, its note-offs at 16 + k.
+  uint32_t notecounts_[32];
 
   // The tempo map of the first track of a format 1 file: pairs of tick and
   // tempo, one per change of the tempo, in rising ticks. Up to TEMPOLIMIT

@@ -220,9 +220,12 @@ class Traced : public Base {
       }
     }
     line += " |";
-    // The note-on counts, weighted by channel, in one figure.
+    // The note-on and note-off counts, weighted by channel, in one figure.
     long notes = 0;
-    for (int16_t k = 0; k < 16; ++k) notes += static_cast<long>(this->noteons(k)) * (k + 1);
+    for (int16_t k = 0; k < 16; ++k) {
+      notes += static_cast<long>(this->noteons(k)) * (k + 1) +
+               static_cast<long>(this->noteoffs(k)) * (k + 17);
+    }
     for (long value :
          {static_cast<long>(this->pos_), static_cast<long>(this->eventstart_),
           static_cast<long>(this->ticks_), static_cast<long>(this->timems_),

@@ -21,7 +21,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       lastkept_(0),
       timewraps_(0),
       tickwraps_(0),
-      noteons_{},
+      notecounts_{},
       tempomap_(nullptr),
       tempounits_(nullptr),
       tempocap_(0),

@@ -21,7 +21,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   timems_ = 0;
   timewraps_ = 0;
   tickwraps_ = 0;
-  for (uint32_t& count : noteons_) count = 0;
+  for (uint32_t& count : notecounts_) count = 0;
   runningstatus_ = -1;
   eventstart_ = pos_;
   skipotherchunks();

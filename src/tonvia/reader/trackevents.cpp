@@ -36,10 +36,18 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // (1 or 2) with CALL when it goes to a callback, 0 for every byte that ends
 // the run. Built for the options in force: a kind routed to the reader's own
 // rawevent(), which is not called, is passed over without CALL; with
-// COUNTNOTES such a note-on is counted (COUNT), as channelmessage() counts
-// those it is given.
+// COUNTNOTES such a note-on or note-off is counted (COUNT), as
+// channelmessage() counts those it is given.
 constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
+
+// The counter of a note message of status 8n or 9n with velocity among the
+// reader's note counts: its channel for a note-on, 16 + its channel for a
+// note-off (every 8n, and 9n of velocity 0).
+inline uint32_t notecount(uint32_t status, uint32_t velocity) {
+  const uint32_t off = ((status >> 4) & 1) ^ 1;
+  return (status & 0x0F) + 16 * (off | (velocity == 0));
+}
 
 class RunRoute {
  public:
@@ -59,7 +67,7 @@ class RunRoute {
     for (int kind = 0; kind < 7; ++kind) {
       const uint8_t length = CHANNELTABLE.length[0x80 + 16 * kind];
       const bool silent = silentraw && (options & RAWROUTE[kind]);
-      const bool count = silent && kind == 1 && (options & COUNTNOTES);
+      const bool count = silent && kind <= 1 && (options & COUNTNOTES);
       const uint8_t entry = static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
@@ -90,8 +98,8 @@ struct RunStop {
 // with data bytes below 0x80 after deltas below limit (the fewest ticks that
 // may be a large pause, at least 128) and below left ticks, on running
 // status running (0 for none), each by its entry in route. Those without
-// CALL are passed over (a note-on with COUNT counted in counts by its
-// channel); the first with CALL is taken and ends the run. A function of
+// CALL are passed over (a note with COUNT counted in counts by its
+// channel, see notecount()); the first with CALL is taken and ends the run. A function of
 // its own, so that the loop holds all it needs in registers, and one for
 // each of Counting, so that a read that counts nothing does not test for it.
 template <bool Counting>
@@ -131,7 +139,7 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     p = next;
     running = status;
     if (entry & CALL) return {p, taken, left, running, 0, true};
-    if (Counting && (entry & COUNT)) counts[status & 0x0F] += next[-1] != 0;
+    if (Counting && (entry & COUNT)) ++counts[notecount(status, next[-1])];
   }
   return {p, taken, left, running, 0, false};
 }
@@ -236,8 +244,8 @@ int16_t MidiReader::readevents(int32_t end) {
       const uint8_t* const from = window + (pos_ - windowstart);
       const RunStop stop =
           options_ & COUNTNOTES
-              ? decoderun<true>(from, last, room, running, table, step.limit(), noteons_)
-              : decoderun<false>(from, last, room, running, table, step.limit(), noteons_);
+              ? decoderun<true>(from, last, room, running, table, step.limit(), notecounts_)
+              : decoderun<false>(from, last, room, running, table, step.limit(), notecounts_);
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
@@ -288,7 +296,7 @@ int16_t MidiReader::readevents(int32_t end) {
       pos_ += (isrunning ? 0 : 1) + count;
       runningstatus_ = status;
       const uint8_t entry = table[status & 0xFF];
-      if (entry & COUNT) noteons_[status & 0x0F] += e[(isrunning ? 0 : 1) + count - 1] != 0;
+      if (entry & COUNT) ++notecounts_[notecount(status, e[(isrunning ? 0 : 1) + count - 1])];
       if (entry & CALL) {
         channelmessage(status, e + (isrunning ? 0 : 1), count);
         if (abort_) return RunEnd::FAILED;
