@@ -16,6 +16,10 @@ namespace {
 // messages that then change nothing.
 constexpr uint16_t FROZENROUTE = tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
                                  tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+// What it routes so from each track's start: pressure and pitch bends,
+// which it never looks at, and the notes of a track of several channels.
+constexpr uint16_t STARTROUTE =
+    tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE | tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
 
 bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 
@@ -64,7 +68,7 @@ TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
     : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW) {
   keepsreader<TrackInfoReader>();
 #if TONVIA_RTTI
-  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE);
+  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE, STARTROUTE);
 #endif
 }
 
@@ -72,13 +76,14 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
     : tonvia::MidiReader(data, length) {
   keepsreader<TrackInfoReader>();
 #if TONVIA_RTTI
-  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE);
+  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE, STARTROUTE);
 #endif
 }
 
 void TrackInfoReader::collect() {
   if (!hasdata()) return;
   read();  // what was collected before a failure is kept and reported
+  marknotes();  // of the track where a failure stopped the read
   thaw();
   if (tactnum_ == 0 || tactdenom_ == 0) {
     tactnum_ = 4;
@@ -143,9 +148,8 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
 void TrackInfoReader::freeze() {
   frozen_ = 1;
 #if TONVIA_RTTI
-  if (!routed_ && keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ &&
-      typeid(*this) == *frozenclass_) {
-    plainoptions_ = options_;
+  if (keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ && typeid(*this) == *frozenclass_) {
+    if (!routed_) plainoptions_ = options_;  // else routestart() has kept them
     routed_ = 1;
     options_ |= frozenroute_;
   }
@@ -156,6 +160,37 @@ void TrackInfoReader::thaw() {
   if (routed_) options_ = plainoptions_;
   routed_ = 0;
   frozen_ = 0;
+  countednotes_ = 0;
+}
+
+void TrackInfoReader::routestart(TrackInfo& info) {
+#if TONVIA_RTTI
+  if (!startroute_ || !(keptmembers() & tonvia::KEEPSRAWEVENT) || !frozenclass_ ||
+      typeid(*this) != *frozenclass_) {
+    return;
+  }
+  uint16_t route = startroute_ & static_cast<uint16_t>(~tonvia::RAWNOTES);
+  if (info.channel_ == MULTICHANNEL && (startroute_ & tonvia::RAWNOTES)) {
+    route = static_cast<uint16_t>(route | tonvia::RAWNOTES | tonvia::COUNTNOTES);
+    countednotes_ = 1;
+  }
+  plainoptions_ = options_;
+  routed_ = 1;
+  options_ = static_cast<uint16_t>(options_ | route);
+#else
+  (void)info;
+#endif
+}
+
+void TrackInfoReader::marknotes() {
+  if (!countednotes_) return;
+  TrackInfo* info = current();
+  if (!info) return;
+  uint16_t mask = 0;
+  for (int16_t k = 0; k < 16; ++k) {
+    if (noteons(k) != 0 || noteoffs(k) != 0) mask = static_cast<uint16_t>(mask | 1u << k);
+  }
+  info->used_.setall(mask);
 }
 
 void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
@@ -172,9 +207,10 @@ void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
   }
   entry->channel_ = channel;
   if (ischannel(channel)) entry->used_.set(channel);
+  routestart(*entry);
 }
 
-void TrackInfoReader::trackend(int16_t) {}
+void TrackInfoReader::trackend(int16_t) { marknotes(); }
 
 void TrackInfoReader::textevent(int16_t type, int16_t length, const char*, const uint8_t* data) {
   if (type != 3) return;

@@ -164,15 +164,28 @@ class TrackInfoReader : public tonvia::MidiReader {
   // which the reader need not call; controllers keep their route, since
   // they still mark their channel used.
   void freeze();
-  // Undoes freeze(): the options as they were before.
+  // Undoes freeze() and routestart(): the options as they were before.
   void thaw();
+  // At the start of a track of record info: routes what the class routes
+  // from there (see setfrozenroute()).
+  void routestart(TrackInfo& info);
+  // Marks the channels used whose notes the reader counted for the current
+  // track in place of calls.
+  void marknotes();
   // Sets what freeze() routes to the reader's rawevent() (RAW... bits) for
   // an object exactly of the class of type, which keeps the analyser's
   // callbacks for those messages and asks for none of its own. The
   // analyser itself routes notes, programs, pressure and pitch bends.
-  void setfrozenroute(const std::type_info* type, uint16_t options) {
+  // fromstart (of the bits of options) is routed so from the start of each
+  // track: messages that change nothing at any time, and RAWNOTES for the
+  // tracks whose pre-scan found several channels, where a note can only
+  // mark its channel used (it never freezes such a track). Those notes are
+  // counted by the reader instead, and the counts mark the channels at the
+  // track's end (or where the read stops).
+  void setfrozenroute(const std::type_info* type, uint16_t options, uint16_t fromstart) {
     frozenclass_ = type;
     frozenroute_ = options;
+    startroute_ = fromstart;
   }
 
  private:
@@ -196,6 +209,8 @@ class TrackInfoReader : public tonvia::MidiReader {
   uint8_t routed_ = 0;         // freeze() has changed options_
   const std::type_info* frozenclass_ = nullptr;  // see setfrozenroute()
   uint16_t frozenroute_ = 0;
+  uint16_t startroute_ = 0;  // see setfrozenroute()
+  uint8_t countednotes_ = 0;  // the current track's notes are counted, not called
 };
 
 #endif
