@@ -82,8 +82,10 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
 
 void TrackInfoReader::collect() {
   if (!hasdata()) return;
-  read();  // what was collected before a failure is kept and reported
-  marknotes();  // of the track where a failure stopped the read
+  // What was collected before a failure is kept and reported, with the
+  // notes counted in the track where the read stopped.
+  read();
+  marknotes();
   thaw();
   if (tactnum_ == 0 || tactdenom_ == 0) {
     tactnum_ = 4;
@@ -132,6 +134,14 @@ TrackInfo* TrackInfoReader::current() const { return trackinfo(track_); }
 
 void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   freetracks();
+  // Once per read: the routes of routestart() and freeze() are for an
+  // object exactly of their class, whose callbacks are then known.
+  exactclass_ = 0;
+#if TONVIA_RTTI
+  if (keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ && typeid(*this) == *frozenclass_) {
+    exactclass_ = 1;
+  }
+#endif
   // The count is unsigned: 32768 to 65535 arrive here negative.
   const int32_t count = static_cast<uint16_t>(ntracks);
   if (count == 0) return;
@@ -147,13 +157,11 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
 
 void TrackInfoReader::freeze() {
   frozen_ = 1;
-#if TONVIA_RTTI
-  if (keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ && typeid(*this) == *frozenclass_) {
+  if (exactclass_) {
     if (!routed_) plainoptions_ = options_;  // else routestart() has kept them
     routed_ = 1;
     options_ |= frozenroute_;
   }
-#endif
 }
 
 void TrackInfoReader::thaw() {
@@ -163,12 +171,8 @@ void TrackInfoReader::thaw() {
   countednotes_ = 0;
 }
 
-void TrackInfoReader::routestart(TrackInfo& info) {
-#if TONVIA_RTTI
-  if (!startroute_ || !(keptmembers() & tonvia::KEEPSRAWEVENT) || !frozenclass_ ||
-      typeid(*this) != *frozenclass_) {
-    return;
-  }
+void TrackInfoReader::routestart(const TrackInfo& info) {
+  if (!exactclass_ || !startroute_) return;
   uint16_t route = startroute_ & static_cast<uint16_t>(~tonvia::RAWNOTES);
   if (info.channel_ == MULTICHANNEL && (startroute_ & tonvia::RAWNOTES)) {
     route = static_cast<uint16_t>(route | tonvia::RAWNOTES | tonvia::COUNTNOTES);
@@ -177,9 +181,6 @@ void TrackInfoReader::routestart(TrackInfo& info) {
   plainoptions_ = options_;
   routed_ = 1;
   options_ = static_cast<uint16_t>(options_ | route);
-#else
-  (void)info;
-#endif
 }
 
 void TrackInfoReader::marknotes() {

@@ -168,7 +168,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   void thaw();
   // At the start of a track of record info: routes what the class routes
   // from there (see setfrozenroute()).
-  void routestart(TrackInfo& info);
+  void routestart(const TrackInfo& info);
   // Marks the channels used whose notes the reader counted for the current
   // track in place of calls.
   void marknotes();
@@ -209,8 +209,9 @@ class TrackInfoReader : public tonvia::MidiReader {
   uint8_t routed_ = 0;         // freeze() has changed options_
   const std::type_info* frozenclass_ = nullptr;  // see setfrozenroute()
   uint16_t frozenroute_ = 0;
-  uint16_t startroute_ = 0;  // see setfrozenroute()
+  uint16_t startroute_ = 0;   // see setfrozenroute()
   uint8_t countednotes_ = 0;  // the current track's notes are counted, not called
+  uint8_t exactclass_ = 0;    // this read routes for frozenclass_ (see header())
 };
 
 #endif
