@@ -44,9 +44,10 @@ constexpr uint8_t COUNT = 0x08;
 // The counter of a note message of status 8n or 9n with velocity among the
 // reader's note counts: its channel for a note-on, 16 + its channel for a
 // note-off (every 8n, and 9n of velocity 0).
+// (The low 5 bits of 8n are n, of 9n 16 + n: flipped, they are each
+// message's place before the test of the velocity.)
 inline uint32_t notecount(uint32_t status, uint32_t velocity) {
-  const uint32_t off = ((status >> 4) & 1) ^ 1;
-  return (status & 0x0F) + 16 * (off | (velocity == 0));
+  return ((status & 0x1F) ^ 0x10) | (static_cast<uint32_t>(velocity == 0) << 4);
 }
 
 class RunRoute {
