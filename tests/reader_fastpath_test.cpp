@@ -553,6 +553,44 @@ Bytes longdeltafile(uint16_t division, uint16_t format, int& pauses) {
   return cat({mthd(1, 3, division), mtrk(map), mtrk(notes), mtrk(notes)});
 }
 
+// Meta events in the channel pre-scan, which the direct path passes over
+// within the window: before and between channel messages, with length
+// fields of one to four bytes, with data that run past the end of the file
+// (the scan then reads them as events) and across the end of the window.
+TEST(ReaderFastPath, SameTraceAsTheExactPathForMetaEventsInThePreScan) {
+  const auto onetrack = [](const Bytes& events) { return cat({mthd(0, 1, 96), mtrk(events)}); };
+  const std::string end = " 00 FF 2F 00";
+  std::vector<std::pair<std::string, Bytes>> files = {
+      {"before and between",
+       onetrack(hex("00 FF 03 04 'Name'  00 FF 51 03 07 A1 20  00 C3 05  00 FF 01 01 'x'"
+                    "  00 93 3C 40  00 FF 01 00  00 3C 00" +
+                    end))},
+      {"length field of four bytes",
+       onetrack(cat({hex("00 FF 01 80 80 80 03 'abc'  00 C2 01  00 FF 06 81 00"), Bytes(128, 'm'),
+                     hex("00 C2 02" + end)}))},
+      {"length field of four bytes that all go on",
+       onetrack(hex("00 C1 05  00 FF 01 81 81 81 81 00 C4 01" + end))},
+      {"data past the end of the file", onetrack(hex("00 C1 05  00 FF 01 7F 'ab'"))},
+      {"data one byte past the end of the file, read as events",
+       onetrack(hex("00 C1 05  00 FF 01 09  00 C4 01  00 C4 01  00 C4"))},
+      {"data up to the end of the file",
+       onetrack(hex("00 C1 05  00 FF 01 08  00 C4 01  00 C4 01  00 C4"))},
+      {"length field cut by the end of the file", onetrack(hex("00 C1 05  00 FF 01 81"))},
+  };
+  // A text that ends near the end of the window, and with it the length
+  // field or the type of the next meta event, then another channel.
+  for (int length : {8160, 8170, 8174, 8175, 8176, 8177, 8178, 8180, 8185, 8190, 8200}) {
+    const Bytes events = cat({hex("00 C2 01  00 FF 01"), var(static_cast<uint32_t>(length)),
+                              Bytes(static_cast<size_t>(length), 't'), hex("00 FF 01 82 00"),
+                              Bytes(256, 'u'), hex("00 C5 01" + end)});
+    files.push_back({"text of " + std::to_string(length) + " bytes", onetrack(events)});
+  }
+  for (const auto& file : files) {
+    expectsamepaths(tempfile(file.second), 0, file.first);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 TEST(ReaderFastPath, SameTraceAsTheExactPathForLongDeltas) {
   for (uint16_t division : {96, 480, 7}) {
     for (uint16_t format : {0, 1}) {

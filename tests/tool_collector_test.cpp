@@ -2,6 +2,7 @@
 // and directly on the records where the report does not show it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -326,6 +327,55 @@ TEST(ToolCollector, MultiChannelTrackFromPreScan) {
   EXPECT_EQ(info->channel_, MULTICHANNEL);
   EXPECT_EQ(info->used_[0], 1);
   EXPECT_EQ(info->used_[9], 1);
+}
+
+// Calls its own note callbacks, and so reads every note through them.
+struct NoteCalls : TrackInfoReader {
+  explicit NoteCalls(const char* path) : TrackInfoReader(path, Deferred()) { collect(); }
+  void noteon(int16_t channel, int16_t note, int16_t velocity) override {
+    ++calls;
+    TrackInfoReader::noteon(channel, note, velocity);
+  }
+  void noteoff(int16_t channel, int16_t note, int16_t velocity) override {
+    ++calls;
+    TrackInfoReader::noteoff(channel, note, velocity);
+  }
+  int calls = 0;
+};
+
+// In a track of several channels the analyser's notes are counted rather
+// than called: every channel they were on is used all the same, also beyond
+// the pre-scan and in a track where the read fails, and a class with note
+// callbacks of its own gets each of them.
+TEST(ToolCollector, NotesOfSeveralChannelsMarkTheirChannels) {
+  Bytes longtext = cat({hex("00 FF 01"), var(9000), Bytes(9000, 'x')});
+  const Bytes file =
+      cat({mthd(1, 2, 96),
+           mtrk(cat({hex("00 90 3C 40  00 99 24 40"), longtext,
+                     hex("00 84 3C 00  // note-off on the fifth channel\n"
+                         "00 96 3C 00  // note-on of velocity 0 on the seventh\n"
+                         "00 EB 00 40  // a pitch bend marks nothing\n"
+                         "00 FF 2F 00")})),
+           hex("4D 54 72 6B 00 00 00 40  00 92 3C 40  00 97 3C 40  00 B0")});  // cut short
+  Analysed a(file);
+  testing::internal::CaptureStdout();
+  NoteCalls calls(a.path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), a.printed);
+  EXPECT_EQ(calls.calls, 6);
+  const std::vector<int> used[2] = {{0, 4, 6, 9}, {2, 7}};
+  for (int16_t n : {1, 2}) {
+    const TrackInfo* info = a.reader->trackinfo(n);
+    const TrackInfo* called = calls.trackinfo(n);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(called, nullptr);
+    EXPECT_EQ(info->channel_, MULTICHANNEL);
+    for (int16_t k = 0; k < 16; ++k) {
+      const bool expected =
+          std::find(used[n - 1].begin(), used[n - 1].end(), k) != used[n - 1].end();
+      EXPECT_EQ(info->used_[k], expected ? 1 : 0) << n << " " << k;
+      EXPECT_EQ(called->used_[k], info->used_[k]) << n << " " << k;
+    }
+  }
 }
 
 TEST(ToolCollector, DefaultsNotAppliedWhenTheFileDoesNotOpen) {

@@ -12,12 +12,14 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       banklsb_{} {
   keepsreader<FactsReader>();
   // Notes are counted by the reader, so that none needs a call: a frozen
-  // track's notes, pressure and pitch bends are passed over. Programs keep
+  // track's notes, and those of a track of several channels, are passed
+  // over, and so are pressure and pitch bends everywhere. Programs keep
   // their calls, as every program change is listed.
   options_ |= tonvia::COUNTNOTES;
 #if TONVIA_RTTI
-  setfrozenroute(&typeid(FactsReader), tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE |
-                                           tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND);
+  constexpr uint16_t route = tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE |
+                             tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+  setfrozenroute(&typeid(FactsReader), route, route);
 #endif
   // Read here, where this class's callbacks are the ones called.
   collect();

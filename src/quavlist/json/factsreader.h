@@ -12,14 +12,15 @@
 
 #include "report/trackinforeader.h"
 
-// Per track, counted over the whole track (also after its first note).
+// Per track, counted over the whole track (also after its first note). One
+// per declared track: ordered so that it packs into 88 bytes.
 struct TrackFacts {
   int32_t notes[16] = {};  // note-ons with a velocity above 0, per channel
   int32_t texts = 0;       // text events (meta type 1)
   int32_t lyrics = 0;      // meta type 5
   int32_t markers = 0;     // meta type 6
-  uint64_t lastticks = 0;  // of the track's last event, not wrapped at 2^32
   bool ended = false;      // read to its declared end
+  uint64_t lastticks = 0;  // of the track's last event, not wrapped at 2^32
 };
 
 // Where an event stands: its track (from 1) and its tick in that track.

@@ -17,8 +17,19 @@ class LineBuffer {
   LineBuffer& operator=(const LineBuffer&) = delete;
 
   // Appends the text up to its NUL.
-  LineBuffer& text(const char* text) {
-    size_t count = std::strlen(text);
+  LineBuffer& text(const char* text) { return bytes(text, std::strlen(text)); }
+  // Appends a string literal, whose length is known where it is written.
+  template <size_t N>
+  LineBuffer& literal(const char (&text)[N]) {
+    if (sizeof buffer_ - used_ >= N - 1) {
+      std::memcpy(buffer_ + used_, text, N - 1);
+      used_ += N - 1;
+      return *this;
+    }
+    return bytes(text, N - 1);
+  }
+  // Appends count bytes of text.
+  LineBuffer& bytes(const char* text, size_t count) {
     while (count > 0) {
       if (used_ == sizeof buffer_) flush();
       const size_t room = sizeof buffer_ - used_;
@@ -56,7 +67,7 @@ class LineBuffer {
  private:
   FILE* out_;
   size_t used_ = 0;
-  char buffer_[256];
+  char buffer_[1024];
 };
 
 #endif

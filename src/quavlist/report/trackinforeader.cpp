@@ -16,6 +16,10 @@ namespace {
 // messages that then change nothing.
 constexpr uint16_t FROZENROUTE = tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
                                  tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+// What it routes so from each track's start: pressure and pitch bends,
+// which it never looks at, and the notes of a track of several channels.
+constexpr uint16_t STARTROUTE =
+    tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE | tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
 
 bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 
@@ -24,18 +28,7 @@ bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 // ---------------------------------------------------------------------------
 // TrackInfo
 
-TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {
-  for (int k = 0; k < 16; ++k) {
-    program_[k] = -1;
-    volume_[k] = -1;
-    balance_[k] = -1;
-    chorus_[k] = -1;
-    reverb_[k] = -1;
-    bankmsb_[k] = -1;
-    banklsb_[k] = -1;
-    used_[k] = 0;
-  }
-}
+TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {}
 
 TrackInfo::~TrackInfo() { delete[] name_; }
 
@@ -75,7 +68,7 @@ TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
     : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW) {
   keepsreader<TrackInfoReader>();
 #if TONVIA_RTTI
-  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE);
+  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE, STARTROUTE);
 #endif
 }
 
@@ -83,13 +76,16 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
     : tonvia::MidiReader(data, length) {
   keepsreader<TrackInfoReader>();
 #if TONVIA_RTTI
-  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE);
+  setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE, STARTROUTE);
 #endif
 }
 
 void TrackInfoReader::collect() {
   if (!hasdata()) return;
-  read();  // what was collected before a failure is kept and reported
+  // What was collected before a failure is kept and reported, with the
+  // notes counted in the track where the read stopped.
+  read();
+  marknotes();
   thaw();
   if (tactnum_ == 0 || tactdenom_ == 0) {
     tactnum_ = 4;
@@ -120,10 +116,9 @@ void TrackInfoReader::warning(const char* message) {
 
 void TrackInfoReader::freetracks() {
   if (!trackinfos_) return;
-  for (int32_t n = 0; n < ntrackinfos_; ++n) {
-    delete trackinfos_[n];
-    trackinfos_[n] = nullptr;
-  }
+  // Last first: each record then lies next to the heap's free end, where
+  // freeing it costs least.
+  for (int32_t n = ntrackinfos_ - 1; n >= 0; --n) delete trackinfos_[n];
   delete[] trackinfos_;
   trackinfos_ = nullptr;
   ntrackinfos_ = 0;
@@ -139,6 +134,14 @@ TrackInfo* TrackInfoReader::current() const { return trackinfo(track_); }
 
 void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   freetracks();
+  // Once per read: the routes of routestart() and freeze() are for an
+  // object exactly of their class, whose callbacks are then known.
+  exactclass_ = 0;
+#if TONVIA_RTTI
+  if (keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ && typeid(*this) == *frozenclass_) {
+    exactclass_ = 1;
+  }
+#endif
   // The count is unsigned: 32768 to 65535 arrive here negative.
   const int32_t count = static_cast<uint16_t>(ntracks);
   if (count == 0) return;
@@ -154,20 +157,41 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
 
 void TrackInfoReader::freeze() {
   frozen_ = 1;
-#if TONVIA_RTTI
-  if (!routed_ && keptmembers() & tonvia::KEEPSRAWEVENT && frozenclass_ &&
-      typeid(*this) == *frozenclass_) {
-    plainoptions_ = options_;
+  if (exactclass_) {
+    if (!routed_) plainoptions_ = options_;  // else routestart() has kept them
     routed_ = 1;
     options_ |= frozenroute_;
   }
-#endif
 }
 
 void TrackInfoReader::thaw() {
   if (routed_) options_ = plainoptions_;
   routed_ = 0;
   frozen_ = 0;
+  countednotes_ = 0;
+}
+
+void TrackInfoReader::routestart(const TrackInfo& info) {
+  if (!exactclass_ || !startroute_) return;
+  uint16_t route = startroute_ & static_cast<uint16_t>(~tonvia::RAWNOTES);
+  if (info.channel_ == MULTICHANNEL && (startroute_ & tonvia::RAWNOTES)) {
+    route = static_cast<uint16_t>(route | tonvia::RAWNOTES | tonvia::COUNTNOTES);
+    countednotes_ = 1;
+  }
+  plainoptions_ = options_;
+  routed_ = 1;
+  options_ = static_cast<uint16_t>(options_ | route);
+}
+
+void TrackInfoReader::marknotes() {
+  if (!countednotes_) return;
+  TrackInfo* info = current();
+  if (!info) return;
+  uint16_t mask = 0;
+  for (int16_t k = 0; k < 16; ++k) {
+    if (noteons(k) != 0 || noteoffs(k) != 0) mask = static_cast<uint16_t>(mask | 1u << k);
+  }
+  info->used_.setall(mask);
 }
 
 void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
@@ -183,10 +207,11 @@ void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
     return;
   }
   entry->channel_ = channel;
-  if (ischannel(channel)) entry->used_[channel] = 1;
+  if (ischannel(channel)) entry->used_.set(channel);
+  routestart(*entry);
 }
 
-void TrackInfoReader::trackend(int16_t) {}
+void TrackInfoReader::trackend(int16_t) { marknotes(); }
 
 void TrackInfoReader::textevent(int16_t type, int16_t length, const char*, const uint8_t* data) {
   if (type != 3) return;
@@ -210,14 +235,13 @@ void TrackInfoReader::tempo(int32_t microseconds) {
 
 void TrackInfoReader::keysignature(int16_t, int16_t) {}
 
-void TrackInfoReader::takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel,
+void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel,
                                   int16_t value) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  int16_t& element = (info->*setting)[channel];
-  if (element < 0) element = value;
-  info->used_[channel] = 1;
+  (info->*setting).setonce(channel, value);
+  info->used_.set(channel);
 }
 
 void TrackInfoReader::programchange(int16_t channel, int16_t program) {
@@ -227,7 +251,7 @@ void TrackInfoReader::programchange(int16_t channel, int16_t program) {
 void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
   // Any controller shows the channel is used, frozen or not.
   TrackInfo* info = current();
-  if (info && ischannel(channel)) info->used_[channel] = 1;
+  if (info && ischannel(channel)) info->used_.set(channel);
 }
 
 void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
@@ -258,7 +282,7 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  info->used_[channel] = 1;
+  info->used_.set(channel);
   // A single-channel track is described by what precedes its first note.
   if (info->channel_ != MULTICHANNEL) freeze();
 }
@@ -266,7 +290,7 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
 void TrackInfoReader::noteoff(int16_t channel, int16_t, int16_t) {
   if (frozen_) return;
   TrackInfo* info = current();
-  if (info && ischannel(channel)) info->used_[channel] = 1;
+  if (info && ischannel(channel)) info->used_.set(channel);
 }
 
 void TrackInfoReader::xgon() {

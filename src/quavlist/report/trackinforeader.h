@@ -14,6 +14,46 @@
 // Precondition checks of the analyser and its report.
 #define MTRACK_CHECK(condition) TONVIA_CHECK_IN("MTRACK", condition)
 
+// One setting of the 16 channels, read as channel's value or -1 while
+// unset. A byte per channel and a bit of its own for "set": the values are
+// data bytes as the reader passes them on (0..255, invalid ones included),
+// so that a record of many tracks stays small.
+class ChannelValues {
+ public:
+  int16_t operator[](int16_t channel) const {
+    return set_ >> channel & 1u ? int16_t{values_[channel]} : int16_t{-1};
+  }
+  // Stores value (0..255) as channel's (0..15) unless that is set already:
+  // the first one wins.
+  void setonce(int16_t channel, int16_t value) {
+    MTRACK_CHECK(channel >= 0 && channel <= 15 && value >= 0 && value <= 255);
+    const uint16_t bit = static_cast<uint16_t>(1u << channel);
+    if (set_ & bit) return;
+    set_ = static_cast<uint16_t>(set_ | bit);
+    values_[channel] = static_cast<uint8_t>(value);
+  }
+
+ private:
+  uint8_t values_[16] = {};
+  uint16_t set_ = 0;  // bit k: channel k's value is set
+};
+
+// Per channel (0..15) whether it occurs in the track, read as 1 or 0.
+class ChannelFlags {
+ public:
+  int16_t operator[](int16_t channel) const { return static_cast<int16_t>(bits_ >> channel & 1u); }
+  void set(int16_t channel) {
+    MTRACK_CHECK(channel >= 0 && channel <= 15);
+    bits_ = static_cast<uint16_t>(bits_ | 1u << channel);
+  }
+  // Sets every channel of mask (bit k for channel k).
+  void setall(uint16_t mask) { bits_ = static_cast<uint16_t>(bits_ | mask); }
+  uint16_t bits() const { return bits_; }
+
+ private:
+  uint16_t bits_ = 0;
+};
+
 class TrackInfo {
  public:
   TrackInfo();
@@ -27,16 +67,16 @@ class TrackInfo {
   // a negative length takes the text's own length.
   void setname(const char* text, int16_t length);
 
-  int16_t channel_;      // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
-  int16_t program_[16];  // per channel, -1 while unset
-  int16_t volume_[16];   // controller 7
-  int16_t balance_[16];  // controller 10
-  int16_t chorus_[16];   // controller 93
-  int16_t reverb_[16];   // controller 91
-  int16_t bankmsb_[16];  // controller 0
-  int16_t banklsb_[16];  // controller 32
-  int16_t used_[16];     // 1 once the channel occurs in the track
-  char* name_;           // owned copy, or null
+  int16_t channel_;        // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
+  ChannelValues program_;  // per channel, -1 while unset
+  ChannelValues volume_;   // controller 7
+  ChannelValues balance_;  // controller 10
+  ChannelValues chorus_;   // controller 93
+  ChannelValues reverb_;   // controller 91
+  ChannelValues bankmsb_;  // controller 0
+  ChannelValues banklsb_;  // controller 32
+  ChannelFlags used_;      // 1 once the channel occurs in the track
+  char* name_;             // owned copy, or null
 };
 
 class LineBuffer;
@@ -117,22 +157,35 @@ class TrackInfoReader : public tonvia::MidiReader {
   bool hasdata() const { return file() || inmemory(); }
   // Stores value into the channel's element of setting unless the track is
   // frozen or the element is set already, and marks the channel used.
-  void takesetting(int16_t (TrackInfo::*setting)[16], int16_t channel, int16_t value);
+  void takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value);
   // Marks the track frozen. Where the analyser's own callbacks are the ones
   // in force, the messages that then change nothing (notes, programs,
   // pressure, pitch bends) go to the reader's empty rawevent() instead,
   // which the reader need not call; controllers keep their route, since
   // they still mark their channel used.
   void freeze();
-  // Undoes freeze(): the options as they were before.
+  // Undoes freeze() and routestart(): the options as they were before.
   void thaw();
+  // At the start of a track of record info: routes what the class routes
+  // from there (see setfrozenroute()).
+  void routestart(const TrackInfo& info);
+  // Marks the channels used whose notes the reader counted for the current
+  // track in place of calls.
+  void marknotes();
   // Sets what freeze() routes to the reader's rawevent() (RAW... bits) for
   // an object exactly of the class of type, which keeps the analyser's
   // callbacks for those messages and asks for none of its own. The
   // analyser itself routes notes, programs, pressure and pitch bends.
-  void setfrozenroute(const std::type_info* type, uint16_t options) {
+  // fromstart (of the bits of options) is routed so from the start of each
+  // track: messages that change nothing at any time, and RAWNOTES for the
+  // tracks whose pre-scan found several channels, where a note can only
+  // mark its channel used (it never freezes such a track). Those notes are
+  // counted by the reader instead, and the counts mark the channels at the
+  // track's end (or where the read stops).
+  void setfrozenroute(const std::type_info* type, uint16_t options, uint16_t fromstart) {
     frozenclass_ = type;
     frozenroute_ = options;
+    startroute_ = fromstart;
   }
 
  private:
@@ -146,6 +199,8 @@ class TrackInfoReader : public tonvia::MidiReader {
   // called, which a derived class may have replaced.
   void channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel, FILE* out,
                     int16_t verbose);
+  // printtrack()'s lines after what line holds (own: as in channelafter()).
+  void tracklines(LineBuffer& line, bool own, int16_t track, FILE* out, int16_t verbose);
   // Whether this object is the analyser itself, whose printchannel() is
   // known (false where that cannot be told).
   bool plainanalyser() const;
@@ -154,6 +209,9 @@ class TrackInfoReader : public tonvia::MidiReader {
   uint8_t routed_ = 0;         // freeze() has changed options_
   const std::type_info* frozenclass_ = nullptr;  // see setfrozenroute()
   uint16_t frozenroute_ = 0;
+  uint16_t startroute_ = 0;   // see setfrozenroute()
+  uint8_t countednotes_ = 0;  // the current track's notes are counted, not called
+  uint8_t exactclass_ = 0;    // this read routes for frozenclass_ (see header())
 };
 
 #endif

@@ -61,6 +61,15 @@ void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
     }
   }
   // ntracks_ is read anew each time, so a derived printtrack may change it.
+  // Where printtrack() is the analyser's own, the tracks' lines go through
+  // one buffer, written out when it fills, not once per track.
+  if (plainanalyser()) {
+    LineBuffer line(out);
+    for (int32_t n = 1; n <= trackcount(); ++n) {
+      tracklines(line, true, static_cast<int16_t>(static_cast<uint16_t>(n)), out, verbose);
+    }
+    return;
+  }
   for (int32_t n = 1; n <= trackcount(); ++n) {
     printtrack(static_cast<int16_t>(static_cast<uint16_t>(n)), out, verbose);
   }
@@ -100,27 +109,32 @@ void TrackInfoReader::channelafter(LineBuffer& line, bool own, int16_t track, in
 }
 
 void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
+  if (!trackinfo(track)) return;
+  if (!out) out = stdout;
+  LineBuffer line(out);
+  tracklines(line, plainanalyser(), track, out, verbose);
+}
+
+void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE* out,
+                                 int16_t verbose) {
   TrackInfo* info = trackinfo(track);
   if (!info) return;
-  if (!out) out = stdout;
   bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
   // Each line is built in the buffer, and the channels' lines with it; where
   // a derived class may have its own printchannel(), which writes to out
   // itself, the buffer is written out before each call.
-  const bool own = plainanalyser();
-  LineBuffer line(out);
-  line.text("Track ").number(static_cast<uint16_t>(track));
+  line.literal("Track ").number(static_cast<uint16_t>(track));
   if (verbose) {
-    line.text(":\n  channel: ").text(channeltext(info->channel_)).text("\n");
+    line.literal(":\n  channel: ").text(channeltext(info->channel_)).literal("\n");
     if (info->name()[0] != '\0') {
-      line.text("  name: \"").text(info->name()).text("\"\n");
+      line.literal("  name: \"").text(info->name()).literal("\"\n");
     } else if (tempotrack) {
-      line.text("  tempo track\n");
+      line.literal("  tempo track\n");
     }
     if (info->channel_ == MULTICHANNEL) {
       for (int16_t k = 0; k < 16; ++k) {
         if (!info->used_[k]) continue;
-        line.text("channel ").text(channeltext(k)).text("\n");
+        line.literal("channel ").text(channeltext(k)).literal("\n");
         channelafter(line, own, track, k, out, verbose);
       }
     } else {
@@ -129,23 +143,27 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
     return;
   }
   if (info->channel_ == MULTICHANNEL) {
-    line.text(": [").text(channeltext(info->channel_)).text("] \"").text(info->name()).text("\"\n");
+    line.literal(": [")
+        .text(channeltext(info->channel_))
+        .literal("] \"")
+        .text(info->name())
+        .literal("\"\n");
     for (int16_t k = 0; k < 16; ++k) {
       if (!info->used_[k]) continue;
-      line.text(" [").text(channeltext(k)).text("]: ");
+      line.literal(" [").text(channeltext(k)).literal("]: ");
       channelafter(line, own, track, k, out, verbose);
-      line.text("\n");
+      line.literal("\n");
     }
     return;
   }
-  line.text(" [").text(channeltext(info->channel_)).text("]: ");
+  line.literal(" [").text(channeltext(info->channel_)).literal("]: ");
   if (tempotrack) {
-    line.text("tempo track ");
+    line.literal("tempo track ");
   } else {
-    line.text("\"").text(info->name()).text("\" ");
+    line.literal("\"").text(info->name()).literal("\" ");
   }
   channelafter(line, own, track, info->channel_, out, verbose);
-  line.text("\n");
+  line.literal("\n");
 }
 
 void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) {
@@ -167,21 +185,23 @@ void TrackInfoReader::channellines(LineBuffer& line, int16_t track, int16_t chan
   if (channel == NOCHANNEL) return;
   if (!name) name = "???";
   if (!verbose) {
-    line.text("(").text(name).text(")");
+    line.literal("(").text(name).literal(")");
     return;
   }
-  line.text("  program: ").text(name).text("\n");
+  line.literal("  program: ").text(name).literal("\n");
   if (!ischannel(channel)) return;
   if (info->volume_[channel] >= 0) {
-    line.text("  volume: ").number(info->volume_[channel]).text("  (0=mute,127=full)\n");
+    line.literal("  volume: ").number(info->volume_[channel]).literal("  (0=mute,127=full)\n");
   }
   if (info->balance_[channel] >= 0) {
-    line.text("  balance: ").number(info->balance_[channel]).text(" (0=left, 64=mid, 127=right)\n");
+    line.literal("  balance: ")
+        .number(info->balance_[channel])
+        .literal(" (0=left, 64=mid, 127=right)\n");
   }
   if (info->chorus_[channel] >= 0) {
-    line.text("  chorus: ").number(info->chorus_[channel]).text(" (0-127)\n");
+    line.literal("  chorus: ").number(info->chorus_[channel]).literal(" (0-127)\n");
   }
   if (info->reverb_[channel] >= 0) {
-    line.text("  reverb: ").number(info->reverb_[channel]).text(" (0-127)\n");
+    line.literal("  reverb: ").number(info->reverb_[channel]).literal(" (0-127)\n");
   }
 }

@@ -99,6 +99,21 @@ int16_t MidiReader::scanchannel(uint32_t length) {
           continue;
         }
         const int16_t status = w[e];
+        if (status == 0xFF && e <= last + 1) {
+          // A meta event whose type and length field the window holds: its
+          // data passed over as the step by step scan passes over them, when
+          // the data hold them all (else that scan takes it on).
+          int64_t metalength = 0;
+          int64_t n = 0;
+          do {
+            metalength = metalength * 128 + (w[e + 2 + n] & 0x7F);
+          } while ((w[e + 2 + n++] & 0x80) && n < 4);
+          const int64_t after = e + 2 + n + metalength;
+          if (static_cast<int64_t>(pos_) + after > length_) break;
+          varlength = n;  // readvar() leaves the length field's
+          i = after;
+          continue;
+        }
         const StatusInfo info = statusinfo(status);
         if (info.kind != StatusKind::CHANNEL) break;
         i = e + 1 + info.length;
