@@ -34,8 +34,10 @@ constexpr size_t WAITINGBYTESLEAST = 64u << 20;     // [bytes of lines]
 // after its line.
 constexpr size_t KEPTLINE = 16u << 20;  // [bytes]
 // A line of this length or more is handed to the writer in the storage it
-// was made in, and the storage of lines written comes back to the threads
-// for new lines; a shorter one is copied, into storage of its own size.
+// was made in, not copied: the thread's next line is made in storage had
+// at once in the size it needs (the line reserves room for what its file
+// holds), which costs less than copying a long line. A shorter line is
+// copied into storage of its own size, and the thread keeps its storage.
 constexpr size_t LONGLINE = 64u << 10;  // [bytes]
 
 void trim(std::string& line) {
@@ -65,12 +67,9 @@ JobPool::JobPool(unsigned jobs, Work work, Write write)
       write_(std::move(write)),
       window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
       waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)),
-      waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))),
-      sparecount_(jobs),
-      sparebytes_(waitingbytes_ / 2) {
+      waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))) {
   if (jobs <= 1) return;
   ring_.resize(window_ + waiting_);
-  spares_.reserve(jobs);
   threads_.reserve(jobs);
   for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
 }
@@ -148,11 +147,6 @@ void JobPool::runworker() {
       input = InputFile();
       handover(made, mine);
       lock.lock();
-      if (made.line.capacity() < LONGLINE && !spares_.empty()) {
-        sparesize_ -= spares_.back().capacity();
-        made.line.swap(spares_.back());
-        spares_.pop_back();
-      }
     }
     complete(lock, index);
   }
@@ -161,7 +155,6 @@ void JobPool::runworker() {
 void JobPool::handover(LineResult& made, Slot& slot) {
   if (made.line.size() >= LONGLINE) {
     slot.result.line.swap(made.line);
-    made.line.clear();
   } else {
     slot.result.line = made.line;
     trim(made.line);
@@ -197,19 +190,7 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index) {
     const bool skip = failed_;
     lock.unlock();
     const bool written = skip || write_(ready_.data(), ready_.size());
-    lock.lock();
-    // The storage of long lines is kept for new ones, up to a bound; the
-    // rest is let go outside the lock.
-    for (LineResult& line : ready_) {
-      const size_t capacity = line.line.capacity();
-      if (capacity >= LONGLINE && capacity <= KEPTLINE && spares_.size() < sparecount_ &&
-          sparesize_ + capacity <= sparebytes_) {
-        line.line.clear();
-        sparesize_ += capacity;
-        spares_.push_back(std::move(line.line));
-      }
-    }
-    lock.unlock();
+    // The lines are let go outside the lock.
     ready_.clear();
     lock.lock();
     if (!written) {

@@ -65,10 +65,9 @@ class JobPool {
   // none. Called with lock held.
   size_t next();
   Slot& slot(size_t index) { return ring_[index % ring_.size()]; }
-  // Hands the line made in made to the slot: a long line by its storage,
-  // which made takes again from the storage written lines left, so that
-  // long lines are neither copied nor had afresh from the system. Called on
-  // the slot's thread before the slot is marked done.
+  // Hands the line made in made to the slot: a long line in its storage, a
+  // short one copied. Called on the slot's thread before the slot is marked
+  // done.
   void handover(LineResult& made, Slot& slot);
   // Marks the input at index done and, unless another thread is at it,
   // writes every line that is ready in order. Called with lock held.
@@ -79,8 +78,6 @@ class JobPool {
   const size_t window_;          // most inputs taken in and not yet done
   const size_t waiting_;         // most lines done and not yet written
   const size_t waitingbytes_;    // most bytes of them
-  const size_t sparecount_;      // most storages of written long lines kept for new ones
-  const size_t sparebytes_;      // most bytes of them
   LineResult single_;            // the line of the one job, kept from input to input
   // From the oldest line not yet written (first_) to the last input handed
   // in (end_ - 1), at index % size: no more than window and waiting lines.
@@ -94,8 +91,6 @@ class JobPool {
   size_t unfinished_ = 0;        // inputs handed in and not yet done
   size_t bytesdone_ = 0;         // of the lines done and not yet written
   std::deque<size_t> large_;     // indices of large files handed in and perhaps not taken, in order
-  std::vector<std::string> spares_;  // storage of written long lines, empty, for new ones
-  size_t sparesize_ = 0;         // their capacity [bytes]
   std::vector<LineResult> ready_;    // the lines being written (by the writing thread)
   bool producerwaits_ = false;   // submit() waits for room
   bool writing_ = false;         // a thread is writing lines
