@@ -14,7 +14,7 @@ namespace {
 // as it takes (a file of 65535 tracks takes tens of milliseconds, a
 // thread's share of these names about as long), instead of at the end of
 // the run with one thread at work.
-constexpr size_t SLOTSPERTHREAD = 256;
+constexpr size_t SLOTSPERTHREAD = 256;  // [inputs], whole chunks of slots
 // A file of this size or more is large: the first one not yet taken is
 // taken before the inputs named before it.
 constexpr int64_t LARGEFILE = 256 << 10;  // [bytes]
@@ -22,7 +22,7 @@ constexpr int64_t LARGEFILE = 256 << 10;  // [bytes]
 // threads go on past a large file (one of 65535 tracks takes a tenth of a
 // second, while each other thread makes about 100 MB of lines a second), few
 // enough to stay small.
-constexpr size_t WAITINGPERTHREAD = 256;            // [lines]
+constexpr size_t WAITINGPERTHREAD = 256;            // [lines], whole chunks of slots
 constexpr size_t WAITINGBYTESPERTHREAD = 8u << 20;  // [bytes of lines]
 constexpr size_t WAITINGBYTESLEAST = 64u << 20;     // [bytes of lines]
 // Each line is made in storage that its thread keeps from file to file: a
@@ -69,7 +69,9 @@ JobPool::JobPool(unsigned jobs, Work work, Write write)
       waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)),
       waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))) {
   if (jobs <= 1) return;
-  ring_.resize(window_ + waiting_);
+  static_assert(SLOTSPERTHREAD % CHUNK == 0 && WAITINGPERTHREAD % CHUNK == 0,
+                "the ring is whole chunks");
+  chunks_.resize((window_ + waiting_) / CHUNK);
   threads_.reserve(jobs);
   for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
 }
@@ -94,6 +96,8 @@ bool JobPool::submit(InputFile&& input) {
     producerwaits_ = false;
   }
   if (failed_) return false;
+  std::unique_ptr<Slot[]>& chunk = chunks_[end_ % (chunks_.size() * CHUNK) / CHUNK];
+  if (!chunk) chunk = std::make_unique<Slot[]>(CHUNK);
   Slot& added = slot(end_);
   added.input = std::move(input);
   added.taken = false;

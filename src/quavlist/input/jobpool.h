@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -64,7 +65,10 @@ class JobPool {
   // taken, else the first input not yet taken; taken_ == end_ when there is
   // none. Called with lock held.
   size_t next();
-  Slot& slot(size_t index) { return ring_[index % ring_.size()]; }
+  Slot& slot(size_t index) {
+    const size_t k = index % (chunks_.size() * CHUNK);
+    return chunks_[k / CHUNK][k % CHUNK];
+  }
   // Hands the line made in made to the slot: a long line in its storage, a
   // short one copied. Called on the slot's thread before the slot is marked
   // done.
@@ -79,9 +83,13 @@ class JobPool {
   const size_t waiting_;         // most lines done and not yet written
   const size_t waitingbytes_;    // most bytes of them
   LineResult single_;            // the line of the one job, kept from input to input
-  // From the oldest line not yet written (first_) to the last input handed
-  // in (end_ - 1), at index % size: no more than window and waiting lines.
-  std::vector<Slot> ring_;
+  // The slots from the oldest line not yet written (first_) to the last
+  // input handed in (end_ - 1), in a ring of the window and the lines
+  // waiting, at index % size. It is had in chunks as the run first needs
+  // them, and a slot stays where it is for the run (a thread works on it
+  // outside the lock).
+  static constexpr size_t CHUNK = 256;  // [slots]
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
   std::mutex mutex_;             // guards everything below
   std::condition_variable takeable_;  // an input to take, or the end
   std::condition_variable room_;      // room for a run of inputs, or a failed write
