@@ -3,6 +3,7 @@
 // and the end of the run after a failed write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,9 +17,10 @@
 
 namespace {
 
-InputFile named(int n) {
+InputFile named(int n, int64_t size = -1) {
   InputFile input;
   input.name = std::to_string(n);
+  input.size = size;
   return input;
 }
 
@@ -53,7 +55,10 @@ TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {
             ++writes;
             return true;
           });
-      for (int n = 0; n < 300; ++n) ASSERT_TRUE(pool.submit(named(n)));
+      // Now and then a large file, taken ahead of those before it.
+      for (int n = 0; n < 300; ++n) {
+        ASSERT_TRUE(pool.submit(named(n, n % 11 == 5 ? 1 << 20 : n)));
+      }
       pool.finish();
     }
     ASSERT_EQ(written.size(), 300u);
@@ -98,7 +103,7 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
   // Long enough for an unbounded producer to get far past the window.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const int held = submitted.load();
-  EXPECT_LE(held, static_cast<int>(16 * jobs));
+  EXPECT_LE(held, static_cast<int>(256 * jobs));
   EXPECT_GE(held, static_cast<int>(jobs));
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -108,8 +113,8 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Past the first, up to the lines that may wait behind it.
   const int past = submitted.load();
-  EXPECT_GT(past, static_cast<int>(16 * jobs));
-  EXPECT_LE(past, static_cast<int>(256 * jobs + 16 * jobs));
+  EXPECT_GT(past, static_cast<int>(256 * jobs));
+  EXPECT_LE(past, static_cast<int>(256 * jobs + 256 * jobs));
   EXPECT_TRUE(written.empty());
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -121,6 +126,50 @@ TEST(ToolJobPool, InputsInFlightAreBounded) {
   ASSERT_EQ(written.size(), 3000u);
   EXPECT_EQ(written.front(), "0");
   EXPECT_EQ(written.back(), "2999");
+}
+
+// A large file named after others is worked on before them once a thread
+// is free, so that it does not run alone at the end; its line still comes
+// in its place.
+TEST(ToolJobPool, LargeFileStartedEarly) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool go = false;
+  std::vector<std::string> started;
+  std::vector<std::string> written;
+  {
+    JobPool pool(
+        2,
+        [&](InputFile& input, LineResult& result) {
+          std::unique_lock<std::mutex> lock(mutex);
+          started.push_back(input.name);
+          released.wait(lock, [&] { return go; });
+          result.line = input.name;
+        },
+        [&](const LineResult* lines, size_t count) {
+          for (size_t k = 0; k < count; ++k) written.push_back(lines[k].line);
+          return true;
+        });
+    // Until all are handed in, the two threads hold at most the first two.
+    for (int n = 0; n < 100; ++n) {
+      ASSERT_TRUE(pool.submit(named(n, n == 60 ? 256 << 10 : n == 40 ? (256 << 10) - 1 : 1000)));
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      go = true;
+    }
+    released.notify_all();
+    pool.finish();
+  }
+  const auto at = [&](const std::string& name) {
+    return std::find(started.begin(), started.end(), name) - started.begin();
+  };
+  ASSERT_EQ(started.size(), 100u);
+  EXPECT_LT(at("60"), at("2"));
+  // One byte less is not large: in its place.
+  EXPECT_GT(at("40"), at("39"));
+  ASSERT_EQ(written.size(), 100u);
+  for (int n = 0; n < 100; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], std::to_string(n));
 }
 
 // A failed write ends the run: nothing is written after it and the

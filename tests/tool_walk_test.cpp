@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "input/collection.h"
 #include "run.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -79,6 +80,40 @@ TEST(ToolWalk, OnlyRegularFilesAreRead) {
     EXPECT_EQ(
         got[5].rfind(unopened(folder + "/zero.mid", "Not a regular file (character device)"), 0),
         0u);
+  }
+}
+
+// A measured walk gives the size of each regular file found (the job pool
+// starts large ones early), and of a file named; nothing else has one.
+TEST(ToolWalk, SizesOfRegularFiles) {
+  const std::string folder = temppath("");
+  std::filesystem::create_directories(folder + "/sub");
+  const Bytes bytes = song();
+  for (const char* name : {"/a.mid", "/sub/b.mid"}) {
+    std::FILE* f = std::fopen((folder + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (name[1] == 's') std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(mkfifo((folder + "/fifo.mid").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("a.mid", (folder + "/link.mid").c_str()), 0);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  for (const bool measured : {false, true}) {
+    SCOPED_TRACE(measured);
+    std::vector<std::pair<std::string, int64_t>> got;
+    const auto visit = [&got](InputFile&& input) {
+      got.emplace_back(input.name, input.size);
+      return true;
+    };
+    EXPECT_TRUE(walkcollection(folder, visit, measured));
+    EXPECT_TRUE(walkcollection(folder + "/a.mid", visit, measured));
+    const int64_t found = measured ? size : -1;
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {folder + "/a.mid", found},    {folder + "/fifo.mid", -1},
+        {folder + "/link.mid", -1},    {folder + "/sub/b.mid", measured ? 2 * size : -1},
+        {folder + "/a.mid", size}};
+    EXPECT_EQ(got, expected);
   }
 }
 

@@ -73,8 +73,8 @@ InputFile failure(const std::string& path, int error) {
 
 class Walk {
  public:
-  Walk(const std::string& path, const std::function<bool(InputFile&&)>& visit)
-      : path_(path), visit_(visit) {}
+  Walk(const std::string& path, const std::function<bool(InputFile&&)>& visit, bool measured)
+      : path_(path), visit_(visit), measured_(measured) {}
 
   // Walks the folder that folder holds open, whose path is path_; false when
   // visit ended the walk. Afterwards folder holds it open again, or is null
@@ -84,6 +84,7 @@ class Walk {
  private:
   std::string path_;  // of the folder walked; an entry's name is appended while it is visited
   const std::function<bool(InputFile&&)>& visit_;
+  const bool measured_;  // the sizes of regular files are learnt
 };
 
 // The folder above child, opened through "..", when it is the folder that
@@ -116,6 +117,7 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
     if (!slash) path_ += '/';
     path_ += entry.name;
     bool isfolder = entry.type == DT_DIR;
+    int64_t size = -1;
     if (entry.type == DT_UNKNOWN) {
       struct stat info;
       if (::fstatat(folder->fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -124,14 +126,23 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
         continue;
       }
       isfolder = S_ISDIR(info.st_mode);
+      if (S_ISREG(info.st_mode)) size = static_cast<int64_t>(info.st_size);
     }
     if (!isfolder) {
       if (!ismidiname(entry.name)) continue;
+      struct stat info;
+      // Only a size: a failure here is left to the read to find.
+      if (measured_ && size < 0 && entry.type == DT_REG &&
+          ::fstatat(folder->fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(info.st_mode)) {
+        size = static_cast<int64_t>(info.st_size);
+      }
       InputFile input;
       input.name = path_;
       input.folder = folder;
       input.entry = entry.name;
       input.listedregular = entry.type == DT_REG;
+      input.size = size;
       if (!visit_(std::move(input))) return false;
       continue;
     }
@@ -167,17 +178,20 @@ bool ismidiname(const std::string& name) {
          endswith(name, ".rmi") || endswith(name, ".smf");
 }
 
-bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit) {
+bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit,
+                    bool measured) {
   struct stat info;
-  if (name != "-" && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  const bool known = name != "-" && ::stat(name.c_str(), &info) == 0;
+  if (known && S_ISDIR(info.st_mode)) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return visit(failure(name, errno));
     auto folder = std::make_shared<OpenFolder>(fd);
-    Walk walk(name, visit);
+    Walk walk(name, visit, measured);
     return walk.walk(folder);
   }
   InputFile input;
   input.name = name;
   input.standardinput = name == "-";
+  if (known && S_ISREG(info.st_mode)) input.size = static_cast<int64_t>(info.st_size);
   return visit(std::move(input));
 }

@@ -18,7 +18,11 @@ bool ismidiname(const std::string& name);
 // are opened relative to each other, so that no path length limits the walk.
 // A folder that cannot be listed, and an entry whose kind cannot be learnt,
 // are visited with the errno of the failure. The walk ends early when visit
-// returns false; walkcollection() then returns false.
-bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit);
+// returns false; walkcollection() then returns false. With measured, the
+// size of each regular file is learnt as it is found (a file named is
+// looked at anyway; an entry of a folder costs one fstatat() more), so that
+// the job pool can start large files early.
+bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit,
+                    bool measured = false);
 
 #endif

@@ -30,6 +30,7 @@ struct InputFile {
   std::string entry;
   bool listedregular = false;  // the folder's listing gave the entry as a regular file
   int error = 0;               // errno of a failure known before the read (a folder not listed)
+  int64_t size = -1;           // of a regular file, when the walk learnt it [bytes]; else -1
   bool standardinput = false;  // "-": read ahead in the order of the run, into data (error
                                // holds the errno of a failed read)
   std::vector<uint8_t> data;

@@ -8,22 +8,37 @@
 namespace {
 
 // Inputs taken in and not yet done, per thread: of these only those being
-// read hold their data (one per thread); the others are names, enough that
-// no thread waits for the walk or the list.
-constexpr size_t SLOTSPERTHREAD = 16;
+// read hold their data (one per thread); the others are names. Enough that
+// no thread waits for the walk or the list, and that a large file named
+// this far ahead is started while the other threads have work for as long
+// as it takes (a file of 65535 tracks takes tens of milliseconds, a
+// thread's share of these names about as long), instead of at the end of
+// the run with one thread at work.
+constexpr size_t SLOTSPERTHREAD = 256;  // [inputs], whole chunks of slots
+// A file of this size or more is large: the first one not yet taken is
+// taken before the inputs named before it.
+constexpr int64_t LARGEFILE = 256 << 10;  // [bytes]
 // Lines done that wait for a slower file before them: enough that the
 // threads go on past a large file (one of 65535 tracks takes a tenth of a
 // second, while each other thread makes about 100 MB of lines a second), few
 // enough to stay small.
-constexpr size_t WAITINGPERTHREAD = 256;            // [lines]
+constexpr size_t WAITINGPERTHREAD = 256;            // [lines], whole chunks of slots
 constexpr size_t WAITINGBYTESPERTHREAD = 8u << 20;  // [bytes of lines]
 constexpr size_t WAITINGBYTESLEAST = 64u << 20;     // [bytes of lines]
 // Each line is made in storage that its thread keeps from file to file: a
 // line grows by doubling, and storage of a few hundred KiB or more is had
 // from the system fresh and touched page by page each time, which costs
 // more than making the line (a page fault costs about as much as making
-// 4 KiB of line). Storage grown beyond this is let go after its line.
+// 4 KiB of line), and on many threads each such mapping and unmapping holds
+// up the page faults of the others. Storage grown beyond this is let go
+// after its line.
 constexpr size_t KEPTLINE = 16u << 20;  // [bytes]
+// A line of this length or more is handed to the writer in the storage it
+// was made in, not copied: the thread's next line is made in storage had
+// at once in the size it needs (the line reserves room for what its file
+// holds), which costs less than copying a long line. A shorter line is
+// copied into storage of its own size, and the thread keeps its storage.
+constexpr size_t LONGLINE = 64u << 10;  // [bytes]
 
 void trim(std::string& line) {
   if (line.capacity() > KEPTLINE) std::string().swap(line);
@@ -54,6 +69,9 @@ JobPool::JobPool(unsigned jobs, Work work, Write write)
       waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)),
       waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))) {
   if (jobs <= 1) return;
+  static_assert(SLOTSPERTHREAD % CHUNK == 0 && WAITINGPERTHREAD % CHUNK == 0,
+                "the ring is whole chunks");
+  chunks_.resize((window_ + waiting_) / CHUNK);
   threads_.reserve(jobs);
   for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
 }
@@ -78,9 +96,15 @@ bool JobPool::submit(InputFile&& input) {
     producerwaits_ = false;
   }
   if (failed_) return false;
+  std::unique_ptr<Slot[]>& chunk = chunks_[end_ % (chunks_.size() * CHUNK) / CHUNK];
+  if (!chunk) chunk = std::make_unique<Slot[]>(CHUNK);
+  Slot& added = slot(end_);
+  added.input = std::move(input);
+  added.taken = false;
+  added.done = false;
+  if (added.input.size >= LARGEFILE) large_.push_back(end_);
+  ++end_;
   ++unfinished_;
-  slots_.emplace_back();
-  slots_.back().input = std::move(input);
   takeable_.notify_one();
   return true;
 }
@@ -96,59 +120,82 @@ void JobPool::finish() {
   threads_.clear();
 }
 
+size_t JobPool::next() {
+  while (taken_ < end_ && slot(taken_).taken) ++taken_;
+  // Every input before taken_ is taken; those from it on are in the ring.
+  while (!large_.empty() && (large_.front() < taken_ || slot(large_.front()).taken)) {
+    large_.pop_front();
+  }
+  return large_.empty() ? taken_ : large_.front();
+}
+
 void JobPool::runworker() {
   LineResult made;  // the storage in which this thread makes its lines
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    takeable_.wait(lock, [this] { return taken_ < first_ + slots_.size() || ending_; });
-    if (taken_ == first_ + slots_.size()) return;  // ending, and nothing left to take
-    const size_t index = taken_++;
-    InputFile input = std::move(slots_[index - first_].input);
-    LineResult result;
+    size_t index = 0;
+    takeable_.wait(lock, [this, &index] {
+      index = next();
+      return index < end_ || ending_;
+    });
+    if (index == end_) return;  // ending, and nothing left to take
+    Slot& mine = slot(index);
+    mine.taken = true;
+    InputFile input = std::move(mine.input);
     if (!failed_) {
+      // Until it is marked done, the slot is this thread's alone.
       lock.unlock();
       clear(made);
       work_(input, made);
-      // The data and the folder are let go before the line waits its turn,
-      // and the line waits in storage of its own size.
+      // The data and the folder are let go before the line waits its turn.
       input = InputFile();
-      result = made;
-      trim(made.line);
+      handover(made, mine);
       lock.lock();
     }
-    complete(lock, index, std::move(result));
+    complete(lock, index);
   }
+}
+
+void JobPool::handover(LineResult& made, Slot& slot) {
+  if (made.line.size() >= LONGLINE) {
+    slot.result.line.swap(made.line);
+  } else {
+    slot.result.line = made.line;
+    trim(made.line);
+  }
+  slot.result.status = made.status;
+  slot.result.bytes = made.bytes;
 }
 
 bool JobPool::hasroom(bool run) const {
   const size_t inputs = run ? window_ / 4 : 0;
   const size_t bytes = run ? waitingbytes_ / 4 : 0;
-  return unfinished_ + inputs < window_ && slots_.size() + inputs < waiting_ + window_ &&
+  return unfinished_ + inputs < window_ && end_ - first_ + inputs < waiting_ + window_ &&
          bytesdone_ + bytes < waitingbytes_;
 }
 
-void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result) {
-  Slot& slot = slots_[index - first_];
-  slot.result = std::move(result);
-  slot.done = true;
+void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index) {
+  Slot& done = slot(index);
+  done.done = true;
   --unfinished_;
-  bytesdone_ += slot.result.line.size();
+  bytesdone_ += done.result.line.size();
   if (producerwaits_ && hasroom(true)) room_.notify_one();
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
-  std::vector<LineResult> ready;
-  while (!slots_.empty() && slots_.front().done) {
-    while (!slots_.empty() && slots_.front().done) {
-      bytesdone_ -= slots_.front().result.line.size();
-      ready.push_back(std::move(slots_.front().result));
-      slots_.pop_front();
+  while (first_ < end_ && slot(first_).done) {
+    while (first_ < end_ && slot(first_).done) {
+      Slot& oldest = slot(first_);
+      bytesdone_ -= oldest.result.line.size();
+      ready_.push_back(std::move(oldest.result));
+      oldest.result = LineResult();
       ++first_;
     }
     if (producerwaits_ && hasroom(true)) room_.notify_one();
     const bool skip = failed_;
     lock.unlock();
-    const bool written = skip || write_(ready.data(), ready.size());
-    ready.clear();
+    const bool written = skip || write_(ready_.data(), ready_.size());
+    // The lines are let go outside the lock.
+    ready_.clear();
     lock.lock();
     if (!written) {
       failed_ = true;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,10 +39,10 @@ class JobPool {
   JobPool& operator=(const JobPool&) = delete;
 
   // Hands in the next input; waits while the inputs taken in and not yet
-  // done fill the window (a few per thread), so that memory is bounded by
-  // the files in flight, or while too many lines done wait for a slower
-  // file before them. False once the output has failed: nothing more is
-  // worked on.
+  // done fill the window (names, a few hundred per thread, so that a large
+  // file named far ahead is started early), or while too many lines done
+  // wait for a slower file before them: memory is bounded by the files in
+  // flight. False once the output has failed: nothing more is worked on.
   bool submit(InputFile&& input);
   // Waits until every input handed in is written (or dropped after a
   // failed write), and ends the threads.
@@ -51,6 +52,7 @@ class JobPool {
   struct Slot {
     InputFile input;
     LineResult result;
+    bool taken = false;
     bool done = false;
   };
 
@@ -59,9 +61,21 @@ class JobPool {
   // or with run for a run of them (a quarter of each bound). Called with
   // lock held.
   bool hasroom(bool run) const;
-  // Stores the result of the input at index and, unless another thread is
-  // at it, writes every line that is ready in order. Called with lock held.
-  void complete(std::unique_lock<std::mutex>& lock, size_t index, LineResult&& result);
+  // The index of the input to work on next: the first large file not yet
+  // taken, else the first input not yet taken; taken_ == end_ when there is
+  // none. Called with lock held.
+  size_t next();
+  Slot& slot(size_t index) {
+    const size_t k = index % (chunks_.size() * CHUNK);
+    return chunks_[k / CHUNK][k % CHUNK];
+  }
+  // Hands the line made in made to the slot: a long line in its storage, a
+  // short one copied. Called on the slot's thread before the slot is marked
+  // done.
+  void handover(LineResult& made, Slot& slot);
+  // Marks the input at index done and, unless another thread is at it,
+  // writes every line that is ready in order. Called with lock held.
+  void complete(std::unique_lock<std::mutex>& lock, size_t index);
 
   const Work work_;
   const Write write_;
@@ -69,14 +83,23 @@ class JobPool {
   const size_t waiting_;         // most lines done and not yet written
   const size_t waitingbytes_;    // most bytes of them
   LineResult single_;            // the line of the one job, kept from input to input
-  size_t unfinished_ = 0;        // inputs taken in and not yet done
-  size_t bytesdone_ = 0;         // of the lines done and not yet written
+  // The slots from the oldest line not yet written (first_) to the last
+  // input handed in (end_ - 1), in a ring of the window and the lines
+  // waiting, at index % size. It is had in chunks as the run first needs
+  // them, and a slot stays where it is for the run (a thread works on it
+  // outside the lock).
+  static constexpr size_t CHUNK = 256;  // [slots]
+  std::vector<std::unique_ptr<Slot[]>> chunks_;
   std::mutex mutex_;             // guards everything below
   std::condition_variable takeable_;  // an input to take, or the end
   std::condition_variable room_;      // room for a run of inputs, or a failed write
-  std::deque<Slot> slots_;       // from the oldest line not yet written to the last input
-  size_t first_ = 0;             // index of slots_.front()
-  size_t taken_ = 0;             // index of the next input to take
+  size_t first_ = 0;             // index of the oldest line not yet written
+  size_t end_ = 0;               // index of the next input handed in
+  size_t taken_ = 0;             // index of the first input not yet taken
+  size_t unfinished_ = 0;        // inputs handed in and not yet done
+  size_t bytesdone_ = 0;         // of the lines done and not yet written
+  std::deque<size_t> large_;     // indices of large files handed in and perhaps not taken, in order
+  std::vector<LineResult> ready_;    // the lines being written (by the writing thread)
   bool producerwaits_ = false;   // submit() waits for room
   bool writing_ = false;         // a thread is writing lines
   bool failed_ = false;          // a write failed: the run ends

@@ -81,7 +81,11 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
   Progress progress(options.progress < 0 ? isatty(STDERR_FILENO) != 0 : options.progress != 0);
   // What came before on standard output goes before the lines.
   if (std::fflush(stdout) != 0) writeerrno = errno ? errno : EIO;
-  JobPool pool(options.jobs > 0 ? options.jobs : processorcount(), jsonresult,
+  const unsigned jobs = options.jobs > 0 ? options.jobs : processorcount();
+  // Sizes let the threads start large files early; one job takes the
+  // files in order anyway.
+  const bool measured = jobs > 1;
+  JobPool pool(jobs, jsonresult,
                [&status, &progress](const LineResult* lines, size_t count) {
                  for (size_t k = 0; k < count; ++k) {
                    status |= lines[k].status;
@@ -95,14 +99,14 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
     return pool.submit(std::move(input));
   };
   bool goon = true;
-  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit);
+  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit, measured);
   if (options.list && goon) {
     FileList list(options.list, options.separator);
     std::string name;
     while (goon && list.next(name)) {
       // Every name of a list is a path: "-" there is a file of that name.
       if (name == "-") name = "./-";
-      goon = walkcollection(name, submit);
+      goon = walkcollection(name, submit, measured);
     }
     if (list.error()) {
       pool.finish();
