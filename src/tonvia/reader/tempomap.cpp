@@ -27,6 +27,19 @@ namespace tonvia {
 namespace {
 
 constexpr int32_t DEFAULTTEMPO = 500000;
+
+// Appends the change of tick and tempo as the map's entry count, after the
+// entry before it (if any), with its time: the ticks of the map rise and
+// stay below 2^32, its tempos below 2^24, so the sum stays below 2^56.
+inline void appendchange(uint32_t* map, uint64_t* units, uint32_t count, uint32_t tick,
+                         uint32_t tempo) {
+  map[2 * count] = tick;
+  map[2 * count + 1] = tempo;
+  units[count] = count == 0 ? 0
+                            : units[count - 1] +
+                                  static_cast<uint64_t>(tick - map[2 * count - 2]) *
+                                      map[2 * count - 1];
+}
 // Bytes looked at for one delta time or the start of one event.
 constexpr int32_t LOOK = 16;
 
@@ -67,9 +80,7 @@ void MidiReader::recordtempo(int32_t microseconds) {
     // The common case at once: a change at a later tick with room for it.
     uint32_t* const last = tempomap_ + 2 * (count - 1);
     if (tick > last[0] && tempo != last[1]) {
-      last[2] = tick;
-      last[3] = tempo;
-      tempounits_[count] = tempounits_[count - 1] + static_cast<uint64_t>(tick - last[0]) * last[1];
+      appendchange(tempomap_, tempounits_, count, tick, tempo);
       tempocount_ = count + 1;
       return;
     }
@@ -110,15 +121,7 @@ void MidiReader::recordtempo(int32_t microseconds) {
     temporecord_ = false;
     return;
   }
-  tempomap_[2 * tempocount_] = tick;
-  tempomap_[2 * tempocount_ + 1] = tempo;
-  // The ticks of the map rise and stay below 2^32, its tempos below 2^24:
-  // the sum stays below 2^56.
-  tempounits_[tempocount_] =
-      tempocount_ == 0 ? 0
-                       : tempounits_[tempocount_ - 1] +
-                             static_cast<uint64_t>(tick - tempomap_[2 * tempocount_ - 2]) *
-                                 tempomap_[2 * tempocount_ - 1];
+  appendchange(tempomap_, tempounits_, tempocount_, tick, tempo);
   ++tempocount_;
 }
 
