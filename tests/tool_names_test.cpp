@@ -426,6 +426,20 @@ TEST(InstrumentName, SetLookupsReturnNullWhenTheyNameNothing) {
   EXPECT_STREQ(gmname(9, 0, 0, UNSET), "GM Drums");
 }
 
+// The set lookups find a voice by bank without scanning the whole table;
+// their answer is the table's first matching row for every bank and program.
+TEST(InstrumentName, SetLookupsAgreeWithTheTables) {
+  for (int16_t bank = 0; bank < 128; ++bank) {
+    for (int16_t program = 0; program < 128; ++program) {
+      EXPECT_EQ(gsname(0, bank, 0, program), findvoice(gsvoices, 448, bank, program))
+          << bank << " " << program;
+      const char* xg = findvoice(xgvoices, 357, bank, program);
+      if (xg == nullptr) xg = findvoice(xgdrumkits, 60, 0, program);
+      EXPECT_EQ(xgname(0, 0, bank, program), xg) << bank << " " << program;
+    }
+  }
+}
+
 // Within range, every combination gets a name in every mode; the GM names
 // catch whatever the GS and XG tables miss.
 TEST(InstrumentName, AlwaysNamedWithinRange) {

@@ -23,6 +23,36 @@ constexpr int16_t xgdrumkitcount = static_cast<int16_t>(std::size(xgdrumkits));
 // Unset (negative) values are looked up as the given default.
 int16_t orelse(int16_t value, int16_t unset) { return value < 0 ? unset : value; }
 
+// The rows of a large voice table by bank: a bank's rows all lie between its
+// first and its last row, so a lookup scans those alone, and a bank the table
+// does not have (bank 0, the most common) costs nothing. Built once, on first
+// use; the answer is findvoice()'s, the first row that matches.
+class BankIndex {
+ public:
+  BankIndex(const VoiceName* table, int16_t count) : table_(table) {
+    for (int16_t i = 0; i < count; ++i) {
+      const uint8_t bank = table[i].bank;
+      if (bank >= BANKS) continue;  // no lookup asks for it
+      if (end_[bank] == 0) begin_[bank] = static_cast<uint16_t>(i);
+      end_[bank] = static_cast<uint16_t>(i + 1);
+    }
+  }
+
+  // bank and program in 0..127.
+  const char* find(int16_t bank, int16_t program) const {
+    for (uint16_t i = begin_[bank]; i < end_[bank]; ++i) {
+      if (table_[i].program == program && table_[i].bank == bank) return table_[i].name;
+    }
+    return nullptr;
+  }
+
+ private:
+  static constexpr int16_t BANKS = 128;
+  const VoiceName* table_;
+  uint16_t begin_[BANKS] = {};
+  uint16_t end_[BANKS] = {};  // one past the bank's last row; 0: no row
+};
+
 }  // namespace
 
 // Selected by program alone; the bank byte is not compared.
@@ -142,7 +172,8 @@ const char* gsname(int16_t channel, int16_t bankmsb, int16_t banklsb, int16_t pr
   }
   // GS variations are selected by the MSB alone; a set LSB names no GS voice.
   if (banklsb != 0) return nullptr;
-  return findvoice(gsvoices, gsvoicecount, bankmsb, program);
+  static const BankIndex gsindex(gsvoices, gsvoicecount);
+  return gsindex.find(bankmsb, program);
 }
 
 const char* xgname(int16_t channel, int16_t bankmsb, int16_t banklsb, int16_t program) {
@@ -153,7 +184,8 @@ const char* xgname(int16_t channel, int16_t bankmsb, int16_t banklsb, int16_t pr
   if (!validvoice(channel, bankmsb, banklsb, program)) return nullptr;
   if (channel != DRUMCHANNEL) {
     // XG voice variations are numbered by the LSB; the MSB plays no part.
-    const char* name = findvoice(xgvoices, xgvoicecount, banklsb, program);
+    static const BankIndex xgindex(xgvoices, xgvoicecount);
+    const char* name = xgindex.find(banklsb, program);
     if (name != nullptr) return name;
   }
   return findvoice(xgdrumkits, xgdrumkitcount, bankmsb, program);
