@@ -408,11 +408,39 @@ class MidiReader : public MidiStream {
   void readcountanddivision();
   // Sets the tempo and the map for the start of a track's events.
   void starttempo(int16_t track);
-  // Records a tempo event of the first track at ticks_.
-  void recordtempo(int32_t microseconds);
+  // Records a tempo event of the first track at ticks_: a change at a
+  // later tick than the last pair, with room for it, here at once, every
+  // other through recordchange().
+  void recordtempo(int32_t microseconds) {
+    const uint32_t count = tempocount_;
+    const uint32_t tick = static_cast<uint32_t>(ticks_);
+    const uint32_t tempo = static_cast<uint32_t>(microseconds);
+    // 0 < count < tempocap_, in one test.
+    if (count - 1 < tempocap_ - 1) {
+      uint32_t* const last = tempomap_ + 2 * (count - 1);
+      if (tick > last[0] && tempo != last[1]) {
+        last[2] = tick;
+        last[3] = tempo;
+        // The ticks of the map rise and stay below 2^32, its tempos below
+        // 2^24: the sum stays below 2^56.
+        tempounits_[count] =
+            tempounits_[count - 1] + static_cast<uint64_t>(tick - last[0]) * last[1];
+        tempocount_ = count + 1;
+        return;
+      }
+    }
+    recordchange(tick, tempo);
+  }
+  // recordtempo() for every other case: the first change, one at the tick
+  // of the last pair or at a tick below it, one that changes nothing, and a
+  // full table.
+  void recordchange(uint32_t tick, uint32_t tempo);
   // Advances the time of a later track by the delta that brought ticks_ to
-  // or past nexttempotick_, changing the tempo at each pair on the way.
-  void followtempo(uint32_t ticks);
+  // or past nexttempotick_, changing the tempo at each pair on the way. True
+  // when nothing but the time, the tempo and the place in the map changed:
+  // no large pause was reported and the first track was not scanned (which
+  // moves the window).
+  bool followtempo(uint32_t ticks);
   // The pair tempoindex_ names, or null when none is left (scanning the
   // first track for the next block when the recorded one is used up).
   const uint32_t* nexttempo();
