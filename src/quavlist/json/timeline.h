@@ -28,18 +28,26 @@ class Timeline {
   void exact(uint64_t tick, int64_t& us, int64_t& fraction) const;
 
  private:
+  // A change with the time at it: whole microseconds and the fraction
+  // [1/unitsperbeat_ us], below unitsperbeat_ (at most 32766).
+  struct Point {
+    uint64_t tick;
+    int64_t us;
+    int32_t fraction;
+    int32_t usperquarter;
+  };
   // The number of changes at or before tick. Looked for from the last
   // answer first, so that ticks asked for in rising order cost a step each
   // and not a search.
   size_t changesupto(uint64_t tick) const;
+  // exact() for the given number of changes at or before tick.
+  void after(size_t upto, uint64_t tick, int64_t& us, int64_t& fraction) const;
 
   int16_t unitsperbeat_;
   bool timed_;
-  std::vector<Change> changes_;
-  // Time at each change, in whole microseconds and the fraction
-  // [1/unitsperbeat_ us].
-  std::vector<int64_t> startus_;
-  std::vector<int64_t> startfraction_;
+  // The changes in time order, one array, so that a time takes its change
+  // and its time from one place.
+  std::vector<Point> points_;
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };
