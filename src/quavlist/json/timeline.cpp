@@ -46,7 +46,7 @@ void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
 }  // namespace
 
 Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
-    : unitsperbeat_(unitsperbeat), timed_(false), hint_(0) {
+    : unitsperbeat_(unitsperbeat), timed_(false), changes_(std::move(changes)), hint_(0) {
   if (unitsperbeat_ > 0) {
     timed_ = true;
   } else if (unitsperbeat_ < 0) {
@@ -57,15 +57,15 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
   if (unitsperbeat_ <= 0) return;
   // Mostly in order already (one tempo track): then no sort is needed.
   const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
-  if (!std::is_sorted(changes.begin(), changes.end(), before)) {
-    std::stable_sort(changes.begin(), changes.end(), before);
+  if (!std::is_sorted(changes_.begin(), changes_.end(), before)) {
+    std::stable_sort(changes_.begin(), changes_.end(), before);
   }
   const int64_t division = unitsperbeat_;
-  points_.resize(changes.size());
-  Point* point = points_.data();
+  startus_.resize(changes_.size());
+  int64_t* start = startus_.data();
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
-  for (const Change& change : changes) {
+  for (Change& change : changes_) {
     int64_t more, morefraction;
     span(change.tick - tick, tempo, division, more, morefraction);
     us = addus(us, more);
@@ -74,7 +74,8 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
       us = addus(us, 1);
       fraction -= division;
     }
-    *point++ = Point{change.tick, us, static_cast<int32_t>(fraction), change.usperquarter};
+    *start++ = us;
+    change.fraction = static_cast<int32_t>(fraction);
     tick = change.tick;
     tempo = change.usperquarter;
   }
@@ -86,8 +87,10 @@ int64_t Timeline::microseconds(uint64_t tick) const {
     const size_t upto = changesupto(tick);
     if (upto > 0) {
       // At a change (as of each tempo event) its own time.
-      const Point& point = points_[upto - 1];
-      if (point.tick == tick) return addus(point.us, 2 * point.fraction >= unitsperbeat_ ? 1 : 0);
+      const Change& change = changes_[upto - 1];
+      if (change.tick == tick) {
+        return addus(startus_[upto - 1], 2 * change.fraction >= unitsperbeat_ ? 1 : 0);
+      }
     }
     int64_t us, fraction;
     after(upto, tick, us, fraction);
@@ -106,24 +109,24 @@ int64_t Timeline::microseconds(uint64_t tick) const {
 }
 
 size_t Timeline::changesupto(uint64_t tick) const {
-  const Point* const points = points_.data();
-  const size_t count = points_.size();
+  const Change* const list = changes_.data();
+  const size_t count = changes_.size();
   size_t k = hint_;
-  if (k > 0 && points[k - 1].tick > tick) {
+  if (k > 0 && list[k - 1].tick > tick) {
     k = 0;  // before the last answer: searched from the start
   } else {
     // A few steps forward, then a search of the rest.
     for (int steps = 0; steps < 4; ++steps) {
-      if (k == count || points[k].tick > tick) {
+      if (k == count || list[k].tick > tick) {
         hint_ = k;
         return k;
       }
       ++k;
     }
   }
-  const Point* const found = std::upper_bound(
-      points + k, points + count, tick, [](uint64_t t, const Point& p) { return t < p.tick; });
-  hint_ = static_cast<size_t>(found - points);
+  const Change* const found = std::upper_bound(
+      list + k, list + count, tick, [](uint64_t t, const Change& c) { return t < c.tick; });
+  hint_ = static_cast<size_t>(found - list);
   return hint_;
 }
 
@@ -140,12 +143,12 @@ void Timeline::after(size_t upto, uint64_t tick, int64_t& us, int64_t& fraction)
   us = 0;
   fraction = 0;
   if (upto > 0) {
-    const Point& point = points_[upto - 1];
-    us = point.us;
-    fraction = point.fraction;
-    if (point.tick == tick) return;
-    from = point.tick;
-    tempo = point.usperquarter;
+    const Change& change = changes_[upto - 1];
+    us = startus_[upto - 1];
+    fraction = change.fraction;
+    if (change.tick == tick) return;
+    from = change.tick;
+    tempo = change.usperquarter;
   }
   int64_t more, morefraction;
   span(tick - from, tempo, division, more, morefraction);

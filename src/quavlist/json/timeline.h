@@ -13,6 +13,9 @@ class Timeline {
   struct Change {
     uint64_t tick;
     int32_t usperquarter;
+    // The Timeline's own: the fraction of the time at the change [1/unitsperbeat
+    // us], kept in the room the members above leave.
+    int32_t fraction = 0;
   };
   // changes in any order; at one tick the last of them holds.
   Timeline(int16_t unitsperbeat, std::vector<Change> changes);
@@ -28,14 +31,6 @@ class Timeline {
   void exact(uint64_t tick, int64_t& us, int64_t& fraction) const;
 
  private:
-  // A change with the time at it: whole microseconds and the fraction
-  // [1/unitsperbeat_ us], below unitsperbeat_ (at most 32766).
-  struct Point {
-    uint64_t tick;
-    int64_t us;
-    int32_t fraction;
-    int32_t usperquarter;
-  };
   // The number of changes at or before tick. Looked for from the last
   // answer first, so that ticks asked for in rising order cost a step each
   // and not a search.
@@ -45,9 +40,10 @@ class Timeline {
 
   int16_t unitsperbeat_;
   bool timed_;
-  // The changes in time order, one array, so that a time takes its change
-  // and its time from one place.
-  std::vector<Point> points_;
+  // The changes in time order, each with the fraction of the time at it.
+  std::vector<Change> changes_;
+  // The time at each change in whole microseconds.
+  std::vector<int64_t> startus_;
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };
