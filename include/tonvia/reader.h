@@ -370,12 +370,18 @@ class MidiReader : public MidiStream {
   static constexpr uint32_t TEMPOBLOCK = 1024;
   static constexpr uint32_t TEMPOLIMIT = 262144;
   uint32_t* tempomap_;
-  // Per recorded pair: the time from the first pair to it at the map's
-  // tempos [microseconds * ticks per quarter note], by which a delta that
-  // passes many pairs is timed at once.
+  // Per TEMPOSTRIDE recorded pairs: the time from the first pair to pair
+  // TEMPOSTRIDE * s at the map's tempos [microseconds * ticks per quarter
+  // note], by which a delta that passes many pairs is timed at once,
+  // computed as later tracks first need them (tempostrides_ so far): a
+  // quarter of the memory of a time per pair (whose pages cost more than
+  // the products), for at most 2 * (TEMPOSTRIDE - 1) products of a tick
+  // span and a tempo per delta.
+  static constexpr uint32_t TEMPOSTRIDE = 4;
   uint64_t* tempounits_;
   uint32_t tempocap_;      // pairs the recorded part of the table holds
   uint32_t tempocount_;    // pairs of the recorded block
+  uint32_t tempostrides_;  // times of tempounits_ computed, at least 1 (the first, 0) once it exists
   uint32_t scancount_;     // pairs of the scanned block
   uint32_t tempoindex_;    // later track: the next pair not yet in force
   uint8_t inscan_;         // later track: tempoindex_ counts in the scanned block
@@ -421,10 +427,6 @@ class MidiReader : public MidiStream {
       if (tick > last[0] && tempo != last[1]) {
         last[2] = tick;
         last[3] = tempo;
-        // The ticks of the map rise and stay below 2^32, its tempos below
-        // 2^24: the sum stays below 2^56.
-        tempounits_[count] =
-            tempounits_[count - 1] + static_cast<uint64_t>(tick - last[0]) * last[1];
         tempocount_ = count + 1;
         return;
       }
@@ -446,6 +448,9 @@ class MidiReader : public MidiStream {
   const uint32_t* nexttempo();
   // Fills the scanned block from the scan position on.
   void scantempo();
+  // The time of the recorded pairs from pair from to pair to (not before
+  // it), in the units of tempounits_.
+  uint64_t tempounitsbetween(uint32_t from, uint32_t to);
   // Room for twice the recorded pairs, up to TEMPOLIMIT; false when none.
   bool growtempo();
   // Advances timems_ and timeremainder_ by units [1/timedivisor_ ms], as

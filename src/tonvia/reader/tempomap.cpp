@@ -7,12 +7,13 @@
 // at 500000. In format 0 the tempo simply follows the events as read.
 //
 // Memory follows the changes up to a bound: two blocks of TEMPOBLOCK pairs
-// (24 KB with the times), allocated at the first change, hold the first
+// (18 KB with the times), allocated at the first change, hold the first
 // track's first TEMPOBLOCK changes, which is every change of almost every
 // real file; the recorded part doubles as it fills, up to TEMPOLIMIT changes
-// (4 MB, for a first track of at least a megabyte of tempo events). A delta
-// that passes many recorded changes is timed at once by the times recorded
-// with them. Beyond the bound a later track finds the next changes by
+// (2.6 MB, for a first track of at least a megabyte of tempo events). A
+// delta that passes many recorded changes is timed at once by the times
+// kept at every TEMPOSTRIDE-th of them, the last pair it reaches found by
+// halving. Beyond the bound a later track finds the next changes by
 // scanning the first track again, from where the recorded ones end, one
 // block at a time: memory stays at the bound, and each later track then
 // passes over the rest of the first track's events once more.
@@ -28,18 +29,6 @@ namespace {
 
 constexpr int32_t DEFAULTTEMPO = 500000;
 
-// Appends the change of tick and tempo as the map's entry count, after the
-// entry before it (if any), with its time: the ticks of the map rise and
-// stay below 2^32, its tempos below 2^24, so the sum stays below 2^56.
-inline void appendchange(uint32_t* map, uint64_t* units, uint32_t count, uint32_t tick,
-                         uint32_t tempo) {
-  map[2 * count] = tick;
-  map[2 * count + 1] = tempo;
-  units[count] = count == 0 ? 0
-                            : units[count - 1] +
-                                  static_cast<uint64_t>(tick - map[2 * count - 2]) *
-                                      map[2 * count - 1];
-}
 // The last of the count pairs of map at or before end, from low on (which
 // is): at once where it is the map's last (a delta to past the map's end),
 // else by doubling steps from low and halving between the last two. A
@@ -86,6 +75,7 @@ void MidiReader::starttempo(int16_t track) {
     tempo_ = DEFAULTTEMPO;
     if (track == 1) {
       tempocount_ = 0;
+      tempostrides_ = 0;
       tempomore_ = false;
       temporecord_ = true;
       firsttrackend_ = addposition(chunkstart_, chunklength_);
@@ -120,7 +110,8 @@ void MidiReader::recordchange(uint32_t tick, uint32_t tempo) {
   if (tempo == before) return;  // no change
   if (!tempomap_) {
     tempomap_ = static_cast<uint32_t*>(std::malloc(4 * TEMPOBLOCK * sizeof(uint32_t)));
-    tempounits_ = static_cast<uint64_t*>(std::malloc(TEMPOBLOCK * sizeof(uint64_t)));
+    tempounits_ =
+        static_cast<uint64_t*>(std::malloc((TEMPOBLOCK / TEMPOSTRIDE) * sizeof(uint64_t)));
     if (!tempomap_ || !tempounits_) {
       std::free(tempomap_);
       std::free(tempounits_);
@@ -139,7 +130,8 @@ void MidiReader::recordchange(uint32_t tick, uint32_t tempo) {
     temporecord_ = false;
     return;
   }
-  appendchange(tempomap_, tempounits_, tempocount_, tick, tempo);
+  tempomap_[2 * tempocount_] = tick;
+  tempomap_[2 * tempocount_ + 1] = tempo;
   ++tempocount_;
 }
 
@@ -152,11 +144,39 @@ bool MidiReader::growtempo() {
       std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
   if (!map) return false;
   tempomap_ = map;
-  uint64_t* units = static_cast<uint64_t*>(std::realloc(tempounits_, capacity * sizeof(uint64_t)));
+  uint64_t* units = static_cast<uint64_t*>(
+      std::realloc(tempounits_, (capacity / TEMPOSTRIDE) * sizeof(uint64_t)));
   if (!units) return false;  // the larger map table is kept for the next try
   tempounits_ = units;
   tempocap_ = capacity;
   return true;
+}
+
+uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
+  const uint32_t* const map = tempomap_;
+  // The ticks of the map rise and stay below 2^32, its tempos below 2^24:
+  // every sum stays below 2^56.
+  const auto pieces = [map](uint32_t a, uint32_t b) {
+    uint64_t units = 0;
+    for (uint32_t i = a; i < b; ++i) {
+      units += static_cast<uint64_t>(map[2 * i + 2] - map[2 * i]) * map[2 * i + 1];
+    }
+    return units;
+  };
+  const uint32_t first = from / TEMPOSTRIDE + 1;  // the first stride past from
+  const uint32_t last = to / TEMPOSTRIDE;         // the last stride at or before to
+  if (first > last) return pieces(from, to);
+  // The strides' times up to the last, each once for the map.
+  if (tempostrides_ == 0) {
+    tempounits_[0] = 0;
+    tempostrides_ = 1;
+  }
+  for (uint32_t s = tempostrides_; s <= last; ++s) {
+    tempounits_[s] = tempounits_[s - 1] + pieces(TEMPOSTRIDE * (s - 1), TEMPOSTRIDE * s);
+  }
+  if (tempostrides_ <= last) tempostrides_ = last + 1;
+  return pieces(from, TEMPOSTRIDE * first) + (tempounits_[last] - tempounits_[first]) +
+         pieces(TEMPOSTRIDE * last, to);
 }
 
 void MidiReader::addunits(uint64_t units) {
@@ -223,7 +243,7 @@ bool MidiReader::followtempo(uint32_t ticks) {
         at = map[2 * k];
       }
       if (last > k) {
-        units += tempounits_[last] - tempounits_[k];
+        units += tempounitsbetween(k, last);
         at = map[2 * last];
       }
       const uint32_t tempo = map[2 * last + 1];
@@ -248,7 +268,7 @@ bool MidiReader::followtempo(uint32_t ticks) {
     if (!inscan_ && tempoindex_ + 1 < tempocount_ && tempomap_[2 * tempoindex_ + 2] <= end &&
         (divisor == 0 || static_cast<uint32_t>(timeremainder_) < divisor)) {
       const uint32_t last = lastpairupto(tempomap_, tempoindex_ + 1, tempocount_, end);
-      addunits(tempounits_[last] - tempounits_[tempoindex_]);
+      addunits(tempounitsbetween(tempoindex_, last));
       at = tempomap_[2 * last];
       tempo_ = static_cast<int32_t>(tempomap_[2 * last + 1]);
       tempoindex_ = last;
