@@ -240,6 +240,99 @@ TEST(ReaderTime, LongTimesDoNotWrap) {
   }
 }
 
+// Records the ticks, time, remainder and tempo at every note on.
+template <bool Declared>
+class NoteTimes : public tonvia::MidiReader {
+ public:
+  NoteTimes(const uint8_t* data, int32_t length) : tonvia::MidiReader(data, length) {
+    if (Declared) keepsreader<NoteTimes>();
+  }
+  explicit NoteTimes(const char* path) : tonvia::MidiReader(path) {
+    if (Declared) keepsreader<NoteTimes>();
+  }
+  void noteon(int16_t, int16_t, int16_t) override {
+    times.push_back(std::to_string(track_) + ": " + std::to_string(ticks_) + " " +
+                    std::to_string(timems_) + " " + std::to_string(timeremainder_) + " " +
+                    std::to_string(tempo_));
+  }
+  Lines times;
+};
+
+// Later tracks of a format 1 file timed through a first track of many
+// changes of the tempo: deltas that end before the first change, exactly
+// at a change, between two, that pass 1 to 1000 changes (around each power
+// of two of them), that end at the map's last change or past it, and one
+// delta over the whole map; on both paths, from memory and from a file.
+// Each time against a plain sum of the ticks at the tempo in force, and
+// the tempo in force at the event (a change at its tick included).
+TEST(ReaderTime, LaterTracksTimedThroughTheMapAsAPlainSum) {
+  const uint32_t changes = 3000;  // past the first block of the map
+  std::vector<std::pair<uint32_t, uint32_t>> map;  // tick, tempo
+  Bytes first = hex("00 FF 51 03 07 A1 20");       // 500000 at tick 0: no change
+  for (uint32_t k = 1; k <= changes; ++k) {
+    const uint32_t tempo = 300000 + (k * 7919) % 400000;
+    map.push_back({10 * k, tempo});
+    first = cat({first, hex("0A FF 51 03"),
+                 Bytes{static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
+                       static_cast<uint8_t>(tempo)}});
+  }
+  const uint32_t last = 10 * changes;
+  std::vector<uint32_t> ticks = {5, 10, 11, 20};
+  // To exactly a change, then to 3 ticks past one.
+  for (uint32_t offset : {0u, 3u}) {
+    for (uint32_t passed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 15u, 16u, 17u, 18u, 31u, 32u, 33u,
+                            34u, 100u, 1000u}) {
+      const uint32_t at = ticks.back() - ticks.back() % 10;
+      ticks.push_back(at + 10 * passed + offset);
+    }
+  }
+  ticks.insert(ticks.end(), {last - 1, last, last + 7, last + 1007});
+  Bytes second;
+  uint32_t at = 0;
+  for (uint32_t tick : ticks) {
+    second = cat({second, var(tick - at), hex("91 3C 40")});
+    at = tick;
+  }
+  const Bytes file = cat({mthd(1, 4, 96), mtrk(first), mtrk(second),
+                          mtrk(cat({var(last + 5), hex("92 3C 40")})),
+                          mtrk(cat({hex("00 93 3C 40"), var(last), hex("93 3E 40")}))});
+  // The time of tick in 1/96000 ms: each tick at the tempo of the last
+  // change at or before the tick it starts from; then the tempo at tick.
+  auto timeof = [&map](uint32_t tick) {
+    uint64_t units = 0;
+    uint32_t from = 0;
+    uint64_t tempo = 500000;
+    for (const auto& change : map) {
+      if (change.first > tick) break;
+      units += tempo * (change.first - from);
+      from = change.first;
+      tempo = change.second;
+    }
+    units += tempo * (tick - from);
+    return std::to_string(units / 96000) + " " + std::to_string(units % 96000) + " " +
+           std::to_string(tempo);
+  };
+  Lines expected;
+  for (uint32_t tick : ticks) expected.push_back("2: " + std::to_string(tick) + " " + timeof(tick));
+  expected.push_back("3: " + std::to_string(last + 5) + " " + timeof(last + 5));
+  expected.push_back("4: 0 0 0 500000");
+  expected.push_back("4: " + std::to_string(last) + " " + timeof(last));
+  const std::string path = tempfile(file);
+  const int32_t size = static_cast<int32_t>(file.size());
+  NoteTimes<true> direct(file.data(), size);
+  NoteTimes<true> directfile(path.c_str());
+  NoteTimes<false> exact(file.data(), size);
+  NoteTimes<false> exactfile(path.c_str());
+  EXPECT_EQ(direct.read(), 1);
+  EXPECT_EQ(directfile.read(), 1);
+  EXPECT_EQ(exact.read(), 1);
+  EXPECT_EQ(exactfile.read(), 1);
+  EXPECT_EQ(direct.times, expected);
+  EXPECT_EQ(directfile.times, expected);
+  EXPECT_EQ(exact.times, expected);
+  EXPECT_EQ(exactfile.times, expected);
+}
+
 TEST(ReaderTime, Conversions) {
   auto reader = withdivision(96);
   EXPECT_EQ(reader->tickstotime(96, 500000), 499968u);  // 500000 / 96 first

@@ -138,6 +138,33 @@ TEST(TimeStep, RepeatedLongDeltas) {
   }
 }
 
+// Tempos on either side of the fewest at which 999 ticks may last an hour,
+// changing on one divisor (the step keeps what depends on the divisor
+// alone), then on another and back: each delta as advancetime() gives it,
+// and refused where it may be a large pause.
+TEST(TimeStep, TemposAroundTheHourOnOneDivisor) {
+  Timing reader;
+  tonvia::TimeStep step;
+  // (An hour of ms times 111000 is a multiple of 999.)
+  const int32_t divisors[] = {64, 1000, 96000, 96000 + 1, 111000, 480000, 1000};
+  for (int32_t divisor : divisors) {
+    const uint64_t hour = UINT64_C(3600000) * static_cast<uint32_t>(divisor);
+    const uint64_t border = (hour + 998) / 999;  // the fewest tempos at which 999 ticks last an hour
+    for (uint64_t tempo : {border - 1, border, border + 1, border - 1, UINT64_C(500000), border}) {
+      ASSERT_LE(tempo, static_cast<uint64_t>(INT32_MAX));
+      for (uint32_t ticks : {1u, 127u, 998u, 999u, 1000u, 4000u}) {
+        const bool large =
+            ticks * tempo >= hour || 127 * tempo >= hour;  // the delta, or the step does not apply
+        EXPECT_EQ(samestep(reader, step, static_cast<int32_t>(tempo), divisor, 1234, divisor - 1,
+                           ticks),
+                  !large)
+            << divisor << " " << tempo << " " << ticks;
+      }
+    }
+  }
+  EXPECT_EQ(reader.pauses, 0);
+}
+
 TEST(TimeStep, RefusesWhatItCannotTake) {
   Timing reader;
   tonvia::TimeStep step;

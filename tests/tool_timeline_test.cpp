@@ -1,7 +1,8 @@
 // The JSON's times of ticks against a plain sum over the tempo segments:
 // tempo changes given in any order, several at one tick (the last holds),
-// and ticks asked for in rising order, falling order and at random, so that
-// the search from the last answer gives what a search from the start gives.
+// and ticks asked for in rising order, falling order and at random (those
+// of the changes among them), so that the search from the last answer gives
+// what a search from the start gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ TEST(Timeline, TicksInAnyOrderAsAPlainSum) {
     const Timeline line(division, changes);
     std::vector<uint64_t> ticks;
     for (int k = 0; k < 300; ++k) ticks.push_back(next(n % 2 ? 60 : 120000));
+    // And the ticks of the changes themselves, whose time is kept with them.
+    for (const Timeline::Change& c : changes) ticks.push_back(c.tick);
     std::vector<uint64_t> rising(ticks);
     std::sort(rising.begin(), rising.end());
     std::vector<uint64_t> falling(rising.rbegin(), rising.rend());

@@ -370,12 +370,18 @@ class MidiReader : public MidiStream {
   static constexpr uint32_t TEMPOBLOCK = 1024;
   static constexpr uint32_t TEMPOLIMIT = 262144;
   uint32_t* tempomap_;
-  // Per recorded pair: the time from the first pair to it at the map's
-  // tempos [microseconds * ticks per quarter note], by which a delta that
-  // passes many pairs is timed at once.
+  // Per TEMPOSTRIDE recorded pairs: the time from the first pair to pair
+  // TEMPOSTRIDE * s at the map's tempos [microseconds * ticks per quarter
+  // note], by which a delta that passes many pairs is timed at once,
+  // computed as later tracks first need them (tempostrides_ so far): a
+  // quarter of the memory of a time per pair (whose pages cost more than
+  // the products), for at most 2 * (TEMPOSTRIDE - 1) products of a tick
+  // span and a tempo per delta.
+  static constexpr uint32_t TEMPOSTRIDE = 4;
   uint64_t* tempounits_;
   uint32_t tempocap_;      // pairs the recorded part of the table holds
   uint32_t tempocount_;    // pairs of the recorded block
+  uint32_t tempostrides_;  // times of tempounits_ computed, at least 1 (the first, 0) once it exists
   uint32_t scancount_;     // pairs of the scanned block
   uint32_t tempoindex_;    // later track: the next pair not yet in force
   uint8_t inscan_;         // later track: tempoindex_ counts in the scanned block
@@ -408,16 +414,43 @@ class MidiReader : public MidiStream {
   void readcountanddivision();
   // Sets the tempo and the map for the start of a track's events.
   void starttempo(int16_t track);
-  // Records a tempo event of the first track at ticks_.
-  void recordtempo(int32_t microseconds);
+  // Records a tempo event of the first track at ticks_: a change at a
+  // later tick than the last pair, with room for it, here at once, every
+  // other through recordchange().
+  void recordtempo(int32_t microseconds) {
+    const uint32_t count = tempocount_;
+    const uint32_t tick = static_cast<uint32_t>(ticks_);
+    const uint32_t tempo = static_cast<uint32_t>(microseconds);
+    // 0 < count < tempocap_, in one test.
+    if (count - 1 < tempocap_ - 1) {
+      uint32_t* const last = tempomap_ + 2 * (count - 1);
+      if (tick > last[0] && tempo != last[1]) {
+        last[2] = tick;
+        last[3] = tempo;
+        tempocount_ = count + 1;
+        return;
+      }
+    }
+    recordchange(tick, tempo);
+  }
+  // recordtempo() for every other case: the first change, one at the tick
+  // of the last pair or at a tick below it, one that changes nothing, and a
+  // full table.
+  void recordchange(uint32_t tick, uint32_t tempo);
   // Advances the time of a later track by the delta that brought ticks_ to
-  // or past nexttempotick_, changing the tempo at each pair on the way.
-  void followtempo(uint32_t ticks);
+  // or past nexttempotick_, changing the tempo at each pair on the way. True
+  // when nothing but the time, the tempo and the place in the map changed:
+  // no large pause was reported and the first track was not scanned (which
+  // moves the window).
+  bool followtempo(uint32_t ticks);
   // The pair tempoindex_ names, or null when none is left (scanning the
   // first track for the next block when the recorded one is used up).
   const uint32_t* nexttempo();
   // Fills the scanned block from the scan position on.
   void scantempo();
+  // The time of the recorded pairs from pair from to pair to (not before
+  // it), in the units of tempounits_.
+  uint64_t tempounitsbetween(uint32_t from, uint32_t to);
   // Room for twice the recorded pairs, up to TEMPOLIMIT; false when none.
   bool growtempo();
   // Advances timems_ and timeremainder_ by units [1/timedivisor_ ms], as

@@ -61,11 +61,11 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
     std::stable_sort(changes_.begin(), changes_.end(), before);
   }
   const int64_t division = unitsperbeat_;
-  startus_.reserve(changes_.size());
-  startfraction_.reserve(changes_.size());
+  startus_.resize(changes_.size());
+  int64_t* start = startus_.data();
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
-  for (const Change& change : changes_) {
+  for (Change& change : changes_) {
     int64_t more, morefraction;
     span(change.tick - tick, tempo, division, more, morefraction);
     us = addus(us, more);
@@ -74,69 +74,81 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
       us = addus(us, 1);
       fraction -= division;
     }
-    startus_.push_back(us);
-    startfraction_.push_back(fraction);
+    *start++ = us;
+    change.fraction = static_cast<int32_t>(fraction);
     tick = change.tick;
     tempo = change.usperquarter;
   }
 }
 
 int64_t Timeline::microseconds(uint64_t tick) const {
-  if (!timed_) return 0;
-  if (unitsperbeat_ < 0) {
-    // 29 frames a second stands for 30 with drop frame, 29.97 a second.
-    const int64_t fps = -static_cast<int8_t>(static_cast<uint16_t>(unitsperbeat_) >> 8);
-    const int64_t perframe = static_cast<uint16_t>(unitsperbeat_) & 0xFF;
-    const int64_t persecond100 = (fps == 29 ? 2997 : fps * 100) * perframe;
-    // tick * 10^8 / persecond100, rounded, without overflow.
-    const uint64_t whole = tick / static_cast<uint64_t>(persecond100);
-    const int64_t rest = static_cast<int64_t>(tick % static_cast<uint64_t>(persecond100));
-    if (whole > static_cast<uint64_t>(MAXUS / 100000000)) return MAXUS;
-    return static_cast<int64_t>(whole) * 100000000 + (rest * 100000000 + persecond100 / 2) / persecond100;
+  if (unitsperbeat_ > 0) {
+    // The fraction is below one microsecond: half of it or more rounds up.
+    const size_t upto = changesupto(tick);
+    if (upto > 0) {
+      // At a change (as of each tempo event) its own time.
+      const Change& change = changes_[upto - 1];
+      if (change.tick == tick) {
+        return addus(startus_[upto - 1], 2 * change.fraction >= unitsperbeat_ ? 1 : 0);
+      }
+    }
+    int64_t us, fraction;
+    after(upto, tick, us, fraction);
+    return addus(us, 2 * fraction >= unitsperbeat_ ? 1 : 0);
   }
-  int64_t us, fraction;
-  exact(tick, us, fraction);
-  // The fraction is below one microsecond: half of it or more rounds up.
-  return addus(us, 2 * fraction >= unitsperbeat_ ? 1 : 0);
+  if (!timed_) return 0;
+  // 29 frames a second stands for 30 with drop frame, 29.97 a second.
+  const int64_t fps = -static_cast<int8_t>(static_cast<uint16_t>(unitsperbeat_) >> 8);
+  const int64_t perframe = static_cast<uint16_t>(unitsperbeat_) & 0xFF;
+  const int64_t persecond100 = (fps == 29 ? 2997 : fps * 100) * perframe;
+  // tick * 10^8 / persecond100, rounded, without overflow.
+  const uint64_t whole = tick / static_cast<uint64_t>(persecond100);
+  const int64_t rest = static_cast<int64_t>(tick % static_cast<uint64_t>(persecond100));
+  if (whole > static_cast<uint64_t>(MAXUS / 100000000)) return MAXUS;
+  return static_cast<int64_t>(whole) * 100000000 + (rest * 100000000 + persecond100 / 2) / persecond100;
 }
 
 size_t Timeline::changesupto(uint64_t tick) const {
+  const Change* const list = changes_.data();
   const size_t count = changes_.size();
   size_t k = hint_;
-  if (k > 0 && changes_[k - 1].tick > tick) {
+  if (k > 0 && list[k - 1].tick > tick) {
     k = 0;  // before the last answer: searched from the start
   } else {
     // A few steps forward, then a search of the rest.
     for (int steps = 0; steps < 4; ++steps) {
-      if (k == count || changes_[k].tick > tick) {
+      if (k == count || list[k].tick > tick) {
         hint_ = k;
         return k;
       }
       ++k;
     }
   }
-  const auto after = std::upper_bound(changes_.begin() + static_cast<std::ptrdiff_t>(k),
-                                      changes_.end(), tick,
-                                      [](uint64_t t, const Change& c) { return t < c.tick; });
-  hint_ = static_cast<size_t>(after - changes_.begin());
+  const Change* const found = std::upper_bound(
+      list + k, list + count, tick, [](uint64_t t, const Change& c) { return t < c.tick; });
+  hint_ = static_cast<size_t>(found - list);
   return hint_;
 }
 
 void Timeline::exact(uint64_t tick, int64_t& us, int64_t& fraction) const {
   TONVIA_CHECK_IN("QUAVLIST", unitsperbeat_ > 0);
+  after(changesupto(tick), tick, us, fraction);
+}
+
+void Timeline::after(size_t upto, uint64_t tick, int64_t& us, int64_t& fraction) const {
   const int64_t division = unitsperbeat_;
-  // The last change at or before tick.
-  const size_t upto = changesupto(tick);
+  // From the last change at or before tick; at a change its own time.
   uint64_t from = 0;
   int64_t tempo = 500000;
   us = 0;
   fraction = 0;
   if (upto > 0) {
-    const size_t k = upto - 1;
-    from = changes_[k].tick;
-    us = startus_[k];
-    fraction = startfraction_[k];
-    tempo = changes_[k].usperquarter;
+    const Change& change = changes_[upto - 1];
+    us = startus_[upto - 1];
+    fraction = change.fraction;
+    if (change.tick == tick) return;
+    from = change.tick;
+    tempo = change.usperquarter;
   }
   int64_t more, morefraction;
   span(tick - from, tempo, division, more, morefraction);

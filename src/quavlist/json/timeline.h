@@ -13,6 +13,9 @@ class Timeline {
   struct Change {
     uint64_t tick;
     int32_t usperquarter;
+    // The Timeline's own: the fraction of the time at the change [1/unitsperbeat
+    // us], kept in the room the members above leave.
+    int32_t fraction = 0;
   };
   // changes in any order; at one tick the last of them holds.
   Timeline(int16_t unitsperbeat, std::vector<Change> changes);
@@ -32,14 +35,15 @@ class Timeline {
   // answer first, so that ticks asked for in rising order cost a step each
   // and not a search.
   size_t changesupto(uint64_t tick) const;
+  // exact() for the given number of changes at or before tick.
+  void after(size_t upto, uint64_t tick, int64_t& us, int64_t& fraction) const;
 
   int16_t unitsperbeat_;
   bool timed_;
+  // The changes in time order, each with the fraction of the time at it.
   std::vector<Change> changes_;
-  // Time at each change, in whole microseconds and the fraction
-  // [1/unitsperbeat_ us].
+  // The time at each change in whole microseconds.
   std::vector<int64_t> startus_;
-  std::vector<int64_t> startfraction_;
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };

@@ -41,6 +41,7 @@ void MidiReader::readcountanddivision() {
   tempo_ = 500000;
   // The tempo map is recorded anew from this file's first track.
   tempocount_ = 0;
+  tempostrides_ = 0;
   tempomore_ = false;
 }
 

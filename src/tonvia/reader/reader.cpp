@@ -26,6 +26,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       tempounits_(nullptr),
       tempocap_(0),
       tempocount_(0),
+      tempostrides_(0),
       scancount_(0),
       tempoindex_(0),
       inscan_(0),
@@ -72,6 +73,7 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   abort_ = false;
   // The map's memory is kept for the next file.
   tempocount_ = 0;
+  tempostrides_ = 0;
   scancount_ = 0;
   tempoindex_ = 0;
   inscan_ = false;

@@ -7,12 +7,13 @@
 // at 500000. In format 0 the tempo simply follows the events as read.
 //
 // Memory follows the changes up to a bound: two blocks of TEMPOBLOCK pairs
-// (24 KB with the times), allocated at the first change, hold the first
+// (18 KB with the times), allocated at the first change, hold the first
 // track's first TEMPOBLOCK changes, which is every change of almost every
 // real file; the recorded part doubles as it fills, up to TEMPOLIMIT changes
-// (4 MB, for a first track of at least a megabyte of tempo events). A delta
-// that passes many recorded changes is timed at once by the times recorded
-// with them. Beyond the bound a later track finds the next changes by
+// (2.6 MB, for a first track of at least a megabyte of tempo events). A
+// delta that passes many recorded changes is timed at once by the times
+// kept at every TEMPOSTRIDE-th of them, the last pair it reaches found by
+// halving. Beyond the bound a later track finds the next changes by
 // scanning the first track again, from where the recorded ones end, one
 // block at a time: memory stays at the bound, and each later track then
 // passes over the rest of the first track's events once more.
@@ -28,18 +29,36 @@ namespace {
 
 constexpr int32_t DEFAULTTEMPO = 500000;
 
-// Appends the change of tick and tempo as the map's entry count, after the
-// entry before it (if any), with its time: the ticks of the map rise and
-// stay below 2^32, its tempos below 2^24, so the sum stays below 2^56.
-inline void appendchange(uint32_t* map, uint64_t* units, uint32_t count, uint32_t tick,
-                         uint32_t tempo) {
-  map[2 * count] = tick;
-  map[2 * count + 1] = tempo;
-  units[count] = count == 0 ? 0
-                            : units[count - 1] +
-                                  static_cast<uint64_t>(tick - map[2 * count - 2]) *
-                                      map[2 * count - 1];
+// The last of the count pairs of map at or before end, from low on (which
+// is): at once where it is the map's last (a delta to past the map's end),
+// else by doubling steps from low and halving between the last two. A
+// function of its own, so that its caller keeps few registers for the
+// common case of one pair.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+uint32_t
+lastpairupto(const uint32_t* map, uint32_t low, uint32_t count, uint32_t end) {
+  uint32_t high = count - 1;  // past end, unless the map's last is not
+  if (map[2 * high] <= end) return high;
+  for (uint32_t step = 1; low + step < high; step *= 2) {
+    if (map[2 * (low + step)] > end) {
+      high = low + step;
+      break;
+    }
+    low += step;
+  }
+  while (high - low > 1) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (map[2 * middle] <= end) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
+
 // Bytes looked at for one delta time or the start of one event.
 constexpr int32_t LOOK = 16;
 
@@ -56,6 +75,7 @@ void MidiReader::starttempo(int16_t track) {
     tempo_ = DEFAULTTEMPO;
     if (track == 1) {
       tempocount_ = 0;
+      tempostrides_ = 0;
       tempomore_ = false;
       temporecord_ = true;
       firsttrackend_ = addposition(chunkstart_, chunklength_);
@@ -72,19 +92,7 @@ void MidiReader::starttempo(int16_t track) {
   }
 }
 
-void MidiReader::recordtempo(int32_t microseconds) {
-  const uint32_t tick = static_cast<uint32_t>(ticks_);
-  const uint32_t tempo = static_cast<uint32_t>(microseconds);
-  const uint32_t count = tempocount_;
-  if (count > 0 && count < tempocap_) {
-    // The common case at once: a change at a later tick with room for it.
-    uint32_t* const last = tempomap_ + 2 * (count - 1);
-    if (tick > last[0] && tempo != last[1]) {
-      appendchange(tempomap_, tempounits_, count, tick, tempo);
-      tempocount_ = count + 1;
-      return;
-    }
-  }
+void MidiReader::recordchange(uint32_t tick, uint32_t tempo) {
   uint32_t before = DEFAULTTEMPO;  // the tempo in force before this event
   if (tempocount_ > 0) {
     uint32_t* last = tempomap_ + 2 * (tempocount_ - 1);
@@ -102,7 +110,8 @@ void MidiReader::recordtempo(int32_t microseconds) {
   if (tempo == before) return;  // no change
   if (!tempomap_) {
     tempomap_ = static_cast<uint32_t*>(std::malloc(4 * TEMPOBLOCK * sizeof(uint32_t)));
-    tempounits_ = static_cast<uint64_t*>(std::malloc(TEMPOBLOCK * sizeof(uint64_t)));
+    tempounits_ =
+        static_cast<uint64_t*>(std::malloc((TEMPOBLOCK / TEMPOSTRIDE) * sizeof(uint64_t)));
     if (!tempomap_ || !tempounits_) {
       std::free(tempomap_);
       std::free(tempounits_);
@@ -121,7 +130,8 @@ void MidiReader::recordtempo(int32_t microseconds) {
     temporecord_ = false;
     return;
   }
-  appendchange(tempomap_, tempounits_, tempocount_, tick, tempo);
+  tempomap_[2 * tempocount_] = tick;
+  tempomap_[2 * tempocount_ + 1] = tempo;
   ++tempocount_;
 }
 
@@ -134,11 +144,39 @@ bool MidiReader::growtempo() {
       std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
   if (!map) return false;
   tempomap_ = map;
-  uint64_t* units = static_cast<uint64_t*>(std::realloc(tempounits_, capacity * sizeof(uint64_t)));
+  uint64_t* units = static_cast<uint64_t*>(
+      std::realloc(tempounits_, (capacity / TEMPOSTRIDE) * sizeof(uint64_t)));
   if (!units) return false;  // the larger map table is kept for the next try
   tempounits_ = units;
   tempocap_ = capacity;
   return true;
+}
+
+uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
+  const uint32_t* const map = tempomap_;
+  // The ticks of the map rise and stay below 2^32, its tempos below 2^24:
+  // every sum stays below 2^56.
+  const auto pieces = [map](uint32_t a, uint32_t b) {
+    uint64_t units = 0;
+    for (uint32_t i = a; i < b; ++i) {
+      units += static_cast<uint64_t>(map[2 * i + 2] - map[2 * i]) * map[2 * i + 1];
+    }
+    return units;
+  };
+  const uint32_t first = from / TEMPOSTRIDE + 1;  // the first stride past from
+  const uint32_t last = to / TEMPOSTRIDE;         // the last stride at or before to
+  if (first > last) return pieces(from, to);
+  // The strides' times up to the last, each once for the map.
+  if (tempostrides_ == 0) {
+    tempounits_[0] = 0;
+    tempostrides_ = 1;
+  }
+  for (uint32_t s = tempostrides_; s <= last; ++s) {
+    tempounits_[s] = tempounits_[s - 1] + pieces(TEMPOSTRIDE * (s - 1), TEMPOSTRIDE * s);
+  }
+  if (tempostrides_ <= last) tempostrides_ = last + 1;
+  return pieces(from, TEMPOSTRIDE * first) + (tempounits_[last] - tempounits_[first]) +
+         pieces(TEMPOSTRIDE * last, to);
 }
 
 void MidiReader::addunits(uint64_t units) {
@@ -171,11 +209,55 @@ const uint32_t* MidiReader::nexttempo() {
   return tempomap_ + 2 * (tempocap_ + tempoindex_);
 }
 
-void MidiReader::followtempo(uint32_t ticks) {
+bool MidiReader::followtempo(uint32_t ticks) {
+  bool quiet = true;
   // The pause is judged once, at the tempo in force at its start.
-  if (largedelta(ticks)) largepause(static_cast<int32_t>(ticks));
+  if (largedelta(ticks)) {
+    largepause(static_cast<int32_t>(ticks));
+    quiet = false;
+  }
   const uint32_t end = static_cast<uint32_t>(ticks_);
   uint32_t at = end - ticks;
+  const uint32_t count = tempocount_;
+  const uint32_t* const map = tempomap_;
+  const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
+  // On a remainder that is a fraction of a millisecond, stepping the time
+  // piece by piece (to each pair, then on at its tempo) gives what adding
+  // all the pieces' units at once gives: each step keeps the milliseconds
+  // times the divisor plus the remainder growing by its ticks times its
+  // tempo, and leaves a fraction. Without a divisor the time stays.
+  const bool fraction = divisor == 0 || static_cast<uint32_t>(timeremainder_) < divisor;
+  const uint32_t k = tempoindex_;
+  if (!inscan_ && k < count && map[2 * k] <= end && fraction && tempo_ >= 0) {
+    // The last recorded pair at or before end: k itself for most deltas.
+    const uint32_t last =
+        k + 1 < count && map[2 * k + 2] <= end ? lastpairupto(map, k + 1, count, end) : k;
+    if (last + 1 < count || !tempomore_) {
+      // No pair beyond the recorded ones up to end: the whole delta at
+      // once. Below 2^32 ticks at a tempo below 2^31, then the map's units
+      // and the rest at a tempo of the map (below 2^24): the sum fits 64
+      // bits with the remainder.
+      uint64_t units = 0;
+      if (map[2 * k] > at) {
+        units = static_cast<uint64_t>(map[2 * k] - at) * static_cast<uint32_t>(tempo_);
+        at = map[2 * k];
+      }
+      if (last > k) {
+        units += tempounitsbetween(k, last);
+        at = map[2 * last];
+      }
+      const uint32_t tempo = map[2 * last + 1];
+      units += static_cast<uint64_t>(end - at) * tempo;
+      addunits(units);
+      tempo_ = static_cast<int32_t>(tempo);
+      tempoindex_ = last + 1;
+      nexttempotick_ = last + 1 < count ? map[2 * last + 2] : UINT32_MAX;
+      return quiet;
+    }
+  }
+  // Step by step: to each pair, and past recorded pairs at once from where
+  // the remainder is a fraction, on into the pairs scanned from the first
+  // track beyond the recorded ones.
   const uint32_t* pair;
   while ((pair = nexttempo()) && pair[0] <= end) {
     if (pair[0] > at) {
@@ -184,29 +266,18 @@ void MidiReader::followtempo(uint32_t ticks) {
     }
     tempo_ = static_cast<int32_t>(pair[1]);
     if (!inscan_ && tempoindex_ + 1 < tempocount_ && tempomap_[2 * tempoindex_ + 2] <= end &&
-        static_cast<uint32_t>(timeremainder_) < static_cast<uint32_t>(timedivisor_)) {
-      // The following recorded pairs up to end at once: the last of them
-      // by halving, and the time to it at the map's tempos, which is what
-      // stepping from pair to pair gives.
-      uint32_t low = tempoindex_ + 1;  // at or before end
-      uint32_t high = tempocount_;     // past end, or past the pairs
-      while (high - low > 1) {
-        const uint32_t middle = low + (high - low) / 2;
-        if (tempomap_[2 * middle] <= end) {
-          low = middle;
-        } else {
-          high = middle;
-        }
-      }
-      addunits(tempounits_[low] - tempounits_[tempoindex_]);
-      at = tempomap_[2 * low];
-      tempo_ = static_cast<int32_t>(tempomap_[2 * low + 1]);
-      tempoindex_ = low;
+        (divisor == 0 || static_cast<uint32_t>(timeremainder_) < divisor)) {
+      const uint32_t last = lastpairupto(tempomap_, tempoindex_ + 1, tempocount_, end);
+      addunits(tempounitsbetween(tempoindex_, last));
+      at = tempomap_[2 * last];
+      tempo_ = static_cast<int32_t>(tempomap_[2 * last + 1]);
+      tempoindex_ = last;
     }
     ++tempoindex_;
   }
   steptime(end - at, timems_, timeremainder_);
   nexttempotick_ = pair ? pair[0] : UINT32_MAX;
+  return quiet && !inscan_;
 }
 
 // The first track's events from the scan position on, passed over as the

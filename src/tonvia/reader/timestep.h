@@ -118,35 +118,30 @@ class TimeStep {
   }
 
  private:
+  // Set up anew for each change of the tempo: what depends on the divisor
+  // alone is kept while the divisor stays (a tempo map changes the tempo
+  // alone).
   void setup(int32_t tempo, int32_t divisor) {
+    if (divisor != divisor_) setdivisor(divisor);
     tempo_ = tempo;
     longticks_ = 0;
-    // The largest divisor a 16-bit division gives is 32767000; from 64 on,
-    // 2^35 / divisor is an estimate of the reciprocal that errs by less
-    // than 1 in the quotient. Kept while the divisor stays (a tempo map
-    // changes the tempo alone).
-    divisorunits_ = 0;
-    if (divisor != divisor_) {
-      divisor_ = divisor;
-      reciprocal_ =
-          divisor >= 64 ? (static_cast<uint64_t>(1) << 35) / static_cast<uint32_t>(divisor) : 0;
-    }
-    if (divisor < 64 || divisor > 32767000) {
-      limit_ = 0;
-      return;
-    }
     // Deltas that last an hour or more are large pauses that advancetime()
     // reports: ticks * tempo >= 3600000 * divisor, the tempo taken as
     // unsigned. Where 999 ticks are less, 1000 is a limit that needs no
     // division, and most tempos never see a longer delta; else the exact
     // limit at once. Where even 128 ticks may last an hour (some 28 s per
-    // tick) the step does not apply. Every step advances by less than an
-    // hour.
+    // tick) the step does not apply, nor for a divisor out of range. Every
+    // step advances by less than an hour.
     const uint32_t utempo = static_cast<uint32_t>(tempo);
-    if (999 * static_cast<uint64_t>(utempo) < UINT64_C(3600000) * static_cast<uint32_t>(divisor)) {
+    if (utempo < shorttempos_) {
       limit_ = 1000;
       limitexact_ = false;
     } else {
+      divisorunits_ = 0;
+      if (!reciprocal_) {
+        limit_ = 0;
+        return;
+      }
       exactlimit();
       if (limit_ < LEASTLIMIT) {
         limit_ = 0;
@@ -156,6 +151,22 @@ class TimeStep {
     divisorunits_ = static_cast<uint32_t>(divisor);
     whole_ = utempo / divisorunits_;
     fraction_ = utempo % divisorunits_;
+  }
+
+  // What depends on the divisor alone. The largest divisor a 16-bit
+  // division gives is 32767000; from 64 on, 2^35 / divisor is an estimate of
+  // the reciprocal that errs by less than 1 in the quotient. The tempos
+  // below shorttempos_ are those at which 999 ticks last less than an hour:
+  // 999 * tempo < 3600000 * divisor. Out of range, neither.
+  void setdivisor(int32_t divisor) {
+    divisor_ = divisor;
+    if (divisor < 64 || divisor > 32767000) {
+      reciprocal_ = 0;
+      shorttempos_ = 0;
+      return;
+    }
+    reciprocal_ = (static_cast<uint64_t>(1) << 35) / static_cast<uint32_t>(divisor);
+    shorttempos_ = (UINT64_C(3600000) * static_cast<uint32_t>(divisor) - 1) / 999 + 1;
   }
 
   // Sets limit_ to the fewest ticks that may be a large pause.
@@ -174,7 +185,8 @@ class TimeStep {
   bool limitexact_ = false;    // limit_ is the fewest ticks that may be a large pause
   uint32_t whole_ = 0;         // whole ms per tick
   uint32_t fraction_ = 0;      // fraction per tick [1/divisor ms]
-  uint64_t reciprocal_ = 0;    // 2^35 / divisor, rounded down
+  uint64_t reciprocal_ = 0;    // 2^35 / divisor, rounded down; 0 for a divisor out of range
+  uint64_t shorttempos_ = 0;   // tempos below at which 999 ticks last less than an hour
   uint32_t longticks_ = 0;     // the ticks of the last long step, 0 for none
   uint32_t longms_ = 0;        // their whole ms
   uint32_t longunits_ = 0;     // and their fraction [1/divisor ms]

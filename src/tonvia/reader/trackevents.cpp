@@ -470,8 +470,7 @@ int16_t MidiReader::readevents(int32_t end) {
       advanceticks(static_cast<uint32_t>(delta));
       if (delta != 0) {
         if (static_cast<uint32_t>(ticks_) >= nexttempotick_) {
-          followtempo(static_cast<uint32_t>(delta));
-          untouched = false;
+          if (!followtempo(static_cast<uint32_t>(delta))) untouched = false;
         } else if (!shortstep(static_cast<uint32_t>(delta))) {
           advancetime(static_cast<uint32_t>(delta), timems_, timeremainder_);
           untouched = false;
