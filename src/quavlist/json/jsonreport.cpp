@@ -22,6 +22,14 @@ void setting(JsonWriter& out, const char* key, int16_t value) {
   }
 }
 
+// The number of bits set in the 16 of bits.
+uint32_t bitcount(uint32_t bits) {
+  bits = bits - (bits >> 1 & 0x5555u);
+  bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
+  bits = (bits + (bits >> 4)) & 0x0F0Fu;
+  return (bits + (bits >> 8)) & 0x1Fu;
+}
+
 const char* modename(int16_t mode) {
   switch (mode) {
     case GS: return "GS";
@@ -284,16 +292,24 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
 }
 
 // Room for the whole line, so that it does not grow by copies: more than
-// the object takes, from the lengths of what it lists (a track object with
-// a channel takes about 500 bytes, a program change 250, a tempo event 100,
-// a text its bytes up to 6 times over, escaped or in hexadecimal as well).
-// Room not written to costs no memory.
+// the object takes with counts, ticks and times of up to ten digits, from
+// the lengths of what it lists (a track object takes 224 bytes and its
+// name, the text of one of its text events; a channel object 224 with the
+// longest instrument name, a program change 192, a tempo event 100, a text
+// its bytes up to 6 times over, escaped or in hexadecimal as well). Near
+// enough that the line of a file of 65535 tracks stays within the storage
+// that a thread keeps for its next line; room not written to costs no
+// memory.
 size_t roomfor(const std::string& name, const FactsReader& facts) {
   size_t room = 2048 + 8 * name.size();
   room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
-  room += 256 * facts.programs_.size();
-  room += 768 * static_cast<size_t>(facts.ntrackinfos_);
-  room += 128 * facts.texts_.size() + 6 * facts.textbytes_.size();
+  room += (192 + 224) * facts.programs_.size();
+  for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
+    const TrackInfo* info = facts.trackinfo(static_cast<int16_t>(static_cast<uint16_t>(n)));
+    if (info) room += 224 + 224 * size_t{bitcount(info->used_.bits())};
+  }
+  // A track's name is the text of one of its text events, and listed again.
+  room += 128 * facts.texts_.size() + 12 * facts.textbytes_.size();
   for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
   for (const std::string& m : facts.warnings_) room += 8 + 6 * m.size();
   return room;
