@@ -7,13 +7,15 @@
 
 #include "tonvia/check.h"
 
-namespace {
-
-// The decimal digits of every number below 100, two by two.
-const char PAIRS[] =
+const char JsonWriter::PAIRS[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+namespace {
+
+// The digit pairs, by their short name.
+const char* const PAIRS = JsonWriter::PAIRS;
 
 // Writes the decimal digits of value so that they end just before end;
 // returns where they begin (at most 20 digits).
@@ -124,14 +126,10 @@ char* fixedpoint(char* p, uint64_t units) {
 const int64_t POWERS[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                             1000000000};
 
-// The magnitude of value, also of INT64_MIN.
-uint64_t magnitude(int64_t value) {
-  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
-
 // The most a double takes as writedouble() writes it: a sign, 17 digits,
 // a point and an exponent of three digits, or "0." and four zeros.
 constexpr size_t DOUBLEROOM = 32;
+static_assert(JsonWriter::DECIMALROOM >= DOUBLEROOM, "a decimal may be written as a double");
 
 char* append(char* p, const char* text, size_t length) {
   std::memcpy(p, text, length);
@@ -281,62 +279,38 @@ void JsonWriter::longkey(const char* name, size_t length) {
   comma_ = false;
 }
 
-void JsonWriter::number(int64_t value) {
-  // "-" and 20 digits at most.
-  char* p = separated(21);
-  if (value < 0) *p++ = '-';
-  const uint64_t m = magnitude(value);
-  // Counts, numbers of tracks and channels, settings: mostly one or two
-  // digits.
-  if (m < 100) {
-    if (m < 10) {
-      *p++ = static_cast<char>('0' + m);
-    } else {
-      std::memcpy(p, PAIRS + 2 * m, 2);
-      p += 2;
-    }
-    at_ = p;
-    return;
-  }
-  at_ = digits(p, m);
-}
+char* JsonWriter::putdigits(char* p, uint64_t value) { return digits(p, value); }
 
 void JsonWriter::number(double value) {
   char* p = separated(DOUBLEROOM);
   at_ = writedouble(p, value);
 }
 
-void JsonWriter::decimal(int64_t units, int digits) {
+char* JsonWriter::putdecimal(char* p, int64_t units, int digits) {
   TONVIA_CHECK_IN("QUAVLIST", digits >= 1 && digits <= 9);
   // At most 15 significant digits and no exponent: then the shortest
   // digits of the quotient are its own decimal ones.
   const int64_t low = digits > 4 ? POWERS[digits - 4] : 1;  // 0.0001
   if (units < low || units >= 1000000000000000LL) {
-    if (units == 0) {
-      value("0.0", 3);
-      return;
-    }
-    number(static_cast<double>(units) / static_cast<double>(POWERS[digits]));
-    return;
+    if (units == 0) return append(p, "0.0", 3);
+    return writedouble(p, static_cast<double>(units) / static_cast<double>(POWERS[digits]));
   }
   // 15 digits, the point and 9 of the fraction at most (the zeros in
   // front of the fraction written 9 at a time).
-  char* p = separated(26);
   const uint64_t u = static_cast<uint64_t>(units);
   // The divisions by a constant of the lengths written most (seconds,
   // milliseconds, beats a minute) take a multiplication.
   switch (digits) {
-    case 1: p = fixedpoint<1, 10>(p, u); break;
-    case 2: p = fixedpoint<2, 100>(p, u); break;
-    case 3: p = fixedpoint<3, 1000>(p, u); break;
-    case 4: p = fixedpoint<4, 10000>(p, u); break;
-    case 5: p = fixedpoint<5, 100000>(p, u); break;
-    case 6: p = fixedpoint<6, 1000000>(p, u); break;
-    case 7: p = fixedpoint<7, 10000000>(p, u); break;
-    case 8: p = fixedpoint<8, 100000000>(p, u); break;
-    default: p = fixedpoint<9, 1000000000>(p, u); break;
+    case 1: return fixedpoint<1, 10>(p, u);
+    case 2: return fixedpoint<2, 100>(p, u);
+    case 3: return fixedpoint<3, 1000>(p, u);
+    case 4: return fixedpoint<4, 10000>(p, u);
+    case 5: return fixedpoint<5, 100000>(p, u);
+    case 6: return fixedpoint<6, 1000000>(p, u);
+    case 7: return fixedpoint<7, 10000000>(p, u);
+    case 8: return fixedpoint<8, 100000000>(p, u);
+    default: return fixedpoint<9, 1000000000>(p, u);
   }
-  at_ = p;
 }
 
 void JsonWriter::string(const char* text, size_t length) {
