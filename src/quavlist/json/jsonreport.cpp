@@ -385,6 +385,69 @@ void unopenedfile(JsonWriter& out, const std::string& name, const std::string& r
 
 namespace {
 
+// One track of the track list: its facts, and its channels with the
+// program changes among first..last (those of the track).
+void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
+                 const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
+                 const ProgramEvent* last) {
+  // Written in runs: most of the object is the same from track to track.
+  uint32_t programmed = 0;  // bit k: a program change on channel k
+  for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
+  const char* name = info.name();
+  char* p = out.run(32);
+  p = JsonWriter::put(p, "{\"number\":");
+  p = JsonWriter::putinteger(p, n);
+  if (name[0] == '\0') {
+    p = JsonWriter::put(p, ",\"name\":\"\"");
+    out.endrun(p);
+  } else {
+    out.endrun(p);
+    writetext(out, "name", name);
+  }
+  p = out.run(320);
+  const bool tempotrack = n == 1 && facts.format() == 1 && name[0] == '\0';
+  p = tempotrack ? JsonWriter::put(p, "\"tempo_track\":true,\"channel\":")
+                 : JsonWriter::put(p, "\"tempo_track\":false,\"channel\":");
+  const int16_t channel = info.channel_;
+  if (channel >= 0 && channel <= 15) {
+    p = JsonWriter::putinteger(p, channel + 1);
+    p = JsonWriter::put(p, ",\"channel_kind\":\"single\"");
+  } else if (channel == tonvia::MULTICHANNEL) {
+    p = JsonWriter::put(p, "null,\"channel_kind\":\"multi\"");
+  } else if (channel == tonvia::NOCHANNEL) {
+    p = JsonWriter::put(p, "null,\"channel_kind\":\"none\"");
+  } else {
+    p = JsonWriter::put(p, "null,\"channel_kind\":\"single\"");
+  }
+  p = JsonWriter::put(p, ",\"duration_seconds\":");
+  const int64_t us = times.us(n, counted.lastticks);
+  p = us < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, us, 6);
+  p = JsonWriter::put(p, ",\"ticks\":");
+  p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
+  int64_t tracknotes = 0;
+  uint32_t noted = 0;  // bit k: a note on channel k
+  for (int16_t k = 0; k < 16; ++k) {
+    tracknotes += counted.notes[k];
+    if (counted.notes[k] != 0) noted |= 1u << k;
+  }
+  p = JsonWriter::put(p, ",\"notes\":");
+  p = JsonWriter::putinteger(p, tracknotes);
+  p = JsonWriter::put(p, ",\"texts\":");
+  p = JsonWriter::putinteger(p, counted.texts);
+  p = JsonWriter::put(p, ",\"lyrics\":");
+  p = JsonWriter::putinteger(p, counted.lyrics);
+  p = JsonWriter::put(p, ",\"markers\":");
+  p = JsonWriter::putinteger(p, counted.markers);
+  p = JsonWriter::put(p, ",\"channels\":[");
+  out.endrun(p);
+  const uint32_t listed = info.used_.bits() | noted | programmed;
+  for (int16_t k = 0; k < 16; ++k) {
+    if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
+  }
+  out.endarray();
+  out.endobject();
+}
+
 void writeobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
                  const Times& times, const FileLength& length) {
   out.beginobject();
@@ -467,58 +530,21 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
                    [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
   out.key("track_list").beginarray();
   static const TrackFacts none;
+  const ProgramEvent* next = programs.data();
+  const ProgramEvent* const end = next + programs.size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
+    // The program changes of track n, met in the order of the tracks.
+    const ProgramEvent* first = next;
+    while (first != end && first->track < n) ++first;
+    const ProgramEvent* last = first;
+    while (last != end && last->track == n) ++last;
+    next = last;
     const int16_t number = static_cast<int16_t>(static_cast<uint16_t>(n));
     const TrackInfo* info = facts.trackinfo(number);
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    ProgramEvent probe;
-    probe.track = n;
-    const auto range = std::equal_range(
-        programs.begin(), programs.end(), probe,
-        [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
-    const ProgramEvent* first = programs.data() + (range.first - programs.begin());
-    const ProgramEvent* last = programs.data() + (range.second - programs.begin());
-    bool programmed[16] = {};
-    for (const ProgramEvent* e = first; e != last; ++e) programmed[e->channel] = true;
-
-    out.beginobject();
-    out.key("number").number(int64_t{n});
-    writetext(out, "name", info->name());
-    out.key("tempo_track").boolean(n == 1 && facts.format() == 1 && info->name()[0] == '\0');
-    const int16_t channel = info->channel_;
-    out.key("channel");
-    if (channel >= 0 && channel <= 15) {
-      out.number(int64_t{channel + 1});
-    } else {
-      out.null();
-    }
-    out.key("channel_kind")
-        .string(channel == tonvia::MULTICHANNEL ? "multi"
-                : channel == tonvia::NOCHANNEL  ? "none"
-                                                : "single");
-    const int64_t us = times.us(n, counted->lastticks);
-    out.key("duration_seconds");
-    if (us < 0) {
-      out.null();
-    } else {
-      out.decimal(us, 6);
-    }
-    out.key("ticks").number(static_cast<int64_t>(counted->lastticks));
-    int64_t tracknotes = 0;
-    for (int32_t count : counted->notes) tracknotes += count;
-    out.key("notes").number(tracknotes);
-    out.key("texts").number(int64_t{counted->texts});
-    out.key("lyrics").number(int64_t{counted->lyrics});
-    out.key("markers").number(int64_t{counted->markers});
-    out.key("channels").beginarray();
-    for (int16_t k = 0; k < 16; ++k) {
-      if (!info->used_[k] && counted->notes[k] == 0 && !programmed[k]) continue;
-      channelobject(out, facts, times, *info, k, counted->notes[k], first, last);
-    }
-    out.endarray();
-    out.endobject();
+    trackobject(out, facts, times, n, *info, *counted, first, last);
   }
   out.endarray();
   messages(out, "errors", facts.errors_);
