@@ -12,16 +12,6 @@
 
 namespace {
 
-// A setting of the analyser, null while unset.
-void setting(JsonWriter& out, const char* key, int16_t value) {
-  out.key(key);
-  if (value < 0) {
-    out.null();
-  } else {
-    out.number(int64_t{value});
-  }
-}
-
 // The number of bits set in the 16 of bits.
 uint32_t bitcount(uint32_t bits) {
   bits = bits - (bits >> 1 & 0x5555u);
@@ -148,15 +138,43 @@ class Times {
   std::vector<Timeline> lines_;
 };
 
+// A setting of the analyser at p, null while unset; returns the end.
+char* putsetting(char* p, int16_t value) {
+  return value < 0 ? JsonWriter::put(p, "null") : JsonWriter::putinteger(p, value);
+}
+
+// A name at the end of a run (which ends in its key), or null there.
+void nameornull(JsonWriter& out, char* p, const char* name) {
+  if (!name) {
+    out.endrun(JsonWriter::put(p, "null"));
+    return;
+  }
+  out.endrun(p);
+  out.string(name);
+}
+
+// Written in runs, as the objects of the track list.
 void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
                    bool drums) {
-  out.beginobject();
-  times.place(out, e);
-  out.key("program").number(int64_t{e.program});
-  orNull(out, "bank_msb", e.bankmsb);
-  orNull(out, "bank_lsb", e.banklsb);
-  orNull(out, "instrument", instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
-  orNull(out, "gm_name", drums ? nullptr : gmfullname(e.program));
+  char* p = out.run(160);
+  p = JsonWriter::put(p, "{\"track\":");
+  p = JsonWriter::putinteger(p, e.track);
+  p = JsonWriter::put(p, ",\"tick\":");
+  p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
+  p = JsonWriter::put(p, ",\"seconds\":");
+  const int64_t t = times.us(e.track, e.tick);
+  p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+  p = JsonWriter::put(p, ",\"program\":");
+  p = JsonWriter::putinteger(p, e.program);
+  p = JsonWriter::put(p, ",\"bank_msb\":");
+  p = putsetting(p, e.bankmsb);
+  p = JsonWriter::put(p, ",\"bank_lsb\":");
+  p = putsetting(p, e.banklsb);
+  p = JsonWriter::put(p, ",\"instrument\":");
+  nameornull(out, p, instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
+  p = out.run(16);
+  p = JsonWriter::put(p, "\"gm_name\":");
+  nameornull(out, p, drums ? nullptr : gmfullname(e.program));
   out.endobject();
 }
 
@@ -171,20 +189,34 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
-  out.beginobject();
-  out.key("channel").number(int64_t{k + 1});
-  orNull(out, "instrument", set ? name : nullptr);
-  orNull(out, "default_instrument", set ? nullptr : name);
-  setting(out, "program", info.program_[k]);
-  setting(out, "bank_msb", info.bankmsb_[k]);
-  setting(out, "bank_lsb", info.banklsb_[k]);
-  setting(out, "volume", info.volume_[k]);
-  setting(out, "balance", info.balance_[k]);
-  setting(out, "chorus", info.chorus_[k]);
-  setting(out, "reverb", info.reverb_[k]);
-  out.key("notes").number(int64_t{notes});
-  out.key("drums").boolean(drums);
-  out.key("programs").beginarray();
+  char* p = out.run(64);
+  p = JsonWriter::put(p, "{\"channel\":");
+  p = JsonWriter::putinteger(p, k + 1);
+  p = set ? JsonWriter::put(p, ",\"instrument\":")
+          : JsonWriter::put(p, ",\"instrument\":null,\"default_instrument\":");
+  out.endrun(p);
+  out.string(name);
+  p = out.run(256);
+  p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
+          : JsonWriter::put(p, "\"program\":");
+  p = putsetting(p, info.program_[k]);
+  p = JsonWriter::put(p, ",\"bank_msb\":");
+  p = putsetting(p, info.bankmsb_[k]);
+  p = JsonWriter::put(p, ",\"bank_lsb\":");
+  p = putsetting(p, info.banklsb_[k]);
+  p = JsonWriter::put(p, ",\"volume\":");
+  p = putsetting(p, info.volume_[k]);
+  p = JsonWriter::put(p, ",\"balance\":");
+  p = putsetting(p, info.balance_[k]);
+  p = JsonWriter::put(p, ",\"chorus\":");
+  p = putsetting(p, info.chorus_[k]);
+  p = JsonWriter::put(p, ",\"reverb\":");
+  p = putsetting(p, info.reverb_[k]);
+  p = JsonWriter::put(p, ",\"notes\":");
+  p = JsonWriter::putinteger(p, notes);
+  p = drums ? JsonWriter::put(p, ",\"drums\":true,\"programs\":[")
+            : JsonWriter::put(p, ",\"drums\":false,\"programs\":[");
+  out.endrun(p);
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k) programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
   }
