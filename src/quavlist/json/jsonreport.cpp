@@ -119,6 +119,8 @@ class Times {
   int64_t us(int32_t track, uint64_t tick) const {
     const size_t k = sequences_ ? static_cast<size_t>(track - 1) : 0;
     if (k >= lines_.size() || !lines_[k].timed()) return -1;
+    // The start takes no time at any tempo (as of the many empty tracks).
+    if (tick == 0) return 0;
     return lines_[k].microseconds(tick);
   }
   void place(JsonWriter& out, const EventPlace& at) const {
@@ -460,7 +462,7 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   uint32_t noted = 0;  // bit k: a note on channel k
   for (int16_t k = 0; k < 16; ++k) {
     tracknotes += counted.notes[k];
-    if (counted.notes[k] != 0) noted |= 1u << k;
+    noted |= uint32_t{counted.notes[k] != 0} << k;
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
@@ -473,7 +475,7 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   p = JsonWriter::put(p, ",\"channels\":[");
   out.endrun(p);
   const uint32_t listed = info.used_.bits() | noted | programmed;
-  for (int16_t k = 0; k < 16; ++k) {
+  for (int16_t k = 0; listed >> k != 0; ++k) {
     if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
   }
   out.endarray();
