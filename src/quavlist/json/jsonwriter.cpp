@@ -202,35 +202,38 @@ bool escapesany(uint64_t w) {
           HIGHS) != 0;
 }
 
-// Writes byte c as a JSON string holds it, at p; returns the end.
+// The escapes of the bytes below 0x20, '"' (32) and '\\' (33), each
+// padded to a word, and their lengths.
+struct Escape {
+  char text[8];
+  uint8_t length;
+};
+constexpr Escape ESCAPES[34] = {
+    {"\\u0000", 6}, {"\\u0001", 6}, {"\\u0002", 6}, {"\\u0003", 6}, {"\\u0004", 6},
+    {"\\u0005", 6}, {"\\u0006", 6}, {"\\u0007", 6}, {"\\b", 2},     {"\\t", 2},
+    {"\\n", 2},     {"\\u000b", 6}, {"\\f", 2},     {"\\r", 2},     {"\\u000e", 6},
+    {"\\u000f", 6}, {"\\u0010", 6}, {"\\u0011", 6}, {"\\u0012", 6}, {"\\u0013", 6},
+    {"\\u0014", 6}, {"\\u0015", 6}, {"\\u0016", 6}, {"\\u0017", 6}, {"\\u0018", 6},
+    {"\\u0019", 6}, {"\\u001a", 6}, {"\\u001b", 6}, {"\\u001c", 6}, {"\\u001d", 6},
+    {"\\u001e", 6}, {"\\u001f", 6}, {"\\\"", 2},    {"\\\\", 2}};
+
+// Writes byte c as a JSON string holds it, at p, where there is room for
+// a word; returns the end.
 char* escapedbyte(char* p, uint8_t c) {
-  static const char digits[] = "0123456789abcdef";
   if (c >= 0x20 && c != '"' && c != '\\') {
     *p = static_cast<char>(c);
     return p + 1;
   }
-  *p++ = '\\';
-  switch (c) {
-    case '"': *p++ = '"'; break;
-    case '\\': *p++ = '\\'; break;
-    case '\b': *p++ = 'b'; break;
-    case '\f': *p++ = 'f'; break;
-    case '\n': *p++ = 'n'; break;
-    case '\r': *p++ = 'r'; break;
-    case '\t': *p++ = 't'; break;
-    default:
-      std::memcpy(p, "u00", 3);
-      p[3] = digits[c >> 4];
-      p[4] = digits[c & 0x0F];
-      p += 5;
-  }
-  return p;
+  const Escape& e = ESCAPES[c < 0x20 ? c : c == '"' ? 32 : 33];
+  std::memcpy(p, e.text, 8);
+  return p + e.length;
 }
 
 // Writes the length bytes of text escaped at p, where there is room for
-// 6 * length bytes (each takes 6 at most, as \u00XX); returns the end.
-// Eight bytes at a time where none needs an escape: they are stored as one
-// word, which that room leaves space for.
+// 6 * length bytes and a word more (each takes 6 at most, as \u00XX);
+// returns the end. Eight bytes at a time where none needs an escape: they
+// are stored as one word, and so are the last ones, filled up with bytes
+// that need none (the word more leaves space for them).
 char* escaped(char* p, const char* text, size_t length) {
   size_t k = 0;
   for (; k + 8 <= length; k += 8) {
@@ -242,6 +245,25 @@ char* escaped(char* p, const char* text, size_t length) {
       continue;
     }
     for (size_t j = 0; j < 8; ++j) p = escapedbyte(p, static_cast<uint8_t>(text[k + j]));
+  }
+  if (k == length) return p;
+  const size_t rest = length - k;
+  uint64_t w;
+  if (length >= 8) {
+    // The last word of the text, of which the bytes before k are written
+    // already, as they stand when none needs an escape.
+    std::memcpy(&w, text + length - 8, 8);
+    if (!escapesany(w)) {
+      std::memcpy(p + rest - 8, &w, 8);
+      return p + rest;
+    }
+  } else {
+    w = 0x0101010101010101ULL * 'a';
+    std::memcpy(&w, text, length);
+    if (!escapesany(w)) {
+      std::memcpy(p, &w, 8);
+      return p + length;
+    }
   }
   for (; k < length; ++k) p = escapedbyte(p, static_cast<uint8_t>(text[k]));
   return p;
@@ -314,15 +336,16 @@ char* JsonWriter::putdecimal(char* p, int64_t units, int digits) {
 }
 
 void JsonWriter::string(const char* text, size_t length) {
-  // In pieces that fit a block escaped in full.
-  constexpr size_t PIECE = (BLOCK - 3) / 6;
-  char* p = separated(length <= PIECE ? 6 * length + 2 : 6 * PIECE + 1);
+  // In pieces that fit a block escaped in full, with the quotes and the
+  // word that escaped() may store past the end.
+  constexpr size_t PIECE = (BLOCK - 10) / 6;
+  char* p = separated(length <= PIECE ? 6 * length + 9 : 6 * PIECE + 9);
   *p++ = '"';
   while (length > PIECE) {
     at_ = escaped(p, text, PIECE);
     text += PIECE;
     length -= PIECE;
-    p = room(length <= PIECE ? 6 * length + 1 : 6 * PIECE);
+    p = room(length <= PIECE ? 6 * length + 9 : 6 * PIECE + 8);
   }
   p = escaped(p, text, length);
   *p++ = '"';
