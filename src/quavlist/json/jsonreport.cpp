@@ -459,10 +459,14 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   p = JsonWriter::put(p, ",\"ticks\":");
   p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
   int64_t tracknotes = 0;
+  int32_t any = 0;
+  for (int32_t count : counted.notes) {
+    tracknotes += count;
+    any |= count;
+  }
   uint32_t noted = 0;  // bit k: a note on channel k
-  for (int16_t k = 0; k < 16; ++k) {
-    tracknotes += counted.notes[k];
-    noted |= uint32_t{counted.notes[k] != 0} << k;
+  if (any != 0) {
+    for (int16_t k = 0; k < 16; ++k) noted |= uint32_t{counted.notes[k] != 0} << k;
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
