@@ -54,7 +54,13 @@ const char* keyname(int32_t sharps, bool minor) {
 
 void messages(JsonWriter& out, const char* key, const std::vector<std::string>& list) {
   out.key(key).beginarray();
-  for (const std::string& message : list) out.string(replacedutf8(message));
+  for (const std::string& message : list) {
+    if (isutf8(message)) {
+      out.string(message);
+    } else {
+      out.string(replacedutf8(message));
+    }
+  }
   out.endarray();
 }
 
@@ -364,7 +370,7 @@ void writetext(JsonWriter& out, const char* key, std::string_view text) {
   }
   out.string(replacedutf8(text));
   const std::string hexkey = std::string(key) + "_hex";
-  out.key(hexkey.c_str()).string(hexbytes(text));
+  out.key(hexkey.data(), hexkey.size()).hexstring(text.data(), text.size());
 }
 
 void unopenedfile(JsonWriter& out, const std::string& name, int errorcode) {

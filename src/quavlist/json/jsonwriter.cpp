@@ -352,6 +352,30 @@ void JsonWriter::string(const char* text, size_t length) {
   at_ = p;
 }
 
+void JsonWriter::hexstring(const char* bytes, size_t length) {
+  static const char digits[] = "0123456789abcdef";
+  // In pieces that fit a block with the quotes.
+  constexpr size_t PIECE = (BLOCK - 3) / 2;
+  char* p = separated(length <= PIECE ? 2 * length + 2 : 2 * PIECE + 1);
+  *p++ = '"';
+  for (;;) {
+    const size_t n = length < PIECE ? length : PIECE;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t b = static_cast<uint8_t>(bytes[k]);
+      p[0] = digits[b >> 4];
+      p[1] = digits[b & 0x0F];
+      p += 2;
+    }
+    bytes += n;
+    length -= n;
+    if (length == 0) break;
+    at_ = p;
+    p = room(length <= PIECE ? 2 * length + 1 : 2 * PIECE);
+  }
+  *p++ = '"';
+  at_ = p;
+}
+
 void appenddouble(std::string& out, double value) {
   char text[DOUBLEROOM];
   out.append(text, static_cast<size_t>(writedouble(text, value) - text));

@@ -60,6 +60,8 @@ class JsonWriter {
   void string(const char* text, size_t length);
   void string(const std::string& text) { string(text.data(), text.size()); }
   void string(const char* text) { string(text, std::strlen(text)); }
+  // Any bytes as a string of their hexadecimal digits, two a byte ("007fff").
+  void hexstring(const char* bytes, size_t length);
 
   // A run of fixed shape written directly, for the objects that a line
   // holds many of: run(n) gives room for n bytes (at most RUNROOM) after the
