@@ -180,7 +180,13 @@ void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
 }
 
 void FactsReader::takenotes(TrackFacts& facts) const {
-  for (int16_t k = 0; k < 16; ++k) facts.notes[k] = static_cast<int32_t>(noteons(k));
+  uint32_t noted = 0;
+  for (int16_t k = 0; k < 16; ++k) {
+    const uint32_t count = noteons(k);
+    facts.notes[k] = static_cast<int32_t>(count);
+    noted |= uint32_t{count != 0} << k;
+  }
+  facts.noted = static_cast<uint16_t>(noted);
 }
 
 void FactsReader::sysex(int16_t length, const uint8_t* data) {

@@ -465,14 +465,8 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   p = JsonWriter::put(p, ",\"ticks\":");
   p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
   int64_t tracknotes = 0;
-  int32_t any = 0;
-  for (int32_t count : counted.notes) {
-    tracknotes += count;
-    any |= count;
-  }
-  uint32_t noted = 0;  // bit k: a note on channel k
-  if (any != 0) {
-    for (int16_t k = 0; k < 16; ++k) noted |= uint32_t{counted.notes[k] != 0} << k;
+  if (counted.noted != 0) {
+    for (int32_t count : counted.notes) tracknotes += count;
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
@@ -484,7 +478,7 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   p = JsonWriter::putinteger(p, counted.markers);
   p = JsonWriter::put(p, ",\"channels\":[");
   out.endrun(p);
-  const uint32_t listed = info.used_.bits() | noted | programmed;
+  const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   for (int16_t k = 0; listed >> k != 0; ++k) {
     if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
   }
@@ -557,7 +551,9 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
 
   int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
   for (const TrackFacts& track : facts.trackfacts_) {
-    for (int32_t n : track.notes) notes += n;
+    if (track.noted != 0) {
+      for (int32_t n : track.notes) notes += n;
+    }
     texts += track.texts;
     lyrics += track.lyrics;
     markers += track.markers;
