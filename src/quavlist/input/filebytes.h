@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "input/largepages.h"
 #include "tonvia/check.h"
 
 class FileBytes {
@@ -28,6 +29,7 @@ class FileBytes {
     // At least twice as large, so that files of rising sizes take few.
     if (n < 2 * capacity_) n = 2 * capacity_;
     std::unique_ptr<uint8_t[]> grown(new uint8_t[n]);
+    uselargepages(grown.get(), n);
     if (size_ > 0) std::memcpy(grown.get(), bytes_.get(), size_);
     bytes_ = std::move(grown);
     capacity_ = n;

@@ -1,5 +1,7 @@
 #include "json/factsreader.h"
 
+#include "input/largepages.h"
+
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
     : TrackInfoReader(data, length, Deferred()),
       headerseen_(false),
@@ -39,7 +41,15 @@ void FactsReader::warning(const char* message) { warnings_.emplace_back(message)
 void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   headerseen_ = true;
   ntracksdeclared_ = trackcount();
-  trackfacts_.assign(trackcount(), TrackFacts());
+  // A record per declared track, up to 65535 of them: written through at
+  // once here.
+  const size_t count = trackcount();
+  if (trackfacts_.capacity() < count) {
+    std::vector<TrackFacts>().swap(trackfacts_);
+    trackfacts_.reserve(count);
+    uselargepages(trackfacts_.data(), count * sizeof(TrackFacts));
+  }
+  trackfacts_.assign(count, TrackFacts());
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
 

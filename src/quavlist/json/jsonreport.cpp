@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "input/largepages.h"
 #include "json/timeline.h"
 #include "json/utf8text.h"
 #include "names/gmnames.h"
@@ -615,6 +616,7 @@ bool fileline(std::string& line, const std::string& name, const uint8_t* data, i
   const FactsReader facts(data, length);
   line.clear();
   line.reserve(roomfor(name, facts));
+  uselargepages(line.data(), line.capacity());
   JsonWriter out(line);
   const Times times(facts);
   // A format 2 file is timed per sequence from the read alone.
