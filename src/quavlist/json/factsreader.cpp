@@ -190,11 +190,16 @@ void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
 }
 
 void FactsReader::takenotes(TrackFacts& facts) const {
-  uint32_t noted = 0;
+  uint32_t any = 0;
   for (int16_t k = 0; k < 16; ++k) {
     const uint32_t count = noteons(k);
     facts.notes[k] = static_cast<int32_t>(count);
-    noted |= uint32_t{count != 0} << k;
+    any |= count;
+  }
+  // The channels with notes, sought only in a track that has any.
+  uint32_t noted = 0;
+  if (any != 0) {
+    for (int16_t k = 0; k < 16; ++k) noted |= uint32_t{facts.notes[k] != 0} << k;
   }
   facts.noted = static_cast<uint16_t>(noted);
 }
