@@ -615,8 +615,9 @@ void unopenedline(std::string& line, const std::string& name, const std::string&
 bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
   const FactsReader facts(data, length);
   line.clear();
+  const size_t had = line.capacity();
   line.reserve(roomfor(name, facts));
-  uselargepages(line.data(), line.capacity());
+  if (line.capacity() != had) uselargepages(line.data(), line.capacity());
   JsonWriter out(line);
   const Times times(facts);
   // A format 2 file is timed per sequence from the read alone.
