@@ -165,7 +165,7 @@ void nameornull(JsonWriter& out, char* p, const char* name) {
 // Written in runs, as the objects of the track list.
 void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
                    bool drums) {
-  char* p = out.run(160);
+  char* p = out.run(192);
   p = JsonWriter::put(p, "{\"track\":");
   p = JsonWriter::putinteger(p, e.track);
   p = JsonWriter::put(p, ",\"tick\":");
