@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "tonvia/check.h"
+
 class JsonWriter {
  public:
   // Appends to out, which the caller clears between lines.
@@ -71,7 +73,10 @@ class JsonWriter {
   // with none of the closing brackets, which endobject() and endarray()
   // write.
   static constexpr size_t RUNROOM = 1024;
-  char* run(size_t n) { return separated(n); }
+  char* run(size_t n) {
+    TONVIA_CHECK_IN("QUAVLIST", n <= RUNROOM);
+    return separated(n);
+  }
   void endrun(char* p) {
     at_ = p;
     const char last = p[-1];
@@ -117,6 +122,7 @@ class JsonWriter {
   // the processor's string instruction (no faster here, and counted a byte
   // at a time by valgrind, which the measurements of this code use).
   static constexpr size_t BLOCK = 4000;
+  static_assert(RUNROOM < BLOCK, "a run fits a block with its separator");
 
   // Room for n more bytes (at most BLOCK) at at_.
   char* room(size_t n) {
