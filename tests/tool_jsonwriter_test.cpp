@@ -10,6 +10,7 @@
 
 #include "json.h"
 #include "json/jsonwriter.h"
+#include "json/utf8text.h"
 
 namespace testing_tonvia {
 namespace {
@@ -231,6 +232,8 @@ TEST(JsonWriter, ValuesAtTheEndOfTheBlock) {
         for (const std::string& text : texts) {
           out.string(text);
           expected += "," + escapedbytes(text);
+          out.hexstring(text.data(), text.size());
+          expected += ",\"" + hexbytes(text) + "\"";
           out.number(INT64_MIN);
           expected += ",-9223372036854775808";
           out.decimal(123456789, 6);

@@ -15,25 +15,25 @@ constexpr size_t LIMIT = 0x7FFFFFFF;  // data positions are 32-bit
 constexpr size_t HEADERSPAN = 8192;  // [bytes]
 
 // Reads until data holds want bytes or the input ends; false on a failed
-// read, with errno set.
-bool fill(int fd, std::vector<uint8_t>& data, size_t want) {
+// read, with errno set (data then holds what was read before).
+bool fill(int fd, FileBytes& data, size_t want) {
+  data.reserve(want);
   size_t had = data.size();
-  data.resize(want);
   while (had < want) {
     const ssize_t got = ::read(fd, data.data() + had, want - had);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      data.resize(had);
-      return false;
+    if (got < 0) break;
+    if (got == 0) {
+      data.setsize(had);
+      return true;
     }
-    if (got == 0) break;
     had += static_cast<size_t>(got);
   }
-  data.resize(had);
-  return true;
+  data.setsize(had);
+  return had == want;
 }
 
-bool hasheadertag(const std::vector<uint8_t>& data) {
+bool hasheadertag(const FileBytes& data) {
   for (size_t k = 0; k + 4 <= data.size(); ++k) {
     if (std::memcmp(data.data() + k, "MThd", 4) == 0) return true;
   }
@@ -43,7 +43,7 @@ bool hasheadertag(const std::vector<uint8_t>& data) {
 // A regular file is read in one block of its size and a byte more (to see
 // that it did not grow); anything else in blocks until its end, after a
 // first block of the header span.
-int readall(int fd, std::vector<uint8_t>& data, size_t expected, bool measured) {
+int readall(int fd, FileBytes& data, size_t expected, bool measured) {
   data.clear();
   size_t want = measured ? expected + 1 : HEADERSPAN;
   for (;;) {
@@ -57,16 +57,20 @@ int readall(int fd, std::vector<uint8_t>& data, size_t expected, bool measured) 
   }
 }
 
-}  // namespace
-
-int readwholefd(int fd, std::vector<uint8_t>& data) {
-  data.clear();
-  struct stat info;
-  if (fstat(fd, &info) != 0) return errno;
-  return readwholefd(fd, info, data);
+// The data into a vector: 0, or ENOMEM.
+int copied(const FileBytes& bytes, std::vector<uint8_t>& data) {
+  try {
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    std::vector<uint8_t>().swap(data);
+    return ENOMEM;
+  }
 }
 
-int readwholefd(int fd, const struct stat& info, std::vector<uint8_t>& data) {
+}  // namespace
+
+int readwholefd(int fd, const struct stat& info, FileBytes& data) {
   data.clear();
   if (S_ISDIR(info.st_mode)) return EISDIR;
   const bool measured = S_ISREG(info.st_mode);
@@ -75,19 +79,34 @@ int readwholefd(int fd, const struct stat& info, std::vector<uint8_t>& data) {
     errno = 0;
     return readall(fd, data, measured ? static_cast<size_t>(info.st_size) : 0, measured);
   } catch (const std::bad_alloc&) {
-    data.clear();
-    data.shrink_to_fit();
+    data.release();
     return ENOMEM;
   }
 }
 
+int readwholefd(int fd, std::vector<uint8_t>& data) {
+  data.clear();
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  FileBytes bytes;
+  const int failed = readwholefd(fd, info, bytes);
+  return failed ? failed : copied(bytes, data);
+}
+
+int readwholefile(const std::string& name, FileBytes& data) {
+  data.clear();
+  // A pipe named here waits for its writer, as it always did.
+  const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info;
+  const int result = ::fstat(fd, &info) == 0 ? readwholefd(fd, info, data) : errno;
+  if (fd != STDIN_FILENO) ::close(fd);
+  return result;
+}
+
 int readwholefile(const std::string& name, std::vector<uint8_t>& data) {
   data.clear();
-  if (name == "-") return readwholefd(STDIN_FILENO, data);
-  // A pipe named here waits for its writer, as it always did.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int result = readwholefd(fd, data);
-  ::close(fd);
-  return result;
+  FileBytes bytes;
+  const int failed = readwholefile(name, bytes);
+  return failed ? failed : copied(bytes, data);
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "input/filebytes.h"
+
 // Reads all of the file called name ("-" for standard input) into data;
 // 0, or the errno of the failure (EISDIR for a folder, EFBIG beyond what
 // 32-bit data positions reach, ENOMEM when the data do not fit in memory).
@@ -18,10 +20,13 @@
 // hold no "MThd" tag is read no further: the reader looks for the header in
 // that span alone, so the rest could not change what it finds.
 int readwholefile(const std::string& name, std::vector<uint8_t>& data);
+// The same into storage kept from file to file (its bytes are not zeroed
+// before the read).
+int readwholefile(const std::string& name, FileBytes& data);
 
 // The same for a file already open as descriptor fd, which is not closed.
 int readwholefd(int fd, std::vector<uint8_t>& data);
-// The same when fstat() of fd has given info already.
-int readwholefd(int fd, const struct stat& info, std::vector<uint8_t>& data);
+// The same into kept storage, when fstat() of fd has given info already.
+int readwholefd(int fd, const struct stat& info, FileBytes& data);
 
 #endif

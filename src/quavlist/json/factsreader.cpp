@@ -1,5 +1,7 @@
 #include "json/factsreader.h"
 
+#include "input/largepages.h"
+
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
     : TrackInfoReader(data, length, Deferred()),
       headerseen_(false),
@@ -39,7 +41,15 @@ void FactsReader::warning(const char* message) { warnings_.emplace_back(message)
 void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) {
   headerseen_ = true;
   ntracksdeclared_ = trackcount();
-  trackfacts_.assign(trackcount(), TrackFacts());
+  // A record per declared track, up to 65535 of them: written through at
+  // once here.
+  const size_t count = trackcount();
+  if (trackfacts_.capacity() < count) {
+    std::vector<TrackFacts>().swap(trackfacts_);
+    trackfacts_.reserve(count);
+    uselargepages(trackfacts_.data(), count * sizeof(TrackFacts));
+  }
+  trackfacts_.assign(count, TrackFacts());
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
 
@@ -180,7 +190,18 @@ void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
 }
 
 void FactsReader::takenotes(TrackFacts& facts) const {
-  for (int16_t k = 0; k < 16; ++k) facts.notes[k] = static_cast<int32_t>(noteons(k));
+  uint32_t any = 0;
+  for (int16_t k = 0; k < 16; ++k) {
+    const uint32_t count = noteons(k);
+    facts.notes[k] = static_cast<int32_t>(count);
+    any |= count;
+  }
+  // The channels with notes, sought only in a track that has any.
+  uint32_t noted = 0;
+  if (any != 0) {
+    for (int16_t k = 0; k < 16; ++k) noted |= uint32_t{facts.notes[k] != 0} << k;
+  }
+  facts.noted = static_cast<uint16_t>(noted);
 }
 
 void FactsReader::sysex(int16_t length, const uint8_t* data) {

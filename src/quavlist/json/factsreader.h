@@ -20,6 +20,7 @@ struct TrackFacts {
   int32_t lyrics = 0;      // meta type 5
   int32_t markers = 0;     // meta type 6
   bool ended = false;      // read to its declared end
+  uint16_t noted = 0;      // bit k: notes[k] is not 0
   uint64_t lastticks = 0;  // of the track's last event, not wrapped at 2^32
 };
 

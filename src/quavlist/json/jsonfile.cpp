@@ -41,14 +41,14 @@ void unopened(LineResult& result, const std::string& name, const char* reason) {
 // each time and touched page by page, which costs more than reading into
 // it. A buffer grown beyond this is let go after its file.
 constexpr size_t KEPTDATA = 16u << 20;  // [bytes]
-thread_local std::vector<uint8_t> filedata;
+thread_local FileBytes filedata;
 
 // An entry of a walked folder: read when it is a regular file (also through
 // a link). Nothing else is opened, so that a FIFO cannot block the run nor a
 // device feed it without end: the kind is looked at before the open where
 // the listing did not give it as a regular file, and again once it is open
 // (without waiting), in case the entry changed in between.
-bool readentry(const InputFile& input, std::vector<uint8_t>& data, LineResult& result) {
+bool readentry(const InputFile& input, FileBytes& data, LineResult& result) {
   const int folder = input.folder->fd();
   struct stat info;
   if (!input.listedregular) {
@@ -91,28 +91,36 @@ bool readentry(const InputFile& input, std::vector<uint8_t>& data, LineResult& r
 // Reads the input into data, held in memory for the read and for the merged
 // read that the length in time takes where the first does not give it, and
 // makes its line.
-void readandreport(InputFile& input, std::vector<uint8_t>& data, LineResult& result) {
+void readandreport(InputFile& input, FileBytes& data, LineResult& result) {
   if (input.error) {
     unopened(result, input.name, input.error);
     return;
   }
+  const uint8_t* bytes;
+  size_t size;
   if (input.standardinput) {
-    data.swap(input.data);
-  } else if (input.folder) {
-    if (!readentry(input, data, result)) return;
-  } else if (const int failed = readwholefile(input.name, data)) {
-    unopened(result, input.name, failed);
-    return;
+    // Read ahead already.
+    bytes = input.data.data();
+    size = input.data.size();
+  } else {
+    if (input.folder) {
+      if (!readentry(input, data, result)) return;
+    } else if (const int failed = readwholefile(input.name, data)) {
+      unopened(result, input.name, failed);
+      return;
+    }
+    bytes = data.data();
+    size = data.size();
   }
-  const int32_t length = static_cast<int32_t>(data.size());
-  result.status = fileline(result.line, input.name, data.data(), length) ? 0 : FILEERROR;
+  const int32_t length = static_cast<int32_t>(size);
+  result.status = fileline(result.line, input.name, bytes, length) ? 0 : FILEERROR;
   result.bytes = length;
 }
 
 }  // namespace
 
 void jsonresult(InputFile& input, LineResult& result) {
-  std::vector<uint8_t>& data = filedata;
+  FileBytes& data = filedata;
   try {
     readandreport(input, data, result);
   } catch (const std::bad_alloc&) {
@@ -120,5 +128,7 @@ void jsonresult(InputFile& input, LineResult& result) {
     unopened(result, input.name, ENOMEM);
   }
   data.clear();
-  if (data.capacity() > KEPTDATA) std::vector<uint8_t>().swap(data);
+  if (data.capacity() > KEPTDATA) data.release();
+  // Standard input's data are had once.
+  if (input.standardinput) std::vector<uint8_t>().swap(input.data);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "input/largepages.h"
 #include "json/timeline.h"
 #include "json/utf8text.h"
 #include "names/gmnames.h"
@@ -12,14 +13,12 @@
 
 namespace {
 
-// A setting of the analyser, null while unset.
-void setting(JsonWriter& out, const char* key, int16_t value) {
-  out.key(key);
-  if (value < 0) {
-    out.null();
-  } else {
-    out.number(int64_t{value});
-  }
+// The number of bits set in the 16 of bits.
+uint32_t bitcount(uint32_t bits) {
+  bits = bits - (bits >> 1 & 0x5555u);
+  bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
+  bits = (bits + (bits >> 4)) & 0x0F0Fu;
+  return (bits + (bits >> 8)) & 0x1Fu;
 }
 
 const char* modename(int16_t mode) {
@@ -56,7 +55,13 @@ const char* keyname(int32_t sharps, bool minor) {
 
 void messages(JsonWriter& out, const char* key, const std::vector<std::string>& list) {
   out.key(key).beginarray();
-  for (const std::string& message : list) out.string(replacedutf8(message));
+  for (const std::string& message : list) {
+    if (isutf8(message)) {
+      out.string(message);
+    } else {
+      out.string(replacedutf8(message));
+    }
+  }
   out.endarray();
 }
 
@@ -121,6 +126,8 @@ class Times {
   int64_t us(int32_t track, uint64_t tick) const {
     const size_t k = sequences_ ? static_cast<size_t>(track - 1) : 0;
     if (k >= lines_.size() || !lines_[k].timed()) return -1;
+    // The start takes no time at any tempo (as of the many empty tracks).
+    if (tick == 0) return 0;
     return lines_[k].microseconds(tick);
   }
   void place(JsonWriter& out, const EventPlace& at) const {
@@ -140,15 +147,43 @@ class Times {
   std::vector<Timeline> lines_;
 };
 
+// A setting of the analyser at p, null while unset; returns the end.
+char* putsetting(char* p, int16_t value) {
+  return value < 0 ? JsonWriter::put(p, "null") : JsonWriter::putinteger(p, value);
+}
+
+// A name at the end of a run (which ends in its key), or null there.
+void nameornull(JsonWriter& out, char* p, const char* name) {
+  if (!name) {
+    out.endrun(JsonWriter::put(p, "null"));
+    return;
+  }
+  out.endrun(p);
+  out.string(name);
+}
+
+// Written in runs, as the objects of the track list.
 void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
                    bool drums) {
-  out.beginobject();
-  times.place(out, e);
-  out.key("program").number(int64_t{e.program});
-  orNull(out, "bank_msb", e.bankmsb);
-  orNull(out, "bank_lsb", e.banklsb);
-  orNull(out, "instrument", instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
-  orNull(out, "gm_name", drums ? nullptr : gmfullname(e.program));
+  char* p = out.run(192);
+  p = JsonWriter::put(p, "{\"track\":");
+  p = JsonWriter::putinteger(p, e.track);
+  p = JsonWriter::put(p, ",\"tick\":");
+  p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
+  p = JsonWriter::put(p, ",\"seconds\":");
+  const int64_t t = times.us(e.track, e.tick);
+  p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+  p = JsonWriter::put(p, ",\"program\":");
+  p = JsonWriter::putinteger(p, e.program);
+  p = JsonWriter::put(p, ",\"bank_msb\":");
+  p = putsetting(p, e.bankmsb);
+  p = JsonWriter::put(p, ",\"bank_lsb\":");
+  p = putsetting(p, e.banklsb);
+  p = JsonWriter::put(p, ",\"instrument\":");
+  nameornull(out, p, instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
+  p = out.run(16);
+  p = JsonWriter::put(p, "\"gm_name\":");
+  nameornull(out, p, drums ? nullptr : gmfullname(e.program));
   out.endobject();
 }
 
@@ -163,20 +198,34 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
-  out.beginobject();
-  out.key("channel").number(int64_t{k + 1});
-  orNull(out, "instrument", set ? name : nullptr);
-  orNull(out, "default_instrument", set ? nullptr : name);
-  setting(out, "program", info.program_[k]);
-  setting(out, "bank_msb", info.bankmsb_[k]);
-  setting(out, "bank_lsb", info.banklsb_[k]);
-  setting(out, "volume", info.volume_[k]);
-  setting(out, "balance", info.balance_[k]);
-  setting(out, "chorus", info.chorus_[k]);
-  setting(out, "reverb", info.reverb_[k]);
-  out.key("notes").number(int64_t{notes});
-  out.key("drums").boolean(drums);
-  out.key("programs").beginarray();
+  char* p = out.run(64);
+  p = JsonWriter::put(p, "{\"channel\":");
+  p = JsonWriter::putinteger(p, k + 1);
+  p = set ? JsonWriter::put(p, ",\"instrument\":")
+          : JsonWriter::put(p, ",\"instrument\":null,\"default_instrument\":");
+  out.endrun(p);
+  out.string(name);
+  p = out.run(256);
+  p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
+          : JsonWriter::put(p, "\"program\":");
+  p = putsetting(p, info.program_[k]);
+  p = JsonWriter::put(p, ",\"bank_msb\":");
+  p = putsetting(p, info.bankmsb_[k]);
+  p = JsonWriter::put(p, ",\"bank_lsb\":");
+  p = putsetting(p, info.banklsb_[k]);
+  p = JsonWriter::put(p, ",\"volume\":");
+  p = putsetting(p, info.volume_[k]);
+  p = JsonWriter::put(p, ",\"balance\":");
+  p = putsetting(p, info.balance_[k]);
+  p = JsonWriter::put(p, ",\"chorus\":");
+  p = putsetting(p, info.chorus_[k]);
+  p = JsonWriter::put(p, ",\"reverb\":");
+  p = putsetting(p, info.reverb_[k]);
+  p = JsonWriter::put(p, ",\"notes\":");
+  p = JsonWriter::putinteger(p, notes);
+  p = drums ? JsonWriter::put(p, ",\"drums\":true,\"programs\":[")
+            : JsonWriter::put(p, ",\"drums\":false,\"programs\":[");
+  out.endrun(p);
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k) programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
   }
@@ -284,16 +333,24 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
 }
 
 // Room for the whole line, so that it does not grow by copies: more than
-// the object takes, from the lengths of what it lists (a track object with
-// a channel takes about 500 bytes, a program change 250, a tempo event 100,
-// a text its bytes up to 6 times over, escaped or in hexadecimal as well).
-// Room not written to costs no memory.
+// the object takes with counts, ticks and times of up to ten digits, from
+// the lengths of what it lists (a track object takes 224 bytes and its
+// name, the text of one of its text events; a channel object 224 with the
+// longest instrument name, a program change 192, a tempo event 100, a text
+// its bytes up to 6 times over, escaped or in hexadecimal as well). Near
+// enough that the line of a file of 65535 tracks stays within the storage
+// that a thread keeps for its next line; room not written to costs no
+// memory.
 size_t roomfor(const std::string& name, const FactsReader& facts) {
   size_t room = 2048 + 8 * name.size();
   room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
-  room += 256 * facts.programs_.size();
-  room += 768 * static_cast<size_t>(facts.ntrackinfos_);
-  room += 128 * facts.texts_.size() + 6 * facts.textbytes_.size();
+  room += (192 + 224) * facts.programs_.size();
+  for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
+    const TrackInfo* info = facts.trackinfo(static_cast<int16_t>(static_cast<uint16_t>(n)));
+    if (info) room += 224 + 224 * size_t{bitcount(info->used_.bits())};
+  }
+  // A track's name is the text of one of its text events, and listed again.
+  room += 128 * facts.texts_.size() + 12 * facts.textbytes_.size();
   for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
   for (const std::string& m : facts.warnings_) room += 8 + 6 * m.size();
   return room;
@@ -314,7 +371,7 @@ void writetext(JsonWriter& out, const char* key, std::string_view text) {
   }
   out.string(replacedutf8(text));
   const std::string hexkey = std::string(key) + "_hex";
-  out.key(hexkey.c_str()).string(hexbytes(text));
+  out.key(hexkey.data(), hexkey.size()).hexstring(text.data(), text.size());
 }
 
 void unopenedfile(JsonWriter& out, const std::string& name, int errorcode) {
@@ -368,6 +425,67 @@ void unopenedfile(JsonWriter& out, const std::string& name, const std::string& r
 }
 
 namespace {
+
+// One track of the track list: its facts, and its channels with the
+// program changes among first..last (those of the track).
+void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
+                 const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
+                 const ProgramEvent* last) {
+  // Written in runs: most of the object is the same from track to track.
+  uint32_t programmed = 0;  // bit k: a program change on channel k
+  for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
+  const char* name = info.name();
+  char* p = out.run(32);
+  p = JsonWriter::put(p, "{\"number\":");
+  p = JsonWriter::putinteger(p, n);
+  if (name[0] == '\0') {
+    p = JsonWriter::put(p, ",\"name\":\"\"");
+    out.endrun(p);
+  } else {
+    out.endrun(p);
+    writetext(out, "name", name);
+  }
+  p = out.run(320);
+  const bool tempotrack = n == 1 && facts.format() == 1 && name[0] == '\0';
+  p = tempotrack ? JsonWriter::put(p, "\"tempo_track\":true,\"channel\":")
+                 : JsonWriter::put(p, "\"tempo_track\":false,\"channel\":");
+  const int16_t channel = info.channel_;
+  if (channel >= 0 && channel <= 15) {
+    p = JsonWriter::putinteger(p, channel + 1);
+    p = JsonWriter::put(p, ",\"channel_kind\":\"single\"");
+  } else if (channel == tonvia::MULTICHANNEL) {
+    p = JsonWriter::put(p, "null,\"channel_kind\":\"multi\"");
+  } else if (channel == tonvia::NOCHANNEL) {
+    p = JsonWriter::put(p, "null,\"channel_kind\":\"none\"");
+  } else {
+    p = JsonWriter::put(p, "null,\"channel_kind\":\"single\"");
+  }
+  p = JsonWriter::put(p, ",\"duration_seconds\":");
+  const int64_t us = times.us(n, counted.lastticks);
+  p = us < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, us, 6);
+  p = JsonWriter::put(p, ",\"ticks\":");
+  p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
+  int64_t tracknotes = 0;
+  if (counted.noted != 0) {
+    for (int32_t count : counted.notes) tracknotes += count;
+  }
+  p = JsonWriter::put(p, ",\"notes\":");
+  p = JsonWriter::putinteger(p, tracknotes);
+  p = JsonWriter::put(p, ",\"texts\":");
+  p = JsonWriter::putinteger(p, counted.texts);
+  p = JsonWriter::put(p, ",\"lyrics\":");
+  p = JsonWriter::putinteger(p, counted.lyrics);
+  p = JsonWriter::put(p, ",\"markers\":");
+  p = JsonWriter::putinteger(p, counted.markers);
+  p = JsonWriter::put(p, ",\"channels\":[");
+  out.endrun(p);
+  const uint32_t listed = info.used_.bits() | counted.noted | programmed;
+  for (int16_t k = 0; listed >> k != 0; ++k) {
+    if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
+  }
+  out.endarray();
+  out.endobject();
+}
 
 void writeobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
                  const Times& times, const FileLength& length) {
@@ -434,7 +552,9 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
 
   int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
   for (const TrackFacts& track : facts.trackfacts_) {
-    for (int32_t n : track.notes) notes += n;
+    if (track.noted != 0) {
+      for (int32_t n : track.notes) notes += n;
+    }
     texts += track.texts;
     lyrics += track.lyrics;
     markers += track.markers;
@@ -451,58 +571,21 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
                    [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
   out.key("track_list").beginarray();
   static const TrackFacts none;
+  const ProgramEvent* next = programs.data();
+  const ProgramEvent* const end = next + programs.size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
+    // The program changes of track n, met in the order of the tracks.
+    const ProgramEvent* first = next;
+    while (first != end && first->track < n) ++first;
+    const ProgramEvent* last = first;
+    while (last != end && last->track == n) ++last;
+    next = last;
     const int16_t number = static_cast<int16_t>(static_cast<uint16_t>(n));
     const TrackInfo* info = facts.trackinfo(number);
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    ProgramEvent probe;
-    probe.track = n;
-    const auto range = std::equal_range(
-        programs.begin(), programs.end(), probe,
-        [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
-    const ProgramEvent* first = programs.data() + (range.first - programs.begin());
-    const ProgramEvent* last = programs.data() + (range.second - programs.begin());
-    bool programmed[16] = {};
-    for (const ProgramEvent* e = first; e != last; ++e) programmed[e->channel] = true;
-
-    out.beginobject();
-    out.key("number").number(int64_t{n});
-    writetext(out, "name", info->name());
-    out.key("tempo_track").boolean(n == 1 && facts.format() == 1 && info->name()[0] == '\0');
-    const int16_t channel = info->channel_;
-    out.key("channel");
-    if (channel >= 0 && channel <= 15) {
-      out.number(int64_t{channel + 1});
-    } else {
-      out.null();
-    }
-    out.key("channel_kind")
-        .string(channel == tonvia::MULTICHANNEL ? "multi"
-                : channel == tonvia::NOCHANNEL  ? "none"
-                                                : "single");
-    const int64_t us = times.us(n, counted->lastticks);
-    out.key("duration_seconds");
-    if (us < 0) {
-      out.null();
-    } else {
-      out.decimal(us, 6);
-    }
-    out.key("ticks").number(static_cast<int64_t>(counted->lastticks));
-    int64_t tracknotes = 0;
-    for (int32_t count : counted->notes) tracknotes += count;
-    out.key("notes").number(tracknotes);
-    out.key("texts").number(int64_t{counted->texts});
-    out.key("lyrics").number(int64_t{counted->lyrics});
-    out.key("markers").number(int64_t{counted->markers});
-    out.key("channels").beginarray();
-    for (int16_t k = 0; k < 16; ++k) {
-      if (!info->used_[k] && counted->notes[k] == 0 && !programmed[k]) continue;
-      channelobject(out, facts, times, *info, k, counted->notes[k], first, last);
-    }
-    out.endarray();
-    out.endobject();
+    trackobject(out, facts, times, n, *info, *counted, first, last);
   }
   out.endarray();
   messages(out, "errors", facts.errors_);
@@ -532,7 +615,9 @@ void unopenedline(std::string& line, const std::string& name, const std::string&
 bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
   const FactsReader facts(data, length);
   line.clear();
+  const size_t had = line.capacity();
   line.reserve(roomfor(name, facts));
+  if (line.capacity() != had) uselargepages(line.data(), line.capacity());
   JsonWriter out(line);
   const Times times(facts);
   // A format 2 file is timed per sequence from the read alone.

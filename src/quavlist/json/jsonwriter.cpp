@@ -7,13 +7,15 @@
 
 #include "tonvia/check.h"
 
-namespace {
-
-// The decimal digits of every number below 100, two by two.
-const char PAIRS[] =
+const char JsonWriter::PAIRS[201] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
+
+namespace {
+
+// The digit pairs, by their short name.
+const char* const PAIRS = JsonWriter::PAIRS;
 
 // Writes the decimal digits of value so that they end just before end;
 // returns where they begin (at most 20 digits).
@@ -124,14 +126,10 @@ char* fixedpoint(char* p, uint64_t units) {
 const int64_t POWERS[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                             1000000000};
 
-// The magnitude of value, also of INT64_MIN.
-uint64_t magnitude(int64_t value) {
-  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-}
-
 // The most a double takes as writedouble() writes it: a sign, 17 digits,
 // a point and an exponent of three digits, or "0." and four zeros.
 constexpr size_t DOUBLEROOM = 32;
+static_assert(JsonWriter::DECIMALROOM >= DOUBLEROOM, "a decimal may be written as a double");
 
 char* append(char* p, const char* text, size_t length) {
   std::memcpy(p, text, length);
@@ -204,35 +202,38 @@ bool escapesany(uint64_t w) {
           HIGHS) != 0;
 }
 
-// Writes byte c as a JSON string holds it, at p; returns the end.
+// The escapes of the bytes below 0x20, '"' (32) and '\\' (33), each
+// padded to a word, and their lengths.
+struct Escape {
+  char text[8];
+  uint8_t length;
+};
+constexpr Escape ESCAPES[34] = {
+    {"\\u0000", 6}, {"\\u0001", 6}, {"\\u0002", 6}, {"\\u0003", 6}, {"\\u0004", 6},
+    {"\\u0005", 6}, {"\\u0006", 6}, {"\\u0007", 6}, {"\\b", 2},     {"\\t", 2},
+    {"\\n", 2},     {"\\u000b", 6}, {"\\f", 2},     {"\\r", 2},     {"\\u000e", 6},
+    {"\\u000f", 6}, {"\\u0010", 6}, {"\\u0011", 6}, {"\\u0012", 6}, {"\\u0013", 6},
+    {"\\u0014", 6}, {"\\u0015", 6}, {"\\u0016", 6}, {"\\u0017", 6}, {"\\u0018", 6},
+    {"\\u0019", 6}, {"\\u001a", 6}, {"\\u001b", 6}, {"\\u001c", 6}, {"\\u001d", 6},
+    {"\\u001e", 6}, {"\\u001f", 6}, {"\\\"", 2},    {"\\\\", 2}};
+
+// Writes byte c as a JSON string holds it, at p, where there is room for
+// a word; returns the end.
 char* escapedbyte(char* p, uint8_t c) {
-  static const char digits[] = "0123456789abcdef";
   if (c >= 0x20 && c != '"' && c != '\\') {
     *p = static_cast<char>(c);
     return p + 1;
   }
-  *p++ = '\\';
-  switch (c) {
-    case '"': *p++ = '"'; break;
-    case '\\': *p++ = '\\'; break;
-    case '\b': *p++ = 'b'; break;
-    case '\f': *p++ = 'f'; break;
-    case '\n': *p++ = 'n'; break;
-    case '\r': *p++ = 'r'; break;
-    case '\t': *p++ = 't'; break;
-    default:
-      std::memcpy(p, "u00", 3);
-      p[3] = digits[c >> 4];
-      p[4] = digits[c & 0x0F];
-      p += 5;
-  }
-  return p;
+  const Escape& e = ESCAPES[c < 0x20 ? c : c == '"' ? 32 : 33];
+  std::memcpy(p, e.text, 8);
+  return p + e.length;
 }
 
 // Writes the length bytes of text escaped at p, where there is room for
-// 6 * length bytes (each takes 6 at most, as \u00XX); returns the end.
-// Eight bytes at a time where none needs an escape: they are stored as one
-// word, which that room leaves space for.
+// 6 * length bytes and a word more (each takes 6 at most, as \u00XX);
+// returns the end. Eight bytes at a time where none needs an escape: they
+// are stored as one word, and so are the last ones, filled up with bytes
+// that need none (the word more leaves space for them).
 char* escaped(char* p, const char* text, size_t length) {
   size_t k = 0;
   for (; k + 8 <= length; k += 8) {
@@ -244,6 +245,25 @@ char* escaped(char* p, const char* text, size_t length) {
       continue;
     }
     for (size_t j = 0; j < 8; ++j) p = escapedbyte(p, static_cast<uint8_t>(text[k + j]));
+  }
+  if (k == length) return p;
+  const size_t rest = length - k;
+  uint64_t w;
+  if (length >= 8) {
+    // The last word of the text, of which the bytes before k are written
+    // already, as they stand when none needs an escape.
+    std::memcpy(&w, text + length - 8, 8);
+    if (!escapesany(w)) {
+      std::memcpy(p + rest - 8, &w, 8);
+      return p + rest;
+    }
+  } else {
+    w = 0x0101010101010101ULL * 'a';
+    std::memcpy(&w, text, length);
+    if (!escapesany(w)) {
+      std::memcpy(p, &w, 8);
+      return p + length;
+    }
   }
   for (; k < length; ++k) p = escapedbyte(p, static_cast<uint8_t>(text[k]));
   return p;
@@ -281,76 +301,77 @@ void JsonWriter::longkey(const char* name, size_t length) {
   comma_ = false;
 }
 
-void JsonWriter::number(int64_t value) {
-  // "-" and 20 digits at most.
-  char* p = separated(21);
-  if (value < 0) *p++ = '-';
-  const uint64_t m = magnitude(value);
-  // Counts, numbers of tracks and channels, settings: mostly one or two
-  // digits.
-  if (m < 100) {
-    if (m < 10) {
-      *p++ = static_cast<char>('0' + m);
-    } else {
-      std::memcpy(p, PAIRS + 2 * m, 2);
-      p += 2;
-    }
-    at_ = p;
-    return;
-  }
-  at_ = digits(p, m);
-}
+char* JsonWriter::putdigits(char* p, uint64_t value) { return digits(p, value); }
 
 void JsonWriter::number(double value) {
   char* p = separated(DOUBLEROOM);
   at_ = writedouble(p, value);
 }
 
-void JsonWriter::decimal(int64_t units, int digits) {
+char* JsonWriter::putdecimal(char* p, int64_t units, int digits) {
   TONVIA_CHECK_IN("QUAVLIST", digits >= 1 && digits <= 9);
   // At most 15 significant digits and no exponent: then the shortest
   // digits of the quotient are its own decimal ones.
   const int64_t low = digits > 4 ? POWERS[digits - 4] : 1;  // 0.0001
   if (units < low || units >= 1000000000000000LL) {
-    if (units == 0) {
-      value("0.0", 3);
-      return;
-    }
-    number(static_cast<double>(units) / static_cast<double>(POWERS[digits]));
-    return;
+    if (units == 0) return append(p, "0.0", 3);
+    return writedouble(p, static_cast<double>(units) / static_cast<double>(POWERS[digits]));
   }
   // 15 digits, the point and 9 of the fraction at most (the zeros in
   // front of the fraction written 9 at a time).
-  char* p = separated(26);
   const uint64_t u = static_cast<uint64_t>(units);
   // The divisions by a constant of the lengths written most (seconds,
   // milliseconds, beats a minute) take a multiplication.
   switch (digits) {
-    case 1: p = fixedpoint<1, 10>(p, u); break;
-    case 2: p = fixedpoint<2, 100>(p, u); break;
-    case 3: p = fixedpoint<3, 1000>(p, u); break;
-    case 4: p = fixedpoint<4, 10000>(p, u); break;
-    case 5: p = fixedpoint<5, 100000>(p, u); break;
-    case 6: p = fixedpoint<6, 1000000>(p, u); break;
-    case 7: p = fixedpoint<7, 10000000>(p, u); break;
-    case 8: p = fixedpoint<8, 100000000>(p, u); break;
-    default: p = fixedpoint<9, 1000000000>(p, u); break;
+    case 1: return fixedpoint<1, 10>(p, u);
+    case 2: return fixedpoint<2, 100>(p, u);
+    case 3: return fixedpoint<3, 1000>(p, u);
+    case 4: return fixedpoint<4, 10000>(p, u);
+    case 5: return fixedpoint<5, 100000>(p, u);
+    case 6: return fixedpoint<6, 1000000>(p, u);
+    case 7: return fixedpoint<7, 10000000>(p, u);
+    case 8: return fixedpoint<8, 100000000>(p, u);
+    default: return fixedpoint<9, 1000000000>(p, u);
   }
-  at_ = p;
 }
 
 void JsonWriter::string(const char* text, size_t length) {
-  // In pieces that fit a block escaped in full.
-  constexpr size_t PIECE = (BLOCK - 3) / 6;
-  char* p = separated(length <= PIECE ? 6 * length + 2 : 6 * PIECE + 1);
+  // In pieces that fit a block escaped in full, with the quotes and the
+  // word that escaped() may store past the end.
+  constexpr size_t PIECE = (BLOCK - 10) / 6;
+  char* p = separated(length <= PIECE ? 6 * length + 9 : 6 * PIECE + 9);
   *p++ = '"';
   while (length > PIECE) {
     at_ = escaped(p, text, PIECE);
     text += PIECE;
     length -= PIECE;
-    p = room(length <= PIECE ? 6 * length + 1 : 6 * PIECE);
+    p = room(length <= PIECE ? 6 * length + 9 : 6 * PIECE + 8);
   }
   p = escaped(p, text, length);
+  *p++ = '"';
+  at_ = p;
+}
+
+void JsonWriter::hexstring(const char* bytes, size_t length) {
+  static const char digits[] = "0123456789abcdef";
+  // In pieces that fit a block with the quotes.
+  constexpr size_t PIECE = (BLOCK - 3) / 2;
+  char* p = separated(length <= PIECE ? 2 * length + 2 : 2 * PIECE + 1);
+  *p++ = '"';
+  for (;;) {
+    const size_t n = length < PIECE ? length : PIECE;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t b = static_cast<uint8_t>(bytes[k]);
+      p[0] = digits[b >> 4];
+      p[1] = digits[b & 0x0F];
+      p += 2;
+    }
+    bytes += n;
+    length -= n;
+    if (length == 0) break;
+    at_ = p;
+    p = room(length <= PIECE ? 2 * length + 1 : 2 * PIECE);
+  }
   *p++ = '"';
   at_ = p;
 }

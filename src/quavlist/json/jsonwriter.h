@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "tonvia/check.h"
+
 class JsonWriter {
  public:
   // Appends to out, which the caller clears between lines.
@@ -48,16 +50,71 @@ class JsonWriter {
       this->value("false", 5);
     }
   }
-  void number(int64_t value);
+  void number(int64_t value) { at_ = putinteger(separated(INTEGERROOM), value); }
   // The shortest digits that read back as value, as 1.0, 0.25, 1e+16.
   void number(double value);
   // units / 10^digits (digits 1..9), the same text as number() gives for
   // that quotient, written from the integer where that is exact.
-  void decimal(int64_t units, int digits);
+  void decimal(int64_t units, int digits) {
+    at_ = putdecimal(separated(DECIMALROOM), units, digits);
+  }
   // Text that must be valid UTF-8, escaped as JSON needs.
   void string(const char* text, size_t length);
   void string(const std::string& text) { string(text.data(), text.size()); }
   void string(const char* text) { string(text, std::strlen(text)); }
+  // Any bytes as a string of their hexadecimal digits, two a byte ("007fff").
+  void hexstring(const char* bytes, size_t length);
+
+  // A run of fixed shape written directly, for the objects that a line
+  // holds many of: run(n) gives room for n bytes (at most RUNROOM) after the
+  // separator that a value or key takes there, and endrun(p) ends the run
+  // at p. The run holds members or values, written with the put functions
+  // below, and may end in a key, an opening bracket or a value, but begins
+  // with none of the closing brackets, which endobject() and endarray()
+  // write.
+  static constexpr size_t RUNROOM = 1024;
+  char* run(size_t n) {
+    TONVIA_CHECK_IN("QUAVLIST", n <= RUNROOM);
+    return separated(n);
+  }
+  void endrun(char* p) {
+    at_ = p;
+    const char last = p[-1];
+    comma_ = last != '{' && last != '[' && last != ':';
+  }
+
+  // The text of a value written at p, as number() and decimal() write it;
+  // each returns the end. At most INTEGERROOM and DECIMALROOM bytes.
+  static constexpr size_t INTEGERROOM = 21;
+  static constexpr size_t DECIMALROOM = 32;
+  static char* putinteger(char* p, int64_t value) {
+    if (value < 0) *p++ = '-';
+    const uint64_t m = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    // Counts, numbers of tracks and channels, settings: mostly one or two
+    // digits.
+    if (m >= 100) return putdigits(p, m);
+    if (m >= 10) {
+      std::memcpy(p, PAIRS + 2 * m, 2);
+      return p + 2;
+    }
+    *p = static_cast<char>('0' + m);
+    return p + 1;
+  }
+  static char* putdecimal(char* p, int64_t units, int digits);
+  // The digits of value (at least 100) at p; returns the end.
+  static char* putdigits(char* p, uint64_t value);
+  // The decimal digits of every number below 100, two by two.
+  static const char PAIRS[201];
+  // Text as it stands: a literal, or bytes that need no escape.
+  template <size_t N>
+  static char* put(char* p, const char (&literal)[N]) {
+    std::memcpy(p, literal, N - 1);
+    return p + N - 1;
+  }
+  static char* put(char* p, const char* text, size_t length) {
+    std::memcpy(p, text, length);
+    return p + length;
+  }
 
  private:
   // The block's size: many times what a number, a decimal or a key takes,
@@ -65,6 +122,7 @@ class JsonWriter {
   // the processor's string instruction (no faster here, and counted a byte
   // at a time by valgrind, which the measurements of this code use).
   static constexpr size_t BLOCK = 4000;
+  static_assert(RUNROOM < BLOCK, "a run fits a block with its separator");
 
   // Room for n more bytes (at most BLOCK) at at_.
   char* room(size_t n) {

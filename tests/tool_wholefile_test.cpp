@@ -1,0 +1,108 @@
+// Files read whole into storage kept from file to file: each read holds
+// exactly its file's bytes, whatever the files before it left in the
+// storage, and input that cannot be measured stops after the header span
+// when that holds no header tag.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "input/filebytes.h"
+#include "input/wholefile.h"
+#include "pipe.h"
+
+namespace testing_tonvia {
+namespace {
+
+// length bytes that differ from file to file (seed) and from place to place.
+Bytes pattern(size_t length, uint8_t seed) {
+  Bytes data(length);
+  for (size_t k = 0; k < length; ++k) data[k] = static_cast<uint8_t>(seed + k * 7 + k / 251);
+  return data;
+}
+
+Bytes held(const FileBytes& data) { return Bytes(data.data(), data.data() + data.size()); }
+
+TEST(ToolWholeFile, KeptStorageHoldsEachFileExactly) {
+  // Growing, shrinking and growing again past what the storage had, with
+  // an empty file between: stale bytes of a longer file must not show.
+  const size_t sizes[] = {100, 0, 70000, 10, 200001, 5, 69999, 1};
+  FileBytes kept;
+  uint8_t seed = 1;
+  for (const size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const Bytes contents = pattern(size, seed++);
+    const std::string name = tempfile(contents);
+    ASSERT_EQ(readwholefile(name, kept), 0);
+    EXPECT_EQ(held(kept), contents);
+    EXPECT_GE(kept.capacity(), size + 1);  // the byte more that shows the file did not grow
+    std::vector<uint8_t> vector;
+    ASSERT_EQ(readwholefile(name, vector), 0);
+    EXPECT_EQ(vector, contents);
+  }
+  kept.release();
+  EXPECT_EQ(kept.size(), 0u);
+  EXPECT_EQ(kept.capacity(), 0u);
+}
+
+TEST(ToolWholeFile, UnmeasuredInputAroundTheHeaderSpan) {
+  struct Case {
+    const char* name;
+    size_t length;
+    long tag;  // where "MThd" stands, -1 for nowhere
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"tag at the start, long input", 300000, 0, 300000},
+      {"last place the span holds", 20000, 8188, 20000},
+      {"one past it", 20000, 8189, 8192},
+      {"no tag", 20000, -1, 8192},
+      {"shorter than the span, no tag", 5000, -1, 5000},
+      {"exactly the span, no tag", 8192, -1, 8192},
+      {"empty", 0, -1, 0},
+  };
+  FileBytes kept;
+  uint8_t seed = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes contents = pattern(c.length, seed++);
+    // The pattern never holds the tag by chance.
+    for (uint8_t& b : contents) b = static_cast<uint8_t>(b | 0x80);
+    if (c.tag >= 0) {
+      const Bytes tag = {'M', 'T', 'h', 'd'};
+      std::copy(tag.begin(), tag.end(), contents.begin() + c.tag);
+    }
+    Pipe pipe(contents);
+    ASSERT_NE(pipe.in(), nullptr);
+    const int fd = fileno(pipe.in());
+    struct stat info;
+    ASSERT_EQ(fstat(fd, &info), 0);
+    ASSERT_EQ(readwholefd(fd, info, kept), 0);
+    EXPECT_EQ(held(kept), Bytes(contents.begin(), contents.begin() + c.expected));
+    // Let the writer finish when the read stopped early.
+    std::vector<char> rest(4096);
+    while (fread(rest.data(), 1, rest.size(), pipe.in()) > 0) {
+    }
+  }
+}
+
+TEST(ToolWholeFile, FolderAndMissingFileAreErrors) {
+  FileBytes kept;
+  const std::string name = tempfile(pattern(10, 3));
+  const std::string folder = name.substr(0, name.rfind('/'));
+  EXPECT_EQ(readwholefile(folder, kept), EISDIR);
+  EXPECT_EQ(kept.size(), 0u);
+  EXPECT_EQ(readwholefile(folder + "/no such file.mid", kept), ENOENT);
+  std::vector<uint8_t> vector = {1, 2, 3};
+  EXPECT_EQ(readwholefile(folder, vector), EISDIR);
+  EXPECT_TRUE(vector.empty());
+}
+
+}  // namespace
+}  // namespace testing_tonvia
