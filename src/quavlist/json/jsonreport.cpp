@@ -276,12 +276,24 @@ void summaries(JsonWriter& out, const FactsReader& facts) {
 
 // Every tempo, time and key signature and text event.
 void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
+  // A file may hold a hundred thousand of them: each written as one run.
   out.key("tempo_map").beginarray();
   for (const TempoEvent& e : facts.tempos_) {
-    out.beginobject();
-    times.place(out, e);
-    out.key("us_per_quarter").number(int64_t{e.usperquarter});
-    bpm(out, e.usperquarter);
+    char* p = out.run(192);
+    p = JsonWriter::put(p, "{\"track\":");
+    p = JsonWriter::putinteger(p, e.track);
+    p = JsonWriter::put(p, ",\"tick\":");
+    p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
+    p = JsonWriter::put(p, ",\"seconds\":");
+    const int64_t t = times.us(e.track, e.tick);
+    p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+    p = JsonWriter::put(p, ",\"us_per_quarter\":");
+    p = JsonWriter::putinteger(p, e.usperquarter);
+    // Beats a minute truncated to hundredths, as the report gives them.
+    p = JsonWriter::put(p, ",\"bpm\":");
+    p = e.usperquarter <= 0 ? JsonWriter::put(p, "null")
+                            : JsonWriter::putdecimal(p, 6000000000LL / e.usperquarter, 2);
+    out.endrun(p);
     out.endobject();
   }
   out.endarray();
@@ -323,9 +335,19 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
 
   out.key("text_events").beginarray();
   for (const TextEvent& e : facts.texts_) {
-    out.beginobject();
-    times.place(out, e);
-    out.key("type").string(TEXTTYPES[e.type]);
+    char* p = out.run(160);
+    p = JsonWriter::put(p, "{\"track\":");
+    p = JsonWriter::putinteger(p, e.track);
+    p = JsonWriter::put(p, ",\"tick\":");
+    p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
+    p = JsonWriter::put(p, ",\"seconds\":");
+    const int64_t t = times.us(e.track, e.tick);
+    p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+    p = JsonWriter::put(p, ",\"type\":\"");
+    const char* type = TEXTTYPES[e.type];
+    p = JsonWriter::put(p, type, std::strlen(type));
+    p = JsonWriter::put(p, "\"");
+    out.endrun(p);
     writetext(out, "text", facts.text(e));
     out.endobject();
   }
