@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "names/names.h"
+#include "report/trackrecords.h"
 #include "tonvia/check.h"
 #include "tonvia/reader.h"
 
@@ -212,6 +213,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   uint16_t startroute_ = 0;   // see setfrozenroute()
   uint8_t countednotes_ = 0;  // the current track's notes are counted, not called
   uint8_t exactclass_ = 0;    // this read routes for frozenclass_ (see header())
+  TrackRecords records_;      // where the records of trackinfos_ lie
 };
 
 #endif
