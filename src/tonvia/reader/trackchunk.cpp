@@ -24,12 +24,22 @@ int16_t MidiReader::readtrack(int16_t track) {
   for (uint32_t& count : notecounts_) count = 0;
   runningstatus_ = -1;
   eventstart_ = pos_;
-  skipotherchunks();
-  if (read32() != MTRK) {
-    error("missing midi track MTrk");
-    return 0;
+  // A track chunk's tag and length that the window holds, for a class that
+  // keeps the reader's peek(): taken at once, as skipotherchunks(), which
+  // passes over nothing before that tag, and the two read32() take them.
+  const uint8_t* h = kept_ & KEEPSPEEK ? held(pos_, 8) : nullptr;
+  if (h && h[0] == 'M' && h[1] == 'T' && h[2] == 'r' && h[3] == 'k') {
+    chunklength_ = (static_cast<uint32_t>(h[4]) << 24) | (static_cast<uint32_t>(h[5]) << 16) |
+                   (static_cast<uint32_t>(h[6]) << 8) | h[7];
+    pos_ += 8;
+  } else {
+    skipotherchunks();
+    if (read32() != MTRK) {
+      error("missing midi track MTrk");
+      return 0;
+    }
+    chunklength_ = static_cast<uint32_t>(read32());
   }
-  chunklength_ = static_cast<uint32_t>(read32());
   channel_ = scanchannel(chunklength_);
   trackstart(track, static_cast<int32_t>(chunklength_), channel_);
   // The data ended within the length field or the pre-scanned part: the
