@@ -30,6 +30,11 @@ class LineBuffer {
   }
   // Appends count bytes of text.
   LineBuffer& bytes(const char* text, size_t count) {
+    if (count <= sizeof buffer_ - used_) {
+      std::memcpy(buffer_ + used_, text, count);
+      used_ += count;
+      return *this;
+    }
     while (count > 0) {
       if (used_ == sizeof buffer_) flush();
       const size_t room = sizeof buffer_ - used_;

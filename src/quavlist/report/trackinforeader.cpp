@@ -32,8 +32,6 @@ TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {}
 
 TrackInfo::~TrackInfo() { delete[] name_; }
 
-const char* TrackInfo::name() const { return name_ ? name_ : ""; }
-
 void TrackInfo::setname(const char* text, int16_t length) {
   delete[] name_;
   name_ = nullptr;

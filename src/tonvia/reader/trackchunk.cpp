@@ -1,6 +1,8 @@
 // Track chunks: one "MTrk" chunk from its tag to its end (the event loop is
 // in trackevents.cpp), the channel pre-scan of its start, and positioning at
 // a given track.
+#include <cstring>
+
 #include "statustable.h"
 #include "tonvia/reader.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr int32_t MTHD = 0x4D546864;
 constexpr int32_t MTRK = 0x4D54726B;
+constexpr uint32_t NOCOUNTS[32] = {};
 }  // namespace
 
 int16_t MidiReader::readtrack(int16_t track) {
@@ -21,7 +24,9 @@ int16_t MidiReader::readtrack(int16_t track) {
   timems_ = 0;
   timewraps_ = 0;
   tickwraps_ = 0;
-  for (uint32_t& count : notecounts_) count = 0;
+  // Copied from zeros, which compiles to a few wide stores where a fill
+  // becomes a string instruction, slow to start for 128 bytes.
+  std::memcpy(notecounts_, NOCOUNTS, sizeof notecounts_);
   runningstatus_ = -1;
   eventstart_ = pos_;
   // A track chunk's tag and length that the window holds, for a class that
