@@ -28,7 +28,9 @@ ChannelText channelname(int16_t channel) {
                                           {"9", 1},  {"10", 2}, {"11", 2}, {"12", 2},
                                           {"13", 2}, {"14", 2}, {"15", 2}, {"16", 2}};
   if (ischannel(channel)) return NUMBERS[channel];
-  const char* text = TrackInfoReader::channeltext(channel);  // checks the value
+  if (channel == NOCHANNEL) return {"NOCHANNEL", 9};
+  if (channel == MULTICHANNEL) return {"MULTICHANNEL", 12};
+  const char* text = TrackInfoReader::channeltext(channel);  // fails the check
   return {text, std::strlen(text)};
 }
 
