@@ -61,7 +61,7 @@ int16_t MidiReader::readtrack(int16_t track) {
     if (!readevents(end)) return 0;
   }
   trackend_ = false;
-  seek(end);
+  pos_ = end;  // as seek() sets it: end is a position of the data
   eventstart_ = pos_;
   trackend(track);
   return 1;
@@ -71,8 +71,9 @@ int16_t MidiReader::scanchannel(uint32_t length) {
   if (options_ & SKIPEVENTS) return NOCHANNEL;
   uint16_t n = windowat(pos_);
   if (length < n) n = static_cast<uint16_t>(length);
-  // Loads the window that the event loop reads first.
-  if (!peek(n)) return NOCHANNEL;
+  // Loads the window that the event loop reads first (where the class keeps
+  // the reader's peek(), by what that would call).
+  if (!(kept_ & KEEPSPEEK ? access(pos_, n) : peek(n))) return NOCHANNEL;
   const int32_t end = addposition(pos_, n);
   const int32_t start = pos_;
   int16_t channel = NOCHANNEL;
@@ -213,7 +214,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       }
     }
   }
-  seek(start);
+  pos_ = start;  // as seek() sets it: start is a position of the data
   return channel;
 }
 
