@@ -3,8 +3,6 @@
 // readevent(), the delta time and channel message that the window holds are
 // decoded here at once; everything else, and every event of any other
 // class, takes the exact step, every byte through peek() and every call.
-#include <new>
-
 #include "channelmessage.h"
 #include "statustable.h"
 #include "timestep.h"
@@ -202,28 +200,17 @@ int16_t MidiReader::readevents(int32_t end) {
   const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
   // The time step holds nothing but what it worked out for a tempo and a
-  // divisor, and gives the same times whatever it holds: kept for the next
-  // track and read of this thread, so that a file of many short tracks
-  // sets it up once, not once a track. A read that a callback starts while
-  // another read of the thread is in its track takes a step of its own.
+  // divisor, and gives the same times whatever it holds: taken from the
+  // thread's last track and kept for its next one, so that a file of many
+  // short tracks sets it up once, not once a track. The track works on a
+  // copy of its own, which a read that a callback starts meanwhile leaves
+  // alone.
   static thread_local TimeStep keptstep;
-  static thread_local bool stepinuse = false;
-  const bool nested = stepinuse;
-  // Made only for a nested read.
-  union OwnStep {
-    OwnStep() {}
-    char none;
-    TimeStep step;
-  } own;
-  if (nested) new (&own.step) TimeStep;
-  TimeStep& step = nested ? own.step : keptstep;
-  struct StepLease {
-    bool owner;
-    ~StepLease() {
-      if (owner) stepinuse = false;
-    }
-  } lease{!nested};
-  stepinuse = true;
+  TimeStep step = keptstep;
+  struct KeepStep {
+    const TimeStep& step;
+    ~KeepStep() { keptstep = step; }
+  } keep{step};
   // Built once for the options in force, and kept for the next track and
   // read of this thread with the same options.
   static thread_local RunRoute route;
