@@ -99,6 +99,9 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       // The data bytes of the running status, whose channel has been
       // looked at already: an event on it changes nothing but the position.
       int64_t runlength = running >= 0 ? channeldatabytes(running) : 0;
+      // The bytes below it are data on the running status: 0x80 with one,
+      // else 0, so that one comparison tells.
+      int32_t runbelow = running >= 0 ? 0x80 : 0;
       while (i < bound) {
         // Past the delta (at most 4 bytes).
         int64_t e = i + 1;
@@ -110,7 +113,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
           }
         }
         varlength = e - i;
-        if (w[e] < 0x80 && running >= 0) {
+        if (w[e] < runbelow) {
           i = e + runlength;
           continue;
         }
@@ -134,6 +137,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         if (info.kind != StatusKind::CHANNEL) break;
         i = e + 1 + info.length;
         running = status;
+        runbelow = 0x80;
         runlength = info.length;
         const int16_t k = status & 0x0F;
         if (channel != k) {
