@@ -1,3 +1,4 @@
+// The analyser's track records in blocks (see trackrecords.h).
 #include "report/trackrecords.h"
 
 #include <cstdint>
@@ -31,10 +32,12 @@ TrackInfo* TrackRecords::make() {
       used_ = 0;
     } else {
       // A refused block, or none left of the sequence: this record alone,
-      // in an allocation of exactly its size, the same as a block of one.
-      // So memory that cannot give a larger block still gives records,
-      // and a refused block of one costs this track's record only, as one
-      // allocation a record would.
+      // in an allocation of exactly one record's size, as a block of one
+      // is. Memory too short for a larger block may still hold a record,
+      // so a failed larger block costs nothing; where a record's own
+      // allocation fails (a block of one, or this), only this track goes
+      // without its record, as when each record was an allocation of its
+      // own, and the next track asks again.
       TrackInfo* record = capacity > 1 || nblocks_ == BLOCKS ? allocate(1) : nullptr;
       if (!record) return nullptr;
       ++single_;
