@@ -143,17 +143,13 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     // The byte after the first: the status after a delta of one byte.
     uint32_t status = e[0];
     if (delta & 0x80) {
-      // The second byte: with the first's high bit, 128 * 128 too much.
+      delta &= 0x7F;
       uint32_t byte = status;
-      e = p + 2;
-      delta = delta * 128 + byte - 0x4000;
-      if (byte & 0x80) {
-        delta -= 0x80;
-        for (;;) {
-          byte = *e++;
-          delta = delta * 128 + (byte & 0x7F);
-          if (!(byte & 0x80) || e == p + 4) break;
-        }
+      for (;;) {
+        ++e;
+        delta = delta * 128 + (byte & 0x7F);
+        if (!(byte & 0x80) || e == p + 4) break;
+        byte = *e;
       }
       if (delta >= limit) break;  // a large pause is the step's to judge
       status = e[0];
