@@ -770,5 +770,71 @@ TEST(ReaderFastPath, TakenExactlyForTheDeclaringClass) {
   EXPECT_EQ(copying.lastkept(), 0);
 }
 
+
+// The ticks and time of every note-on, on the direct path (the class keeps
+// everything but noteon(), so that the reader's runs make the calls) and,
+// with Exact, on the exact path of a class with a peek() of its own.
+template <bool Exact>
+class NoteTicks : public tonvia::MidiReader {
+ public:
+  explicit NoteTicks(const char* filename) : tonvia::MidiReader(filename) {
+    if (!Exact) keepsreader<NoteTicks>();
+  }
+  void noteon(int16_t, int16_t note, int16_t) override {
+    log.push_back(std::to_string(note) + " @" + std::to_string(static_cast<uint32_t>(ticks_)) +
+                  " " + std::to_string(timems_) + "." + std::to_string(timeremainder_));
+  }
+  std::vector<std::string> log;
+};
+
+class ExactNoteTicks : public NoteTicks<true> {
+ public:
+  using NoteTicks::NoteTicks;
+  uint8_t* peek(uint16_t count) override { return NoteTicks::peek(count); }
+};
+
+TEST(ReaderFastPath, DeltasOfEveryLengthWithinARun) {
+  // Each delta before a note on the running status, so that the run
+  // decodes them all: 1 to 4 bytes, the largest of each length, leading
+  // zero groups, a fourth byte whose high bit the reader ignores, and one
+  // of 2^25 - 1 ticks, a large pause the run leaves to the step.
+  struct Delta {
+    Bytes bytes;
+    uint32_t ticks;
+  };
+  const Delta deltas[] = {
+      {hex("7F"), 127},          {hex("81 00"), 128},          {hex("FF 7F"), 16383},
+      {hex("81 80 00"), 16384},  {hex("FF FF 7F"), 2097151},   {hex("81 80 80 00"), 2097152},
+      {hex("80 80 80 85"), 5},   {hex("80 05"), 5},            {hex("C0 80 80 01"), 134217729},
+      {hex("8F FF FF 7F"), 33554431}, {hex("00"), 0},          {hex("01"), 1},
+  };
+  Bytes body = hex("00 90 30 40");
+  std::vector<std::string> expected = {"48 @0"};
+  uint32_t ticks = 0;
+  uint8_t note = 0x31;
+  for (int round = 0; round < 2; ++round) {
+    for (const Delta& delta : deltas) {
+      body = cat({body, delta.bytes, Bytes{note, 0x40}});
+      ticks += delta.ticks;
+      expected.push_back(std::to_string(note) + " @" + std::to_string(ticks));
+      ++note;
+    }
+  }
+  body = cat({body, hex("00 FF 2F 00")});
+  const std::string path = tempfile(cat({mthd(0, 1, 960), mtrk(body)}));
+  NoteTicks<false> direct(path.c_str());
+  ExactNoteTicks exact(path.c_str());
+  ASSERT_EQ(direct.read(), 1);
+  ASSERT_EQ(exact.read(), 1);
+  EXPECT_EQ(direct.lastkept() & tonvia::KEEPSDELTATIME, tonvia::KEEPSDELTATIME);
+  EXPECT_EQ(exact.lastkept(), 0);
+  EXPECT_EQ(direct.log, exact.log);
+  ASSERT_EQ(direct.log.size(), expected.size());
+  for (size_t n = 0; n < expected.size(); ++n) {
+    // The ticks as the deltas sum up; the time as the exact path gives it.
+    EXPECT_EQ(direct.log[n].substr(0, direct.log[n].find(' ', 3)), expected[n]) << n;
+  }
+}
+
 }  // namespace
 }  // namespace testing_tonvia

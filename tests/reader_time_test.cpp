@@ -331,6 +331,62 @@ TEST(ReaderTime, LaterTracksTimedThroughTheMapAsAPlainSum) {
   EXPECT_EQ(directfile.times, expected);
   EXPECT_EQ(exact.times, expected);
   EXPECT_EQ(exactfile.times, expected);
+
+// A reader on the direct path that logs the time of every note-on and, at
+// the count-th note-on of the file, reads another file to its end from
+// within the callback, as a class may.
+class NestingReader : public tonvia::MidiReader {
+ public:
+  NestingReader(const char* filename, const char* inner, size_t count)
+      : MidiReader(filename, nullptr, tonvia::READWINDOW), inner_(inner), count_(count) {
+    keepsreader<NestingReader>();
+  }
+  void noteon(int16_t, int16_t note, int16_t) override {
+    log.push_back(std::to_string(note) + " @" + std::to_string(timems_) + "." +
+                  std::to_string(timeremainder_));
+    if (inner_ && log.size() == count_) {
+      NestingReader nested(inner_, nullptr, 0);
+      EXPECT_EQ(nested.read(), 1);
+      nestedlog = nested.log;
+    }
+  }
+  std::vector<std::string> log;
+  std::vector<std::string> nestedlog;
+
+ private:
+  const char* inner_;
+  size_t count_;
+};
+
+TEST(ReaderTime, ReadWithinACallbackLeavesTheOuterTimes) {
+  // 1000 notes 10 ticks apart at 96 ticks a quarter note, some ten of them
+  // within each percent of the file, and a file of another division and
+  // tempo, with a delta long enough to need the exact limit of a large
+  // pause, read at the outer file's 205th note.
+  Bytes notes;
+  for (int n = 0; n < 1000; ++n) {
+    notes = cat({notes, hex("0A 90"), Bytes{static_cast<uint8_t>(n % 100), 0x40}});
+  }
+  const Bytes outer = cat({mthd(0, 1, 96), mtrk(cat({notes, hex("00 FF 2F 00")}))});
+  const Bytes inner =
+      cat({mthd(0, 1, 1000),
+           mtrk(hex("00 FF 51 03 04 93 E0  // 300000 microseconds a quarter note\n"
+                    "07 90 30 40  83 E8 00 31 40  // a delta of 62464 ticks\n"
+                    "07 90 32 40  00 FF 2F 00"))});
+  const std::string outerpath = tempfile(outer);
+  const std::string innerpath = tempfile(inner);
+  NestingReader plain(outerpath.c_str(), nullptr, 0);
+  ASSERT_EQ(plain.read(), 1);
+  NestingReader plaininner(innerpath.c_str(), nullptr, 0);
+  ASSERT_EQ(plaininner.read(), 1);
+  ASSERT_EQ(plaininner.log.size(), 3u);
+  EXPECT_EQ(plaininner.log[2], "50 @18743.400000");
+  NestingReader nesting(outerpath.c_str(), innerpath.c_str(), 205);
+  ASSERT_EQ(nesting.read(), 1);
+  ASSERT_EQ(plain.log.size(), 1000u);
+  EXPECT_EQ(plain.log[999], "99 @52083.32000");
+  EXPECT_EQ(nesting.log, plain.log);
+  EXPECT_EQ(nesting.nestedlog, plaininner.log);
 }
 
 TEST(ReaderTime, Conversions) {

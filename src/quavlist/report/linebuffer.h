@@ -30,6 +30,11 @@ class LineBuffer {
   }
   // Appends count bytes of text.
   LineBuffer& bytes(const char* text, size_t count) {
+    if (count <= sizeof buffer_ - used_) {
+      std::memcpy(buffer_ + used_, text, count);
+      used_ += count;
+      return *this;
+    }
     while (count > 0) {
       if (used_ == sizeof buffer_) flush();
       const size_t room = sizeof buffer_ - used_;
@@ -41,21 +46,36 @@ class LineBuffer {
     }
     return *this;
   }
-  // Appends the number in decimal, as "%ld" prints it.
+  // Appends the number in decimal, as "%ld" prints it: two digits at a
+  // time, from the last, into the buffer's free end when it has room.
   LineBuffer& number(long value) {
+    static const char PAIRS[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char digits[24];
-    size_t n = 0;
-    // Negated digit by digit, so that the smallest value does not overflow.
+    size_t n = sizeof digits;
+    // The magnitude in unsigned arithmetic, so that the smallest value does
+    // not overflow.
     const bool negative = value < 0;
-    do {
-      const long digit = value % 10;
-      digits[n++] = static_cast<char>('0' + (negative ? -digit : digit));
-      value /= 10;
-    } while (value != 0);
-    if (negative) digits[n++] = '-';
-    if (sizeof buffer_ - used_ < n) flush();
-    while (n > 0) buffer_[used_++] = digits[--n];
-    return *this;
+    unsigned long rest = negative ? 0ul - static_cast<unsigned long>(value)
+                                  : static_cast<unsigned long>(value);
+    while (rest >= 100) {
+      const unsigned long pair = rest % 100;
+      rest /= 100;
+      n -= 2;
+      digits[n] = PAIRS[2 * pair];
+      digits[n + 1] = PAIRS[2 * pair + 1];
+    }
+    if (rest >= 10) {
+      n -= 2;
+      digits[n] = PAIRS[2 * rest];
+      digits[n + 1] = PAIRS[2 * rest + 1];
+    } else {
+      digits[--n] = static_cast<char>('0' + rest);
+    }
+    if (negative) digits[--n] = '-';
+    return bytes(digits + n, sizeof digits - n);
   }
   // Writes what the buffer holds; before anything else writes to the
   // stream.

@@ -32,8 +32,6 @@ TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {}
 
 TrackInfo::~TrackInfo() { delete[] name_; }
 
-const char* TrackInfo::name() const { return name_ ? name_ : ""; }
-
 void TrackInfo::setname(const char* text, int16_t length) {
   delete[] name_;
   name_ = nullptr;
@@ -116,9 +114,7 @@ void TrackInfoReader::warning(const char* message) {
 
 void TrackInfoReader::freetracks() {
   if (!trackinfos_) return;
-  // Last first: each record then lies next to the heap's free end, where
-  // freeing it costs least.
-  for (int32_t n = ntrackinfos_ - 1; n >= 0; --n) delete trackinfos_[n];
+  records_.release(trackinfos_, ntrackinfos_);
   delete[] trackinfos_;
   trackinfos_ = nullptr;
   ntrackinfos_ = 0;
@@ -153,6 +149,7 @@ void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   }
   ntrackinfos_ = count;
   for (int32_t n = 0; n < count; ++n) trackinfos_[n] = nullptr;
+  records_.reserve(count);
 }
 
 void TrackInfoReader::freeze() {
@@ -199,8 +196,13 @@ void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
   const int32_t n = tracknumber();
   if (!trackinfos_ || n < 1 || n > ntrackinfos_) return;
   TrackInfo*& entry = trackinfos_[n - 1];
-  delete entry;
-  entry = new (std::nothrow) TrackInfo;
+  if (entry) {
+    // The track read again: a new record in the place of the old one.
+    entry->~TrackInfo();
+    new (entry) TrackInfo;
+  } else {
+    entry = records_.make();
+  }
   if (!entry) {
     // The track is read on but nothing is collected for it.
     error("out of memory");

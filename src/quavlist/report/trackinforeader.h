@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "names/names.h"
+#include "report/trackrecords.h"
 #include "tonvia/check.h"
 #include "tonvia/reader.h"
 
@@ -62,7 +63,7 @@ class TrackInfo {
   TrackInfo& operator=(const TrackInfo&) = delete;
 
   // The name, or "" when there is none.
-  const char* name() const;
+  const char* name() const { return name_ ? name_ : ""; }
   // Replaces the name by a copy of at most length bytes, cut at a NUL;
   // a negative length takes the text's own length.
   void setname(const char* text, int16_t length);
@@ -193,12 +194,13 @@ class TrackInfoReader : public tonvia::MidiReader {
   // per frame.
   void printsmpte(FILE* out) const;
   // printchannel()'s lines, into line.
-  void channellines(LineBuffer& line, int16_t track, int16_t channel, int16_t verbose) const;
+  void channellines(LineBuffer& line, const TrackInfo& info, int16_t channel,
+                    int16_t verbose) const;
   // The channel's lines after what line holds: into line where printchannel()
   // is the analyser's own (own), else written out first and printchannel()
   // called, which a derived class may have replaced.
-  void channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel, FILE* out,
-                    int16_t verbose);
+  void channelafter(LineBuffer& line, bool own, int16_t track, const TrackInfo& info,
+                    int16_t channel, FILE* out, int16_t verbose);
   // printtrack()'s lines after what line holds (own: as in channelafter()).
   void tracklines(LineBuffer& line, bool own, int16_t track, FILE* out, int16_t verbose);
   // Whether this object is the analyser itself, whose printchannel() is
@@ -212,6 +214,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   uint16_t startroute_ = 0;   // see setfrozenroute()
   uint8_t countednotes_ = 0;  // the current track's notes are counted, not called
   uint8_t exactclass_ = 0;    // this read routes for frozenclass_ (see header())
+  TrackRecords records_;      // where the records of trackinfos_ lie
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "report/trackinforeader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "names/names.h"
 #include "report/linebuffer.h"
@@ -13,6 +14,25 @@ using tonvia::NOCHANNEL;
 namespace {
 
 bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
+
+// A channel's text as channeltext() gives it, with its length, for the
+// report's lines: no length to count for each track.
+struct ChannelText {
+  const char* text;
+  size_t length;
+};
+
+ChannelText channelname(int16_t channel) {
+  static const ChannelText NUMBERS[16] = {{"1", 1},  {"2", 1},  {"3", 1},  {"4", 1},
+                                          {"5", 1},  {"6", 1},  {"7", 1},  {"8", 1},
+                                          {"9", 1},  {"10", 2}, {"11", 2}, {"12", 2},
+                                          {"13", 2}, {"14", 2}, {"15", 2}, {"16", 2}};
+  if (ischannel(channel)) return NUMBERS[channel];
+  if (channel == NOCHANNEL) return {"NOCHANNEL", 9};
+  if (channel == MULTICHANNEL) return {"MULTICHANNEL", 12};
+  const char* text = TrackInfoReader::channeltext(channel);  // fails the check
+  return {text, std::strlen(text)};
+}
 
 }  // namespace
 
@@ -98,10 +118,11 @@ bool TrackInfoReader::plainanalyser() const {
 #endif
 }
 
-void TrackInfoReader::channelafter(LineBuffer& line, bool own, int16_t track, int16_t channel,
-                                   FILE* out, int16_t verbose) {
+void TrackInfoReader::channelafter(LineBuffer& line, bool own, int16_t track,
+                                   const TrackInfo& info, int16_t channel, FILE* out,
+                                   int16_t verbose) {
   if (own) {
-    channellines(line, track, channel, verbose);
+    channellines(line, info, channel, verbose);
   } else {
     line.flush();
     printchannel(track, channel, out, verbose);
@@ -117,64 +138,71 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
 
 void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE* out,
                                  int16_t verbose) {
-  TrackInfo* info = trackinfo(track);
-  if (!info) return;
-  bool tempotrack = track == 1 && format_ == 1 && info->name()[0] == '\0';
+  const TrackInfo* const record = trackinfo(track);
+  if (!record) return;
+  const TrackInfo& info = *record;
+  const char* const name = info.name();
+  const size_t namelength = name[0] == '\0' ? 0 : std::strlen(name);
+  const ChannelText channel = channelname(info.channel_);
+  bool tempotrack = track == 1 && format_ == 1 && namelength == 0;
   // Each line is built in the buffer, and the channels' lines with it; where
   // a derived class may have its own printchannel(), which writes to out
   // itself, the buffer is written out before each call.
   line.literal("Track ").number(static_cast<uint16_t>(track));
   if (verbose) {
-    line.literal(":\n  channel: ").text(channeltext(info->channel_)).literal("\n");
-    if (info->name()[0] != '\0') {
-      line.literal("  name: \"").text(info->name()).literal("\"\n");
+    line.literal(":\n  channel: ").bytes(channel.text, channel.length).literal("\n");
+    if (namelength != 0) {
+      line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
     } else if (tempotrack) {
       line.literal("  tempo track\n");
     }
-    if (info->channel_ == MULTICHANNEL) {
+    if (info.channel_ == MULTICHANNEL) {
       for (int16_t k = 0; k < 16; ++k) {
-        if (!info->used_[k]) continue;
-        line.literal("channel ").text(channeltext(k)).literal("\n");
-        channelafter(line, own, track, k, out, verbose);
+        if (!info.used_[k]) continue;
+        const ChannelText used = channelname(k);
+        line.literal("channel ").bytes(used.text, used.length).literal("\n");
+        channelafter(line, own, track, info, k, out, verbose);
       }
     } else {
-      channelafter(line, own, track, info->channel_, out, verbose);
+      channelafter(line, own, track, info, info.channel_, out, verbose);
     }
     return;
   }
-  if (info->channel_ == MULTICHANNEL) {
+  if (info.channel_ == MULTICHANNEL) {
     line.literal(": [")
-        .text(channeltext(info->channel_))
+        .bytes(channel.text, channel.length)
         .literal("] \"")
-        .text(info->name())
+        .bytes(name, namelength)
         .literal("\"\n");
     for (int16_t k = 0; k < 16; ++k) {
-      if (!info->used_[k]) continue;
-      line.literal(" [").text(channeltext(k)).literal("]: ");
-      channelafter(line, own, track, k, out, verbose);
+      if (!info.used_[k]) continue;
+      const ChannelText used = channelname(k);
+      line.literal(" [").bytes(used.text, used.length).literal("]: ");
+      channelafter(line, own, track, info, k, out, verbose);
       line.literal("\n");
     }
     return;
   }
-  line.literal(" [").text(channeltext(info->channel_)).literal("]: ");
+  line.literal(" [").bytes(channel.text, channel.length).literal("]: ");
   if (tempotrack) {
     line.literal("tempo track ");
   } else {
-    line.literal("\"").text(info->name()).literal("\" ");
+    line.literal("\"").bytes(name, namelength).literal("\" ");
   }
-  channelafter(line, own, track, info->channel_, out, verbose);
+  channelafter(line, own, track, info, info.channel_, out, verbose);
   line.literal("\n");
 }
 
 void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, int16_t verbose) {
+  const TrackInfo* info = trackinfo(track);
+  if (!info) return;
   LineBuffer line(out ? out : stdout);
-  channellines(line, track, channel, verbose);
+  channellines(line, *info, channel, verbose);
 }
 
-void TrackInfoReader::channellines(LineBuffer& line, int16_t track, int16_t channel,
+void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, int16_t channel,
                                    int16_t verbose) const {
-  TrackInfo* info = trackinfo(track);
-  if (!info) return;
+  const TrackInfo* const info = &record;
   // A channel number beyond 15 has no used flag and so is never used.
   if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
   const char* name = nullptr;

@@ -1,6 +1,8 @@
 // Track chunks: one "MTrk" chunk from its tag to its end (the event loop is
 // in trackevents.cpp), the channel pre-scan of its start, and positioning at
 // a given track.
+#include <cstring>
+
 #include "statustable.h"
 #include "tonvia/reader.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 constexpr int32_t MTHD = 0x4D546864;
 constexpr int32_t MTRK = 0x4D54726B;
+constexpr uint32_t NOCOUNTS[32] = {};
 }  // namespace
 
 int16_t MidiReader::readtrack(int16_t track) {
@@ -21,15 +24,27 @@ int16_t MidiReader::readtrack(int16_t track) {
   timems_ = 0;
   timewraps_ = 0;
   tickwraps_ = 0;
-  for (uint32_t& count : notecounts_) count = 0;
+  // Copied from zeros, which compiles to a few wide stores where a fill
+  // becomes a string instruction, slow to start for 128 bytes.
+  std::memcpy(notecounts_, NOCOUNTS, sizeof notecounts_);
   runningstatus_ = -1;
   eventstart_ = pos_;
-  skipotherchunks();
-  if (read32() != MTRK) {
-    error("missing midi track MTrk");
-    return 0;
+  // A track chunk's tag and length that the window holds, for a class that
+  // keeps the reader's peek(): taken at once, as skipotherchunks(), which
+  // passes over nothing before that tag, and the two read32() take them.
+  const uint8_t* h = kept_ & KEEPSPEEK ? held(pos_, 8) : nullptr;
+  if (h && h[0] == 'M' && h[1] == 'T' && h[2] == 'r' && h[3] == 'k') {
+    chunklength_ = (static_cast<uint32_t>(h[4]) << 24) | (static_cast<uint32_t>(h[5]) << 16) |
+                   (static_cast<uint32_t>(h[6]) << 8) | h[7];
+    pos_ += 8;
+  } else {
+    skipotherchunks();
+    if (read32() != MTRK) {
+      error("missing midi track MTrk");
+      return 0;
+    }
+    chunklength_ = static_cast<uint32_t>(read32());
   }
-  chunklength_ = static_cast<uint32_t>(read32());
   channel_ = scanchannel(chunklength_);
   trackstart(track, static_cast<int32_t>(chunklength_), channel_);
   // The data ended within the length field or the pre-scanned part: the
@@ -46,7 +61,7 @@ int16_t MidiReader::readtrack(int16_t track) {
     if (!readevents(end)) return 0;
   }
   trackend_ = false;
-  seek(end);
+  pos_ = end;  // as seek() sets it: end is a position of the data
   eventstart_ = pos_;
   trackend(track);
   return 1;
@@ -56,8 +71,9 @@ int16_t MidiReader::scanchannel(uint32_t length) {
   if (options_ & SKIPEVENTS) return NOCHANNEL;
   uint16_t n = windowat(pos_);
   if (length < n) n = static_cast<uint16_t>(length);
-  // Loads the window that the event loop reads first.
-  if (!peek(n)) return NOCHANNEL;
+  // Loads the window that the event loop reads first (where the class keeps
+  // the reader's peek(), by what that would call).
+  if (!(kept_ & KEEPSPEEK ? access(pos_, n) : peek(n))) return NOCHANNEL;
   const int32_t end = addposition(pos_, n);
   const int32_t start = pos_;
   int16_t channel = NOCHANNEL;
@@ -83,6 +99,9 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       // The data bytes of the running status, whose channel has been
       // looked at already: an event on it changes nothing but the position.
       int64_t runlength = running >= 0 ? channeldatabytes(running) : 0;
+      // The bytes below it are data on the running status: 0x80 with one,
+      // else 0, so that one comparison tells.
+      int32_t runbelow = running >= 0 ? 0x80 : 0;
       while (i < bound) {
         // Past the delta (at most 4 bytes).
         int64_t e = i + 1;
@@ -94,7 +113,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
           }
         }
         varlength = e - i;
-        if (w[e] < 0x80 && running >= 0) {
+        if (w[e] < runbelow) {
           i = e + runlength;
           continue;
         }
@@ -118,6 +137,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
         if (info.kind != StatusKind::CHANNEL) break;
         i = e + 1 + info.length;
         running = status;
+        runbelow = 0x80;
         runlength = info.length;
         const int16_t k = status & 0x0F;
         if (channel != k) {
@@ -198,7 +218,7 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       }
     }
   }
-  seek(start);
+  pos_ = start;  // as seek() sets it: start is a position of the data
   return channel;
 }
 

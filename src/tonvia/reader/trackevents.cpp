@@ -199,7 +199,18 @@ int16_t MidiReader::readevents(int32_t end) {
   // Decided once for the track: the class cannot change during a read.
   const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
-  TimeStep step;
+  // The time step holds nothing but what it worked out for a tempo and a
+  // divisor, and gives the same times whatever it holds: taken from the
+  // thread's last track and kept for its next one, so that a file of many
+  // short tracks sets it up once, not once a track. The track works on a
+  // copy of its own, which a read that a callback starts meanwhile leaves
+  // alone.
+  static thread_local TimeStep keptstep;
+  TimeStep step = keptstep;
+  struct KeepStep {
+    const TimeStep& step;
+    ~KeepStep() { keptstep = step; }
+  } keep{step};
   // Built once for the options in force, and kept for the next track and
   // read of this thread with the same options.
   static thread_local RunRoute route;
@@ -228,6 +239,13 @@ int16_t MidiReader::readevents(int32_t end) {
   int16_t known = -1;
   int64_t low = 0;
   int64_t high = 0;
+  // Those of the percentage reported last, which is where a track that
+  // starts within it finds itself: no division for each short track.
+  if (length > 0 && percent_ >= 0 && percent_ <= 100) {
+    known = percent_;
+    low = percentstart(percent_, length);
+    high = percent_ < 100 ? percentstart(percent_ + 1, length) : INT64_MAX;
+  }
   // A run of events decoded straight from the window, for a class that
   // keeps deltatime() too: the state is kept in locals and stored into the
   // members before each callback and at the run's end, so that whoever
