@@ -331,6 +331,7 @@ TEST(ReaderTime, LaterTracksTimedThroughTheMapAsAPlainSum) {
   EXPECT_EQ(directfile.times, expected);
   EXPECT_EQ(exact.times, expected);
   EXPECT_EQ(exactfile.times, expected);
+}
 
 // A reader on the direct path that logs the time of every note-on and, at
 // the count-th note-on of the file, reads another file to its end from
