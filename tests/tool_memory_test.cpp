@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "allocationhook.h"
 #include "bytes.h"
 #include "report/trackinforeader.h"
 
@@ -30,29 +31,9 @@ bool shouldfail(std::size_t size) {
   return failat == 0 || seen == failat;
 }
 
-void* allocate(std::size_t size) { return std::malloc(size ? size : 1); }
-
 }  // namespace
 
-void* operator new(std::size_t size) {
-  void* p = allocate(size);
-  if (!p) throw std::bad_alloc();
-  return p;
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (shouldfail(size)) return nullptr;
-  return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+bool allownothrow(std::size_t size) { return !shouldfail(size); }
 
 namespace {
 

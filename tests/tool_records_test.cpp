@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationhook.h"
 #include "bytes.h"
 #include "report/trackinforeader.h"
 
@@ -18,32 +19,13 @@ namespace {
 bool refuseblocks = false;
 int recordallocations = 0;
 
-void* allocate(std::size_t size) { return std::malloc(size ? size : 1); }
-
 }  // namespace
 
-void* operator new(std::size_t size) {
-  void* p = allocate(size);
-  if (!p) throw std::bad_alloc();
-  return p;
+bool allownothrow(std::size_t size) {
+  if (size % sizeof(TrackInfo) != 0) return true;
+  ++recordallocations;
+  return !(refuseblocks && size > sizeof(TrackInfo));
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (size % sizeof(TrackInfo) == 0) {
-    ++recordallocations;
-    if (refuseblocks && size > sizeof(TrackInfo)) return nullptr;
-  }
-  return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

@@ -84,14 +84,16 @@ void orNull(JsonWriter& out, const char* key, const char* text) {
   }
 }
 
-// Beats a minute truncated to hundredths, as the report gives them.
+// Beats a minute truncated to hundredths, as the report gives them, at p
+// (null for no tempo); returns the end.
+char* putbpm(char* p, int32_t usperquarter) {
+  return usperquarter <= 0 ? JsonWriter::put(p, "null")
+                           : JsonWriter::putdecimal(p, 6000000000LL / usperquarter, 2);
+}
+
 void bpm(JsonWriter& out, int32_t usperquarter) {
   out.key("bpm");
-  if (usperquarter <= 0) {
-    out.null();
-    return;
-  }
-  out.decimal(6000000000LL / usperquarter, 2);
+  out.endrun(putbpm(out.run(JsonWriter::DECIMALROOM), usperquarter));
 }
 
 const char* const TEXTTYPES[10] = {nullptr,           "text",       "copyright", "track_name",
@@ -130,16 +132,20 @@ class Times {
     if (tick == 0) return 0;
     return lines_[k].microseconds(tick);
   }
-  void place(JsonWriter& out, const EventPlace& at) const {
-    out.key("track").number(int64_t{at.track});
-    out.key("tick").number(static_cast<int64_t>(at.tick));
-    out.key("seconds");
+  // The members that place an event, "track", "tick" and "seconds", at p
+  // in a run; returns the end (at most PLACEROOM bytes).
+  static constexpr size_t PLACEROOM = 8 + 8 + 11 + 2 * JsonWriter::INTEGERROOM + JsonWriter::DECIMALROOM;
+  char* putplace(char* p, const EventPlace& at) const {
+    p = JsonWriter::put(p, "\"track\":");
+    p = JsonWriter::putinteger(p, at.track);
+    p = JsonWriter::put(p, ",\"tick\":");
+    p = JsonWriter::putinteger(p, static_cast<int64_t>(at.tick));
+    p = JsonWriter::put(p, ",\"seconds\":");
     const int64_t t = us(at.track, at.tick);
-    if (t < 0) {
-      out.null();
-    } else {
-      out.decimal(t, 6);
-    }
+    return t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+  }
+  void place(JsonWriter& out, const EventPlace& at) const {
+    out.endrun(putplace(out.run(PLACEROOM), at));
   }
 
  private:
@@ -166,13 +172,7 @@ void nameornull(JsonWriter& out, char* p, const char* name) {
 void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
                    bool drums) {
   char* p = out.run(192);
-  p = JsonWriter::put(p, "{\"track\":");
-  p = JsonWriter::putinteger(p, e.track);
-  p = JsonWriter::put(p, ",\"tick\":");
-  p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
-  p = JsonWriter::put(p, ",\"seconds\":");
-  const int64_t t = times.us(e.track, e.tick);
-  p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+  p = times.putplace(JsonWriter::put(p, "{"), e);
   p = JsonWriter::put(p, ",\"program\":");
   p = JsonWriter::putinteger(p, e.program);
   p = JsonWriter::put(p, ",\"bank_msb\":");
@@ -280,20 +280,11 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   out.key("tempo_map").beginarray();
   for (const TempoEvent& e : facts.tempos_) {
     char* p = out.run(192);
-    p = JsonWriter::put(p, "{\"track\":");
-    p = JsonWriter::putinteger(p, e.track);
-    p = JsonWriter::put(p, ",\"tick\":");
-    p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
-    p = JsonWriter::put(p, ",\"seconds\":");
-    const int64_t t = times.us(e.track, e.tick);
-    p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+    p = times.putplace(JsonWriter::put(p, "{"), e);
     p = JsonWriter::put(p, ",\"us_per_quarter\":");
     p = JsonWriter::putinteger(p, e.usperquarter);
-    // Beats a minute truncated to hundredths, as the report gives them.
     p = JsonWriter::put(p, ",\"bpm\":");
-    p = e.usperquarter <= 0 ? JsonWriter::put(p, "null")
-                            : JsonWriter::putdecimal(p, 6000000000LL / e.usperquarter, 2);
-    out.endrun(p);
+    out.endrun(putbpm(p, e.usperquarter));
     out.endobject();
   }
   out.endarray();
@@ -336,13 +327,7 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   out.key("text_events").beginarray();
   for (const TextEvent& e : facts.texts_) {
     char* p = out.run(160);
-    p = JsonWriter::put(p, "{\"track\":");
-    p = JsonWriter::putinteger(p, e.track);
-    p = JsonWriter::put(p, ",\"tick\":");
-    p = JsonWriter::putinteger(p, static_cast<int64_t>(e.tick));
-    p = JsonWriter::put(p, ",\"seconds\":");
-    const int64_t t = times.us(e.track, e.tick);
-    p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+    p = times.putplace(JsonWriter::put(p, "{"), e);
     p = JsonWriter::put(p, ",\"type\":\"");
     const char* type = TEXTTYPES[e.type];
     p = JsonWriter::put(p, type, std::strlen(type));

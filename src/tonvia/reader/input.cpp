@@ -1,4 +1,5 @@
 // Input primitives: every byte the reader reads comes through peek().
+#include "bigendian.h"
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -42,9 +43,7 @@ int32_t MidiReader::read24() {
 int32_t MidiReader::read32() {
   const uint8_t* p = take(4);
   if (!p) return 0;
-  uint32_t value = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-                   (static_cast<uint32_t>(p[2]) << 8) | p[3];
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(bigendian32(p));
 }
 
 int32_t MidiReader::varfailed() {

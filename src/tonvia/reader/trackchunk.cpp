@@ -3,6 +3,7 @@
 // a given track.
 #include <cstring>
 
+#include "bigendian.h"
 #include "statustable.h"
 #include "tonvia/reader.h"
 
@@ -34,8 +35,7 @@ int16_t MidiReader::readtrack(int16_t track) {
   // passes over nothing before that tag, and the two read32() take them.
   const uint8_t* h = kept_ & KEEPSPEEK ? held(pos_, 8) : nullptr;
   if (h && h[0] == 'M' && h[1] == 'T' && h[2] == 'r' && h[3] == 'k') {
-    chunklength_ = (static_cast<uint32_t>(h[4]) << 24) | (static_cast<uint32_t>(h[5]) << 16) |
-                   (static_cast<uint32_t>(h[6]) << 8) | h[7];
+    chunklength_ = bigendian32(h + 4);
     pos_ += 8;
   } else {
     skipotherchunks();
@@ -256,9 +256,7 @@ void MidiReader::skipotherchunks() {
       if (p[k] < 0x20 || p[k] > 0x7E) return;  // no text: not a chunk tag
     }
     if (p[0] == 'M' && p[1] == 'T' && p[2] == 'r' && p[3] == 'k') return;
-    const uint32_t length = (static_cast<uint32_t>(p[4]) << 24) |
-                            (static_cast<uint32_t>(p[5]) << 16) |
-                            (static_cast<uint32_t>(p[6]) << 8) | p[7];
+    const uint32_t length = bigendian32(p + 4);
     const int64_t next = static_cast<int64_t>(pos_) + 8 + length;
     if (next > midilength()) return;  // a length that does not fit the file
     seek(static_cast<int32_t>(next));

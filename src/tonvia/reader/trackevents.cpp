@@ -239,13 +239,14 @@ int16_t MidiReader::readevents(int32_t end) {
   int16_t known = -1;
   int64_t low = 0;
   int64_t high = 0;
+  const auto knowpercent = [&known, &low, &high, length](int16_t percent) {
+    known = percent;
+    low = percent >= 0 ? percentstart(percent, length) : 0;
+    high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
+  };
   // Those of the percentage reported last, which is where a track that
   // starts within it finds itself: no division for each short track.
-  if (length > 0 && percent_ >= 0 && percent_ <= 100) {
-    known = percent_;
-    low = percentstart(percent_, length);
-    high = percent_ < 100 ? percentstart(percent_ + 1, length) : INT64_MAX;
-  }
+  if (length > 0 && percent_ >= 0 && percent_ <= 100) knowpercent(percent_);
   // A run of events decoded straight from the window, for a class that
   // keeps deltatime() too: the state is kept in locals and stored into the
   // members before each callback and at the run's end, so that whoever
@@ -439,9 +440,7 @@ int16_t MidiReader::readevents(int32_t end) {
       // next read fails there, and the percentage stays at 100.
       int64_t scaled = static_cast<int64_t>(pos_) * 100 / length;
       int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
-      known = percent;
-      low = percent >= 0 ? percentstart(percent, length) : 0;
-      high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
+      knowpercent(percent);
       if (percent != percent_) {
         percent_ = percent;
         progress(percent);
