@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "input/freedmemory.h"
 #include "json/jsonrun.h"
 #include "report/reportrun.h"
 #include "tonvia/version.h"
@@ -196,6 +197,12 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return finish(1);
   }
-  if (options.json) return finish(listjson(argc, argv, options.firstname, options.jsonoptions));
+  // --json reads each file whole and builds its line in memory, file after
+  // file: what one file freed serves the next. The report streams its files
+  // through a small window and has nothing to keep.
+  if (options.json) {
+    keepfreedmemory();
+    return finish(listjson(argc, argv, options.firstname, options.jsonoptions));
+  }
   return finish(listreport(argc, argv, options.firstname, options.verbose));
 }
