@@ -4,7 +4,9 @@
 // when that holds no header tag.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -89,6 +91,36 @@ TEST(ToolWholeFile, UnmeasuredInputAroundTheHeaderSpan) {
     std::vector<char> rest(4096);
     while (fread(rest.data(), 1, rest.size(), pipe.in()) > 0) {
     }
+  }
+}
+
+TEST(ToolWholeFile, FileChangedAfterItWasMeasuredIsReadAsItIs) {
+  // A regular file is read in one block of its measured size and a byte
+  // more; a read that ends at the measured size ends the file. One that
+  // grew or shrank between the measuring and the reading is read whole as
+  // it then is.
+  struct Case {
+    size_t measured;
+    size_t now;
+  };
+  const Case cases[] = {{100, 101}, {100, 5000}, {70000, 70001}, {100, 99}, {100, 0}, {0, 3}};
+  FileBytes kept;
+  uint8_t seed = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.measured) + " -> " + std::to_string(c.now));
+    const std::string name = tempfile(pattern(c.measured, seed));
+    struct stat info;
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    const Bytes contents = pattern(c.now, ++seed);
+    std::FILE* rewrite = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(rewrite, nullptr);
+    ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), rewrite), contents.size());
+    ASSERT_EQ(std::fclose(rewrite), 0);
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(readwholefd(fd, info, kept), 0);
+    ::close(fd);
+    EXPECT_EQ(held(kept), contents);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -15,15 +16,20 @@ constexpr size_t LIMIT = 0x7FFFFFFF;  // data positions are 32-bit
 constexpr size_t HEADERSPAN = 8192;  // [bytes]
 
 // Reads until data holds want bytes or the input ends; false on a failed
-// read, with errno set (data then holds what was read before).
-bool fill(int fd, FileBytes& data, size_t want) {
+// read, with errno set (data then holds what was read before). A read that
+// stops short at exactly size bytes, the size the file was measured at,
+// counts as its end: the file did not grow past it (a grown file fills the
+// byte more that want asks for), and the read of nothing that would
+// confirm the end is one system call per file saved.
+bool fill(int fd, FileBytes& data, size_t want, size_t size = SIZE_MAX) {
   data.reserve(want);
   size_t had = data.size();
   while (had < want) {
     const ssize_t got = ::read(fd, data.data() + had, want - had);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) break;
-    if (got == 0) {
+    if (got == 0 || had + static_cast<size_t>(got) == size) {
+      had += static_cast<size_t>(got);
       data.setsize(had);
       return true;
     }
@@ -47,7 +53,7 @@ int readall(int fd, FileBytes& data, size_t expected, bool measured) {
   data.clear();
   size_t want = measured ? expected + 1 : HEADERSPAN;
   for (;;) {
-    if (!fill(fd, data, want)) return errno ? errno : EIO;
+    if (!fill(fd, data, want, measured ? expected : SIZE_MAX)) return errno ? errno : EIO;
     if (data.size() > LIMIT) return EFBIG;
     if (data.size() < want) return 0;
     if (!measured && want == HEADERSPAN && !hasheadertag(data)) return 0;
