@@ -37,6 +37,10 @@ constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent
 constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
 constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
 constexpr uint16_t COUNTNOTES = 0x0800;          // notes counted per channel: noteons(), noteoffs()
+// Control changes of the track's own channel (the one the pre-scan found, a
+// single channel) to rawevent(), each as it comes, but for bank select (0
+// and 32): a class that looks only at those there needs no other call.
+constexpr uint16_t RAWOWNCONTROLLERS = 0x1000;
 
 // Bits of MidiReader::keptmembers(): the reader's own members that the
 // class of the object keeps, so that a read may take their work as known.
@@ -491,6 +495,11 @@ class MidiReader : public MidiStream {
   // A channel message whose count data bytes have been taken: warnings and
   // the callback.
   void channelmessage(int16_t status, const uint8_t* data, uint16_t count);
+  // With RAWOWNCONTROLLERS: a control change of controller on channel goes
+  // to rawevent().
+  bool ownraw(int16_t channel, int16_t controller) const {
+    return (options_ & RAWOWNCONTROLLERS) && channel == channel_ && (controller & 0xDF) != 0;
+  }
   void readcontroller(int16_t status, int16_t controller, int16_t value);
   int16_t readsystemevent(int16_t status);
   int16_t readmetaevent(int32_t chunkend);

@@ -13,9 +13,11 @@ using tonvia::NOCHANNEL;
 namespace {
 
 // What a frozen track of the analyser's own class routes to rawevent(): the
-// messages that then change nothing.
+// messages that then change nothing, among them the controllers of the
+// track's own channel, which trackstart() has marked used already.
 constexpr uint16_t FROZENROUTE = tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
-                                 tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+                                 tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND |
+                                 tonvia::RAWOWNCONTROLLERS;
 // What it routes so from each track's start: pressure and pitch bends,
 // which it never looks at, and the notes of a track of several channels.
 constexpr uint16_t STARTROUTE =

@@ -56,7 +56,7 @@ TONVIA_ALWAYS_INLINE void MidiReader::channelmessage(int16_t status, const uint8
       break;
     case 0xB0:
       if (second >= 128) warning("invalid control value used");
-      if (options_ & RAWCONTROLLERS) {
+      if ((options_ & RAWCONTROLLERS) || ownraw(channel, first)) {
         if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         readcontroller(status, first, second);

@@ -45,9 +45,19 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // the run. Built for the options in force: a kind routed to the reader's own
 // rawevent(), which is not called, is passed over without CALL; with
 // COUNTNOTES every note-on and note-off is counted (COUNT), however it is
-// routed, as channelmessage() counts those it is given.
+// routed, as channelmessage() counts those it is given. With
+// RAWOWNCONTROLLERS the control changes of the track's own channel, but
+// bank select, are passed over in the same way (BANKONLY: CALL only for
+// controllers 0 and 32) where rawevent() is the reader's own.
 constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
+constexpr uint8_t BANKONLY = 0x10;
+
+// Whether the channel message of entry whose first data byte is first goes
+// to a callback.
+inline bool callsfor(uint32_t entry, uint32_t first) {
+  return (entry & CALL) && (!(entry & BANKONLY) || (first & 0xDF) == 0);
+}
 
 // The counter of a note message of status 8n or 9n with velocity among the
 // reader's note counts: its channel for a note-on, 16 + its channel for a
@@ -60,11 +70,12 @@ inline uint32_t notecount(uint32_t status, uint32_t velocity) {
 
 class RunRoute {
  public:
-  // Sets the route for options, when it is not set for them already. The
-  // tables of the last two settings are kept: a class may switch between
-  // two sets of options within each track.
-  void setfor(uint16_t options, bool silentraw) {
-    const int32_t key = options | (silentraw ? 0x10000 : 0);
+  // Sets the route for options and the track's channel, when it is not set
+  // for them already. The tables of the last two settings are kept: a class
+  // may switch between two sets of options within each track.
+  void setfor(uint16_t options, bool silentraw, int16_t channel) {
+    const bool own = (options & RAWOWNCONTROLLERS) && channel >= 0 && channel <= 15;
+    const int32_t key = options | (silentraw ? 0x10000 : 0) | (own ? (channel + 1) << 17 : 0);
     if (key == key_[current_]) return;
     current_ ^= 1;
     if (key == key_[current_]) return;
@@ -81,12 +92,14 @@ class RunRoute {
           static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
+    if (own && silentraw && !(options & RAWCONTROLLERS)) route[0xB0 + channel] |= BANKONLY;
   }
   const uint8_t* table() const { return route_[current_]; }
 
  private:
   // The options each table holds (with 0x10000 where the reader's own
-  // rawevent() is kept), -1 for none yet.
+  // rawevent() is kept, and the own channel + 1 from bit 17 on where its
+  // controllers are routed), -1 for none yet.
   int32_t key_[2] = {-1, -1};
   int current_ = 0;  // the table in use
   uint8_t route_[2][256];
@@ -119,8 +132,9 @@ struct RunStop {
 // with data bytes below 0x80 after deltas below limit (the fewest ticks that
 // may be a large pause, at least 128) and below left ticks, on running
 // status running (0 for none), each by its entry in route. Those with COUNT
-// are counted in counts (see notecount()); those without CALL are passed
-// over; one with CALL goes to take(p, next, status, left): the event's
+// are counted in counts (see notecount()); those without CALL (or with
+// BANKONLY, of another controller) are passed over; one with CALL goes to
+// take(p, next, status, left): the event's
 // delta at p, the byte after the event at next, the ticks left after its
 // delta. take() makes the callback and gives where the run goes on, with
 // the ticks left and the running status (anew from the members), or null
@@ -167,7 +181,7 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     if (Counting && (entry & COUNT)) ++counts[notecount(status, next[-1])];
-    if (entry & CALL) {
+    if (callsfor(entry, data[0])) {
       const RunResume resume = take(p, next, status, left);
       if (!resume.next) return {next, nullptr, left, running, 0, true};
       p = resume.next;
@@ -268,6 +282,10 @@ int16_t MidiReader::readevents(int32_t end) {
       rawevent(static_cast<int16_t>(status), CHANNELTABLE.length[status], data);
       return;
     }
+    if ((status >> 4) == 0xB && ownraw(channel, data[0])) {
+      if (!(kept_ & KEEPSRAWEVENT)) rawevent(static_cast<int16_t>(status), 2, data);
+      return;
+    }
     switch (status >> 4) {
       case 0x8: noteoff(channel, data[0], data[1]); break;
       case 0x9:
@@ -309,7 +327,8 @@ int16_t MidiReader::readevents(int32_t end) {
     };
     for (;;) {
       const uint16_t options = options_;
-      route.setfor(options, (kept_ & KEEPSRAWEVENT) != 0);
+      const int16_t channel = channel_;
+      route.setfor(options, (kept_ & KEEPSRAWEVENT) != 0, channel);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
       // below 128 ticks may be a large pause, among others) every event
@@ -337,15 +356,17 @@ int16_t MidiReader::readevents(int32_t end) {
       // needs taken up again from the members. It goes on at once where all
       // it relies on is as the loop's tests would find it: the read neither
       // stopped nor the track ended, the window is the same, the percentage
-      // is the one known, the options (of the route and the counting), the
-      // tempo and the divisor (of the step) are those it was set up for,
+      // is the one known, the options and the track's channel (of the route
+      // and the counting), the tempo and the divisor (of the step) are those
+      // it was set up for,
       // and the position lies where the run may start an event (before the
       // next percentage and the chunk's end, held whole). Else the loop
       // looks at everything anew. The ticks and running status a callback
       // may have changed are read again. (What stays for the run is taken
       // by value: each is one load.)
       const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
-                         windowstart, heldend, lowest, limit, known, options, tempo, divisor](
+                         windowstart, heldend, lowest, limit, known, options, channel, tempo,
+                         divisor](
                             const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
                             TONVIA_OUTOFLINE -> RunResume {
         uint8_t n = 1;
@@ -366,9 +387,10 @@ int16_t MidiReader::readevents(int32_t end) {
         }
         dispatch(status, next - CHANNELTABLE.length[status]);
         const int32_t at = pos_;
-        if (abort_ || trackend_ || percent_ != known || options_ != options || tempo_ != tempo ||
-            timedivisor_ != divisor || buffer_ != window || bufstart_ != windowstart ||
-            heldend_ != heldend || at < lowest || at > limit) {
+        if (abort_ || trackend_ || percent_ != known || options_ != options ||
+            channel_ != channel || tempo_ != tempo || timedivisor_ != divisor ||
+            buffer_ != window || bufstart_ != windowstart || heldend_ != heldend || at < lowest ||
+            at > limit) {
           return RunResume{nullptr, 0, 0};
         }
         room = roomnow();
@@ -419,7 +441,7 @@ int16_t MidiReader::readevents(int32_t end) {
       // The route as it stands: followtempo() calls nothing.
       const uint8_t entry = table[status & 0xFF];
       if (entry & COUNT) ++notecounts_[notecount(status, e[(isrunning ? 0 : 1) + count - 1])];
-      if (entry & CALL) {
+      if (callsfor(entry, e[isrunning ? 0 : 1])) {
         dispatch(status, e + (isrunning ? 0 : 1));
         if (abort_) return RunEnd::FAILED;
         if (trackend_ || buffer_ != window || bufstart_ != windowstart || heldend_ != heldend ||
