@@ -45,19 +45,12 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // the run. Built for the options in force: a kind routed to the reader's own
 // rawevent(), which is not called, is passed over without CALL; with
 // COUNTNOTES every note-on and note-off is counted (COUNT), however it is
-// routed, as channelmessage() counts those it is given. With
-// RAWOWNCONTROLLERS the control changes of the track's own channel, but
-// bank select, are passed over in the same way (BANKONLY: CALL only for
-// controllers 0 and 32) where rawevent() is the reader's own.
+// routed, as channelmessage() counts those it is given. BANKONLY marks the
+// status of the control changes that take() passes over but for bank
+// select (see setfor()), which a counting run passes over itself.
 constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
 constexpr uint8_t BANKONLY = 0x10;
-
-// Whether the channel message of entry whose first data byte is first goes
-// to a callback.
-inline bool callsfor(uint32_t entry, uint32_t first) {
-  return (entry & CALL) && (!(entry & BANKONLY) || (first & 0xDF) == 0);
-}
 
 // The counter of a note message of status 8n or 9n with velocity among the
 // reader's note counts: its channel for a note-on, 16 + its channel for a
@@ -70,16 +63,29 @@ inline uint32_t notecount(uint32_t status, uint32_t velocity) {
 
 class RunRoute {
  public:
-  // Sets the route for options and the track's channel, when it is not set
-  // for them already. The tables of the last two settings are kept: a class
-  // may switch between two sets of options within each track.
-  void setfor(uint16_t options, bool silentraw, int16_t channel) {
-    const bool own = (options & RAWOWNCONTROLLERS) && channel >= 0 && channel <= 15;
-    const int32_t key = options | (silentraw ? 0x10000 : 0) | (own ? (channel + 1) << 17 : 0);
-    if (key == key_[current_]) return;
-    current_ ^= 1;
-    if (key == key_[current_]) return;
+  // Sets the route for options, when it is not set for them already, with
+  // BANKONLY at ownstatus (none for 0). The tables of the last two settings
+  // are kept: a class may switch between two sets of options within each
+  // track.
+  void setfor(uint16_t options, bool silentraw, uint32_t ownstatus) {
+    const int32_t key = options | (silentraw ? 0x10000 : 0);
+    if (key != key_[current_]) {
+      current_ ^= 1;
+      if (key != key_[current_]) build(key, options, silentraw);
+    }
+    uint32_t& own = own_[current_];
+    if (own == ownstatus) return;
     uint8_t* const route = route_[current_];
+    if (own) route[own] = static_cast<uint8_t>(route[own] & ~BANKONLY);
+    if (ownstatus) route[ownstatus] = static_cast<uint8_t>(route[ownstatus] | BANKONLY);
+    own = ownstatus;
+  }
+  const uint8_t* table() const { return route_[current_]; }
+
+ private:
+  void build(int32_t key, uint16_t options, bool silentraw) {
+    uint8_t* const route = route_[current_];
+    own_[current_] = 0;
     if (key_[current_] == -1) {
       for (int byte = 0; byte < 256; ++byte) route[byte] = 0;
     }
@@ -92,22 +98,21 @@ class RunRoute {
           static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
-    if (own && silentraw && !(options & RAWCONTROLLERS)) route[0xB0 + channel] |= BANKONLY;
   }
-  const uint8_t* table() const { return route_[current_]; }
 
- private:
   // The options each table holds (with 0x10000 where the reader's own
-  // rawevent() is kept, and the own channel + 1 from bit 17 on where its
-  // controllers are routed), -1 for none yet.
+  // rawevent() is kept), -1 for none yet.
   int32_t key_[2] = {-1, -1};
   int current_ = 0;  // the table in use
+  uint32_t own_[2] = {0, 0};  // the status with BANKONLY in each table, 0 for none
   uint8_t route_[2][256];
 };
 
 // Where a run goes on after a callback: the next byte to decode (null
 // where the run ends), the ticks left short of the change of the tempo map
-// and the running status.
+// and the running status, with PASSED where the event was passed over
+// instead.
+constexpr uint32_t PASSED = 0x80000000u;
 struct RunResume {
   const uint8_t* next;
   uint32_t left;
@@ -132,13 +137,13 @@ struct RunStop {
 // with data bytes below 0x80 after deltas below limit (the fewest ticks that
 // may be a large pause, at least 128) and below left ticks, on running
 // status running (0 for none), each by its entry in route. Those with COUNT
-// are counted in counts (see notecount()); those without CALL (or with
-// BANKONLY, of another controller) are passed over; one with CALL goes to
-// take(p, next, status, left): the event's
+// are counted in counts (see notecount()); those without CALL are passed
+// over; one with CALL goes to take(p, next, status, left): the event's
 // delta at p, the byte after the event at next, the ticks left after its
 // delta. take() makes the callback and gives where the run goes on, with
 // the ticks left and the running status (anew from the members), or null
-// where the run ends after the callback. (The event's status and data are
+// where the run ends after the callback; or, with PASSED, passes the event
+// over after all, with nothing stored. (The event's status and data are
 // found again from p and next, so that the loop keeps no more than it
 // needs.) A function of
 // its own, so that the loop holds all it needs in registers, and one for
@@ -181,13 +186,19 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     if (Counting && (entry & COUNT)) ++counts[notecount(status, next[-1])];
-    if (callsfor(entry, data[0])) {
+    if (entry & CALL) {
+      if (Counting && (entry & BANKONLY) && (data[0] & 0xDF) != 0) {
+        taken = p;
+        p = next;
+        running = status;
+        continue;
+      }
       const RunResume resume = take(p, next, status, left);
       if (!resume.next) return {next, nullptr, left, running, 0, true};
+      taken = resume.running & PASSED ? p : nullptr;
       p = resume.next;
       left = resume.left;
-      running = resume.running;
-      taken = nullptr;
+      running = resume.running & ~PASSED;
       continue;
     }
     taken = p;
@@ -327,8 +338,17 @@ int16_t MidiReader::readevents(int32_t end) {
     };
     for (;;) {
       const uint16_t options = options_;
+      const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
+      // The control changes of the track's own channel, but bank select,
+      // that go to the reader's own rawevent(): passed over by take(), or
+      // by a counting run itself.
       const int16_t channel = channel_;
-      route.setfor(options, (kept_ & KEEPSRAWEVENT) != 0, channel);
+      const uint32_t ownstatus = silentraw && (options & RAWOWNCONTROLLERS) &&
+                                         !(options & RAWCONTROLLERS) && channel >= 0 &&
+                                         channel <= 15
+                                     ? 0xB0u + static_cast<uint32_t>(channel)
+                                     : 0;
+      route.setfor(options, silentraw, ownstatus);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
       // below 128 ticks may be a large pause, among others) every event
@@ -365,10 +385,11 @@ int16_t MidiReader::readevents(int32_t end) {
       // may have changed are read again. (What stays for the run is taken
       // by value: each is one load.)
       const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
-                         windowstart, heldend, lowest, limit, known, options, channel, tempo,
-                         divisor](
+                         windowstart, heldend, lowest, limit, known, options, channel, ownstatus,
+                         tempo, divisor](
                             const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
                             TONVIA_OUTOFLINE -> RunResume {
+        if (status == ownstatus && (next[-2] & 0xDF) != 0) return {next, left, status | PASSED};
         uint8_t n = 1;
         while ((p[n - 1] & 0x80) && n < 4) ++n;
         varlength_ = n;
@@ -441,7 +462,7 @@ int16_t MidiReader::readevents(int32_t end) {
       // The route as it stands: followtempo() calls nothing.
       const uint8_t entry = table[status & 0xFF];
       if (entry & COUNT) ++notecounts_[notecount(status, e[(isrunning ? 0 : 1) + count - 1])];
-      if (callsfor(entry, e[isrunning ? 0 : 1])) {
+      if (entry & CALL) {
         dispatch(status, e + (isrunning ? 0 : 1));
         if (abort_) return RunEnd::FAILED;
         if (trackend_ || buffer_ != window || bufstart_ != windowstart || heldend_ != heldend ||
