@@ -202,12 +202,15 @@ class MidiReader : public MidiStream {
   // so far, every event of status 9n with a velocity above 0 (those
   // noteon() gets), however it is routed: to noteon(), to rawevent(), or
   // passed over. Counted from 0 at the start of each track.
-  uint32_t noteons(int16_t channel) const { return notecounts_[channel & 0x0F]; }
+  uint32_t noteons(int16_t channel) const { return notecounts_[0x90 + (channel & 0x0F)]; }
   // With COUNTNOTES: the note-offs of channel (0..15) in the current track
   // so far, every event of status 8n and every one of status 9n with a
   // velocity of 0 (those noteoff() gets), however it is routed, as
   // noteons() counts. Counted from 0 at the start of each track.
-  uint32_t noteoffs(int16_t channel) const { return notecounts_[16 + (channel & 0x0F)]; }
+  uint32_t noteoffs(int16_t channel) const {
+    const int16_t k = channel & 0x0F;
+    return notecounts_[0x80 + k] + notecounts_[0x180 + k] + notecounts_[0x190 + k];
+  }
   // The KEEPS... bits the last read that ended relied on.
   uint8_t lastkept() const { return lastkept_; }
   void setchannel(int16_t channel);
@@ -359,9 +362,16 @@ class MidiReader : public MidiStream {
   // Times ticks_ wrapped past 2^32 while the reader advanced it by delta
   // times (see advanceticks()).
   uint32_t tickwraps_;
-  // Notes per channel in the current track, counted with COUNTNOTES: the
-  // note-ons of channel k at k, its note-offs at 16 + k.
-  uint32_t notecounts_[32];
+  // Channel messages counted with COUNTNOTES, at countslot() of their
+  // status and last data byte: a run of them counts every one, whatever its
+  // kind, so that none needs a test of it, and the slots of notes (status
+  // 8n and 9n, with the last byte 0 and not) give the notes per channel of
+  // the current track, set to 0 at its start.
+  static constexpr uint32_t COUNTSLOTS = 0x1F0;
+  static uint32_t countslot(uint32_t status, uint32_t last) {
+    return status | (last == 0 ? 0x100u : 0u);
+  }
+  uint32_t notecounts_[COUNTSLOTS];
 
   // The tempo map of the first track of a format 1 file: pairs of tick and
   // tempo, one per change of the tempo, in rising ticks. Up to TEMPOLIMIT

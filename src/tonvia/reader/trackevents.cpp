@@ -52,15 +52,6 @@ constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
 constexpr uint8_t BANKONLY = 0x10;
 
-// The counter of a note message of status 8n or 9n with velocity among the
-// reader's note counts: its channel for a note-on, 16 + its channel for a
-// note-off (every 8n, and 9n of velocity 0).
-// (The low 5 bits of 8n are n, of 9n 16 + n: flipped, they are each
-// message's place before the test of the velocity.)
-inline uint32_t notecount(uint32_t status, uint32_t velocity) {
-  return ((status & 0x1F) ^ 0x10) | (static_cast<uint32_t>(velocity == 0) << 4);
-}
-
 class RunRoute {
  public:
   // Sets the route for options, when it is not set for them already, with
@@ -136,8 +127,9 @@ struct RunStop {
 // Takes events from p while they start at last or before: channel messages
 // with data bytes below 0x80 after deltas below limit (the fewest ticks that
 // may be a large pause, at least 128) and below left ticks, on running
-// status running (0 for none), each by its entry in route. Those with COUNT
-// are counted in counts (see notecount()); those without CALL are passed
+// status running (0 for none), each by its entry in route. With Counting
+// every one is counted in counts, at its slot (MidiReader::countslot() of
+// its status and last data byte); those without CALL are passed
 // over; one with CALL goes to take(p, next, status, left): the event's
 // delta at p, the byte after the event at next, the ticks left after its
 // delta. take() makes the callback and gives where the run goes on, with
@@ -185,7 +177,8 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if ((data[0] | next[-1]) & 0x80) break;                             // a warning to give
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
-    if (Counting && (entry & COUNT)) ++counts[notecount(status, next[-1])];
+    // Every message counted, at no test of its kind (see countslot()).
+    if (Counting) ++counts[status | (next[-1] == 0 ? 0x100u : 0u)];
     if (entry & CALL) {
       if (Counting && (entry & BANKONLY) && (data[0] & 0xDF) != 0) {
         taken = p;
@@ -461,7 +454,7 @@ int16_t MidiReader::readevents(int32_t end) {
       runningstatus_ = status;
       // The route as it stands: followtempo() calls nothing.
       const uint8_t entry = table[status & 0xFF];
-      if (entry & COUNT) ++notecounts_[notecount(status, e[(isrunning ? 0 : 1) + count - 1])];
+      if (entry & COUNT) ++notecounts_[countslot(status, e[(isrunning ? 0 : 1) + count - 1])];
       if (entry & CALL) {
         dispatch(status, e + (isrunning ? 0 : 1));
         if (abort_) return RunEnd::FAILED;
