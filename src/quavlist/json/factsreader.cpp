@@ -10,6 +10,7 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tracksended_(0),
       tickswrapped_(false),
       lastticks_(0),
+      errorinevents_(false),
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
@@ -35,6 +36,7 @@ void FactsReader::error(const char* message) {
     facts->lastticks = tickslong();
     takenotes(*facts);
   }
+  if (errors_.empty()) errorinevents_ = current() != nullptr;
   errors_.emplace_back(message);
 }
 
