@@ -224,6 +224,11 @@ TEST(ReaderDecode, RawOptionBits) {
         "rawevent B1 2 64 00", "deltatime 0", "rawevent B1 2 06 0C"}},
       {"no own channel in a track of several", "00 B1 07 64  00 B2 07 64", RAWOWNCONTROLLERS, 1,
        {"deltatime 0", "volume 1 100", "deltatime 0", "volume 2 100"}},
+      // Marked quiet: c of channel k where (c + 3k) % 4 is not 0.
+      {"marked controllers", "00 B0 07 64  00 B0 08 01  00 B0 00 02  00 B1 01 02  00 B1 07 64",
+       RAWMARKEDCONTROLLERS, 1,
+       {"deltatime 0", "rawevent B0 2 07 64", "deltatime 0", "controlchange 0 8 1", "deltatime 0",
+        "bankselect 0 2", "deltatime 0", "modulation 1 2", "deltatime 0", "rawevent B1 2 07 64"}},
       {"programs", "00 C0 05", RAWPROGRAMS, 1, {"deltatime 0", "rawevent C0 1 05"}},
       {"channel pressure", "00 D0 40", RAWCHANNELPRESSURE, 1, {"deltatime 0", "rawevent D0 1 40"}},
       {"pitch bend", "00 E0 00 40", RAWPITCHBEND, 1, {"deltatime 0", "rawevent E0 2 00 40"}},

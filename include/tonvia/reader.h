@@ -41,6 +41,10 @@ constexpr uint16_t COUNTNOTES = 0x0800;          // notes counted per channel: n
 // single channel) to rawevent(), each as it comes, but for bank select (0
 // and 32): a class that looks only at those there needs no other call.
 constexpr uint16_t RAWOWNCONTROLLERS = 0x1000;
+// Control changes marked in MidiReader::quietcontrollers_ (by channel and
+// controller number) to rawevent(): a class marks those that no longer
+// change anything for it.
+constexpr uint16_t RAWMARKEDCONTROLLERS = 0x2000;
 
 // Bits of MidiReader::keptmembers(): the reader's own members that the
 // class of the object keeps, so that a read may take their work as known.
@@ -283,6 +287,10 @@ class MidiReader : public MidiStream {
   // length field was missing or wrong and the data run up to the first F7.
   int16_t sysexstatus_;
   uint8_t sysexframed_;
+  // With RAWMARKEDCONTROLLERS: bit c % 8 of quietcontrollers_[k][c / 8]
+  // routes control change c of channel k to rawevent(). All 0 after
+  // construction; the reader itself never changes them.
+  uint8_t quietcontrollers_[16][16];
 
  protected:
   // Position arithmetic. Data positions are signed 32-bit, but a position
@@ -505,10 +513,12 @@ class MidiReader : public MidiStream {
   // A channel message whose count data bytes have been taken: warnings and
   // the callback.
   void channelmessage(int16_t status, const uint8_t* data, uint16_t count);
-  // With RAWOWNCONTROLLERS: a control change of controller on channel goes
-  // to rawevent().
+  // With RAWOWNCONTROLLERS or RAWMARKEDCONTROLLERS: a control change of
+  // controller on channel goes to rawevent().
   bool ownraw(int16_t channel, int16_t controller) const {
-    return (options_ & RAWOWNCONTROLLERS) && channel == channel_ && (controller & 0xDF) != 0;
+    return ((options_ & RAWOWNCONTROLLERS) && channel == channel_ && (controller & 0xDF) != 0) ||
+           ((options_ & RAWMARKEDCONTROLLERS) && controller >= 0 && controller < 128 &&
+            (quietcontrollers_[channel & 0x0F][controller >> 3] >> (controller & 7) & 1));
   }
   void readcontroller(int16_t status, int16_t controller, int16_t value);
   int16_t readsystemevent(int16_t status);

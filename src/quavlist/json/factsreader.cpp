@@ -19,12 +19,14 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
   // over, and so are pressure and pitch bends everywhere. Programs keep
   // their calls, as every program change is listed, and so do the bank
   // selects of a frozen track, which give the programs' banks; its other
-  // controllers of its own channel change nothing.
+  // controllers of its own channel change nothing, and neither do those the
+  // analyser marks quiet (bank selects never are).
   options_ |= tonvia::COUNTNOTES;
 #if TONVIA_RTTI
   constexpr uint16_t route = tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE |
                              tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
-  setfrozenroute(&typeid(FactsReader), route | tonvia::RAWOWNCONTROLLERS, route);
+  setfrozenroute(&typeid(FactsReader), route | tonvia::RAWOWNCONTROLLERS,
+                 route | tonvia::RAWMARKEDCONTROLLERS);
 #endif
   // Read here, where this class's callbacks are the ones called.
   collect();

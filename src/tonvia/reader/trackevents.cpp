@@ -47,10 +47,18 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // COUNTNOTES every note-on and note-off is counted (COUNT), however it is
 // routed, as channelmessage() counts those it is given. BANKONLY marks the
 // status of the control changes that take() passes over but for bank
-// select (see setfor()), which a counting run passes over itself.
+// select (see setfor()), MARKED those of which take() passes over the
+// controllers marked quiet; a counting run passes them over itself.
 constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
 constexpr uint8_t BANKONLY = 0x10;
+constexpr uint8_t MARKED = 0x20;
+
+// Whether control change controller (below 0x80) of the channel message
+// of status is marked quiet in quiet (MidiReader::quietcontrollers_).
+inline bool quietcontroller(const uint8_t (*quiet)[16], uint32_t status, uint32_t controller) {
+  return quiet[status & 0x0F][controller >> 3] >> (controller & 7) & 1;
+}
 
 class RunRoute {
  public:
@@ -88,6 +96,9 @@ class RunRoute {
       const uint8_t entry =
           static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
+    }
+    if (silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS)) {
+      for (int channel = 0; channel < 16; ++channel) route[0xB0 + channel] |= MARKED;
     }
   }
 
@@ -146,7 +157,8 @@ template <bool Counting, class Take>
 #endif
 RunStop
 decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-          const uint8_t* route, uint32_t limit, uint32_t* counts, Take& take) {
+          const uint8_t* route, uint32_t limit, uint32_t* counts, const uint8_t (*quiet)[16],
+          Take& take) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
@@ -180,7 +192,8 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     // Every message counted, at no test of its kind (see countslot()).
     if (Counting) ++counts[status | (next[-1] == 0 ? 0x100u : 0u)];
     if (entry & CALL) {
-      if (Counting && (entry & BANKONLY) && (data[0] & 0xDF) != 0) {
+      if (Counting && (((entry & BANKONLY) && (data[0] & 0xDF) != 0) ||
+                       ((entry & MARKED) && quietcontroller(quiet, status, data[0])))) {
         taken = p;
         p = next;
         running = status;
@@ -341,6 +354,8 @@ int16_t MidiReader::readevents(int32_t end) {
                                          channel <= 15
                                      ? 0xB0u + static_cast<uint32_t>(channel)
                                      : 0;
+      // And those marked quiet, passed over in the same way.
+      const bool marked = silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS);
       route.setfor(options, silentraw, ownstatus);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
@@ -379,10 +394,13 @@ int16_t MidiReader::readevents(int32_t end) {
       // by value: each is one load.)
       const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
                          windowstart, heldend, lowest, limit, known, options, channel, ownstatus,
-                         tempo, divisor](
+                         marked, tempo, divisor](
                             const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
                             TONVIA_OUTOFLINE -> RunResume {
-        if (status == ownstatus && (next[-2] & 0xDF) != 0) return {next, left, status | PASSED};
+        if ((status == ownstatus && (next[-2] & 0xDF) != 0) ||
+            (marked && (status >> 4) == 0xB && quietcontroller(quietcontrollers_, status, next[-2]))) {
+          return {next, left, status | PASSED};
+        }
         uint8_t n = 1;
         while ((p[n - 1] & 0x80) && n < 4) ++n;
         varlength_ = n;
@@ -413,9 +431,9 @@ int16_t MidiReader::readevents(int32_t end) {
       const uint8_t* const from = window + (pos_ - windowstart);
       const RunStop stop = options & COUNTNOTES
                                ? decoderun<true>(from, last, room, runningnow(), table,
-                                                 step.limit(), notecounts_, take)
+                                                 step.limit(), notecounts_, quietcontrollers_, take)
                                : decoderun<false>(from, last, room, runningnow(), table,
-                                                  step.limit(), notecounts_, take);
+                                                  step.limit(), notecounts_, quietcontrollers_, take);
       if (stop.call) return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
