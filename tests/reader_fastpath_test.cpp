@@ -707,9 +707,10 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathOnRegressions) {
       filesbelow(std::string(TONVIA_SOURCE_DIR) + "/tests/regressions");
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
-    for (uint16_t options : {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC | tonvia::COUNTNOTES},
-                             uint16_t{tonvia::RAWNOTES | tonvia::RAWOWNCONTROLLERS | tonvia::COUNTNOTES},
-                             uint16_t{tonvia::RAWMARKEDCONTROLLERS | tonvia::COUNTNOTES}}) {
+    for (uint16_t options :
+         {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC | tonvia::COUNTNOTES},
+          uint16_t{tonvia::RAWNOTES | tonvia::RAWOWNCONTROLLERS | tonvia::COUNTNOTES},
+          uint16_t{tonvia::RAWMARKEDCONTROLLERS | tonvia::COUNTNOTES}}) {
       expectsamepaths(file, options, file);
       if (::testing::Test::HasFatalFailure()) return;
     }

@@ -47,7 +47,8 @@ class Traced : public Base {
     if (!(options & tonvia::RAWMARKEDCONTROLLERS)) return;
     for (int k = 0; k < 16; ++k) {
       for (int c = 0; c < 128; ++c) {
-        if ((c + 3 * k) % 4 != 0) this->quietcontrollers_[k][c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+        if ((c + 3 * k) % 4 != 0)
+          this->quietcontrollers_[k][c / 8] |= static_cast<uint8_t>(1u << (c % 8));
       }
     }
   }

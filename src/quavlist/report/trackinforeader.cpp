@@ -272,8 +272,8 @@ void TrackInfoReader::tempo(int32_t microseconds) {
 
 void TrackInfoReader::keysignature(int16_t, int16_t) {}
 
-void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel,
-                                  int16_t value, int16_t controller) {
+void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value,
+                                  int16_t controller) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;

@@ -355,7 +355,8 @@ int16_t MidiReader::readevents(int32_t end) {
                                      ? 0xB0u + static_cast<uint32_t>(channel)
                                      : 0;
       // And those marked quiet, passed over in the same way.
-      const bool marked = silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS);
+      const bool marked =
+          silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS);
       route.setfor(options, silentraw, ownstatus);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
@@ -392,13 +393,14 @@ int16_t MidiReader::readevents(int32_t end) {
       // looks at everything anew. The ticks and running status a callback
       // may have changed are read again. (What stays for the run is taken
       // by value: each is one load.)
-      const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
-                         windowstart, heldend, lowest, limit, known, options, channel, ownstatus,
-                         marked, tempo, divisor](
-                            const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
-                            TONVIA_OUTOFLINE -> RunResume {
+      const auto take =
+          [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window, windowstart,
+           heldend, lowest, limit, known, options, channel, ownstatus, marked, tempo,
+           divisor](const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
+              TONVIA_OUTOFLINE -> RunResume {
         if ((status == ownstatus && (next[-2] & 0xDF) != 0) ||
-            (marked && (status >> 4) == 0xB && quietcontroller(quietcontrollers_, status, next[-2]))) {
+            (marked && (status >> 4) == 0xB &&
+             quietcontroller(quietcontrollers_, status, next[-2]))) {
           return {next, left, status | PASSED};
         }
         uint8_t n = 1;
@@ -429,11 +431,12 @@ int16_t MidiReader::readevents(int32_t end) {
         return RunResume{window + (at - windowstart), room, runningnow()};
       };
       const uint8_t* const from = window + (pos_ - windowstart);
-      const RunStop stop = options & COUNTNOTES
-                               ? decoderun<true>(from, last, room, runningnow(), table,
-                                                 step.limit(), notecounts_, quietcontrollers_, take)
-                               : decoderun<false>(from, last, room, runningnow(), table,
-                                                  step.limit(), notecounts_, quietcontrollers_, take);
+      const RunStop stop =
+          options & COUNTNOTES
+              ? decoderun<true>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+                                quietcontrollers_, take)
+              : decoderun<false>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+                                 quietcontrollers_, take);
       if (stop.call) return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
