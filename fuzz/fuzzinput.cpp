@@ -82,7 +82,8 @@ Setup choose(const uint8_t* data, size_t size) {
       {0, READWHOLE, 0},
       {0, READWINDOW, 0},
       {SKIPEVENTS, READWHOLE, 0},
-      {ALLRAW | COUNTNOTES, READWHOLE, 0},
+      {RAWNOTES | RAWPITCHBEND | RAWOWNCONTROLLERS | RAWMARKEDCONTROLLERS | COUNTNOTES, READWHOLE,
+       0},
   };
   uint8_t first = size > 0 ? data[0] : 0x4D;
   Setup setup = table[first & 7];

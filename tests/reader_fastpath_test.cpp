@@ -332,7 +332,7 @@ void expectsamepaths(const std::string& path, uint16_t options, const std::strin
 uint16_t randomoptions(uint32_t seed) {
   const uint32_t n = seed * 2246822519u;
   if ((n >> 28) < 6) return 0;
-  return static_cast<uint16_t>((n >> 8) & 0x0FFD);  // every bit but SKIPEVENTS
+  return static_cast<uint16_t>((n >> 8) & 0x3FFD);  // every bit but SKIPEVENTS
 }
 
 TEST(ReaderFastPath, SameTraceAsTheExactPathOnRandomFiles) {
@@ -707,7 +707,10 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathOnRegressions) {
       filesbelow(std::string(TONVIA_SOURCE_DIR) + "/tests/regressions");
   ASSERT_FALSE(files.empty());
   for (const std::string& file : files) {
-    for (uint16_t options : {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC | tonvia::COUNTNOTES}}) {
+    for (uint16_t options :
+         {uint16_t{0}, tonvia::ALLCONTROLLERS, uint16_t{0x07FC | tonvia::COUNTNOTES},
+          uint16_t{tonvia::RAWNOTES | tonvia::RAWOWNCONTROLLERS | tonvia::COUNTNOTES},
+          uint16_t{tonvia::RAWMARKEDCONTROLLERS | tonvia::COUNTNOTES}}) {
       expectsamepaths(file, options, file);
       if (::testing::Test::HasFatalFailure()) return;
     }

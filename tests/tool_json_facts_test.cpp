@@ -75,12 +75,14 @@ TEST(ToolJsonFacts, TempoMapWorkedOutByHand) {
 }
 
 TEST(ToolJsonFacts, ProgramsOfAChannel) {
-  // Channel 4 plays programs 34, 37, 34 (bank 1 selected before the second);
-  // the report keeps the one before the first note. Channel 5 sets no
+  // Channel 4 plays programs 34, 37, 34 (bank 1/2 selected before the
+  // second, after the first note, among other controllers); the report
+  // keeps the one before the first note. Channel 5 sets no
   // program; channel 10 is the drum part.
   const Bytes file = cat({mthd(1, 3, 96), mtrk(hex("00 FF 2F 00")),
                           mtrk(hex("00 C3 22  00 93 3C 40  60 83 3C 40"
-                                   "00 B3 00 01  00 C3 25  00 93 3C 40  60 83 3C 40"
+                                   "00 B3 00 01  00 B3 07 64  00 B3 20 02  00 B3 40 7F"
+                                   "00 C3 25  00 93 3C 40  60 83 3C 40"
                                    "00 C3 22  00 FF 2F 00")),
                           mtrk(hex("00 94 3C 40  00 99 24 40  60 84 3C 40  00 89 24 40"
                                    "00 C9 10  00 FF 2F 00"))});
@@ -94,9 +96,9 @@ TEST(ToolJsonFacts, ProgramsOfAChannel) {
   EXPECT_EQ(four["programs"], Json::parse(R"j([
       {"track":2,"tick":0,"seconds":0.0,"program":34,"bank_msb":null,"bank_lsb":null,
        "instrument":"PickBass","gm_name":"Electric Bass (pick)"},
-      {"track":2,"tick":96,"seconds":0.5,"program":37,"bank_msb":1,"bank_lsb":null,
+      {"track":2,"tick":96,"seconds":0.5,"program":37,"bank_msb":1,"bank_lsb":2,
        "instrument":"SlapBas2","gm_name":"Slap Bass 2"},
-      {"track":2,"tick":192,"seconds":1.0,"program":34,"bank_msb":1,"bank_lsb":null,
+      {"track":2,"tick":192,"seconds":1.0,"program":34,"bank_msb":1,"bank_lsb":2,
        "instrument":"PickBass","gm_name":"Electric Bass (pick)"}])j"));
   const Json& channels = o["track_list"][2]["channels"];
   ASSERT_EQ(channels.size(), 2u);

@@ -37,6 +37,14 @@ constexpr uint16_t RAWCHANNELPRESSURE = 0x0100;  // channel pressure to rawevent
 constexpr uint16_t RAWPITCHBEND = 0x0200;        // pitch bend to rawevent()
 constexpr uint16_t RAWSYSTEM = 0x0400;           // system, meta and long events raw
 constexpr uint16_t COUNTNOTES = 0x0800;          // notes counted per channel: noteons(), noteoffs()
+// Control changes of the track's own channel (the one the pre-scan found, a
+// single channel) to rawevent(), each as it comes, but for bank select (0
+// and 32): a class that looks only at those there needs no other call.
+constexpr uint16_t RAWOWNCONTROLLERS = 0x1000;
+// Control changes marked in MidiReader::quietcontrollers_ (by channel and
+// controller number) to rawevent(): a class marks those that no longer
+// change anything for it.
+constexpr uint16_t RAWMARKEDCONTROLLERS = 0x2000;
 
 // Bits of MidiReader::keptmembers(): the reader's own members that the
 // class of the object keeps, so that a read may take their work as known.
@@ -198,12 +206,15 @@ class MidiReader : public MidiStream {
   // so far, every event of status 9n with a velocity above 0 (those
   // noteon() gets), however it is routed: to noteon(), to rawevent(), or
   // passed over. Counted from 0 at the start of each track.
-  uint32_t noteons(int16_t channel) const { return notecounts_[channel & 0x0F]; }
+  uint32_t noteons(int16_t channel) const { return notecounts_[0x90 + (channel & 0x0F)]; }
   // With COUNTNOTES: the note-offs of channel (0..15) in the current track
   // so far, every event of status 8n and every one of status 9n with a
   // velocity of 0 (those noteoff() gets), however it is routed, as
   // noteons() counts. Counted from 0 at the start of each track.
-  uint32_t noteoffs(int16_t channel) const { return notecounts_[16 + (channel & 0x0F)]; }
+  uint32_t noteoffs(int16_t channel) const {
+    const int16_t k = channel & 0x0F;
+    return notecounts_[0x80 + k] + notecounts_[0x180 + k] + notecounts_[0x190 + k];
+  }
   // The KEEPS... bits the last read that ended relied on.
   uint8_t lastkept() const { return lastkept_; }
   void setchannel(int16_t channel);
@@ -276,6 +287,10 @@ class MidiReader : public MidiStream {
   // length field was missing or wrong and the data run up to the first F7.
   int16_t sysexstatus_;
   uint8_t sysexframed_;
+  // With RAWMARKEDCONTROLLERS: bit c % 8 of quietcontrollers_[k][c / 8]
+  // routes control change c of channel k to rawevent(). All 0 after
+  // construction; the reader itself never changes them.
+  uint8_t quietcontrollers_[16][16];
 
  protected:
   // Position arithmetic. Data positions are signed 32-bit, but a position
@@ -355,9 +370,16 @@ class MidiReader : public MidiStream {
   // Times ticks_ wrapped past 2^32 while the reader advanced it by delta
   // times (see advanceticks()).
   uint32_t tickwraps_;
-  // Notes per channel in the current track, counted with COUNTNOTES: the
-  // note-ons of channel k at k, its note-offs at 16 + k.
-  uint32_t notecounts_[32];
+  // Channel messages counted with COUNTNOTES, at countslot() of their
+  // status and last data byte: a run of them counts every one, whatever its
+  // kind, so that none needs a test of it, and the slots of notes (status
+  // 8n and 9n, with the last byte 0 and not) give the notes per channel of
+  // the current track, set to 0 at its start.
+  static constexpr uint32_t COUNTSLOTS = 0x1F0;
+  static uint32_t countslot(uint32_t status, uint32_t last) {
+    return status | (last == 0 ? 0x100u : 0u);
+  }
+  uint32_t notecounts_[COUNTSLOTS];
 
   // The tempo map of the first track of a format 1 file: pairs of tick and
   // tempo, one per change of the tempo, in rising ticks. Up to TEMPOLIMIT
@@ -491,6 +513,13 @@ class MidiReader : public MidiStream {
   // A channel message whose count data bytes have been taken: warnings and
   // the callback.
   void channelmessage(int16_t status, const uint8_t* data, uint16_t count);
+  // With RAWOWNCONTROLLERS or RAWMARKEDCONTROLLERS: a control change of
+  // controller on channel goes to rawevent().
+  bool ownraw(int16_t channel, int16_t controller) const {
+    return ((options_ & RAWOWNCONTROLLERS) && channel == channel_ && (controller & 0xDF) != 0) ||
+           ((options_ & RAWMARKEDCONTROLLERS) && controller >= 0 && controller < 128 &&
+            (quietcontrollers_[channel & 0x0F][controller >> 3] >> (controller & 7) & 1));
+  }
   void readcontroller(int16_t status, int16_t controller, int16_t value);
   int16_t readsystemevent(int16_t status);
   int16_t readmetaevent(int32_t chunkend);

@@ -284,8 +284,9 @@ int16_t MidiMergeReader::nextevent() {
       trackstatus_[i] = runningstatus_;
       const uint32_t next = static_cast<uint32_t>(readvar());
       tracktime_[i] += next;
-      // At the tempo in force after the events delivered so far.
-      if (largedelta(next)) largepause(static_cast<int32_t>(next));
+      // At the tempo in force after the events delivered so far (a delta
+      // of 0, as of most events of a chord, is none).
+      if (next != 0 && largedelta(next)) largepause(static_cast<int32_t>(next));
       trackpos_[i] = pos_;
     }
     if (trackdone_[i]) {

@@ -39,7 +39,19 @@ class Traced : public Base {
   std::vector<std::string> log;
   bool meddle = false;
 
-  void setoptions(uint16_t options) { this->options_ = options; }
+  // With RAWMARKEDCONTROLLERS also marks quiet controller c of channel k
+  // where (c + 3k) % 4 is not 0: three of four, a pattern that differs from
+  // channel to channel and takes in bank select.
+  void setoptions(uint16_t options) {
+    this->options_ = options;
+    if (!(options & tonvia::RAWMARKEDCONTROLLERS)) return;
+    for (int k = 0; k < 16; ++k) {
+      for (int c = 0; c < 128; ++c) {
+        if ((c + 3 * k) % 4 != 0)
+          this->quietcontrollers_[k][c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+      }
+    }
+  }
 
   void error(const char* message) override { add("error", {}, message); }
   void warning(const char* message) override { add("warning", {}, message); }

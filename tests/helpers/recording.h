@@ -67,7 +67,18 @@ class Recording : public Base {
   // lines. error() and warning() are only logged, never printed.
   bool callbase = false;
 
-  void setoptions(uint16_t options) { this->options_ = options; }
+  // With RAWMARKEDCONTROLLERS also marks quiet controller c of channel k
+  // where (c + 3k) % 4 is not 0, as the path traces do.
+  void setoptions(uint16_t options) {
+    this->options_ = options;
+    if (!(options & tonvia::RAWMARKEDCONTROLLERS)) return;
+    for (int k = 0; k < 16; ++k) {
+      for (int c = 0; c < 128; ++c) {
+        if ((c + 3 * k) % 4 != 0)
+          this->quietcontrollers_[k][c / 8] |= static_cast<uint8_t>(1u << (c % 8));
+      }
+    }
+  }
   // The log as text, every line ended by '\n'.
   std::string text() const;
 

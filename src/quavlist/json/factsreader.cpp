@@ -10,18 +10,23 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tracksended_(0),
       tickswrapped_(false),
       lastticks_(0),
+      errorinevents_(false),
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
   // Notes are counted by the reader, so that none needs a call: a frozen
   // track's notes, and those of a track of several channels, are passed
   // over, and so are pressure and pitch bends everywhere. Programs keep
-  // their calls, as every program change is listed.
+  // their calls, as every program change is listed, and so do the bank
+  // selects of a frozen track, which give the programs' banks; its other
+  // controllers of its own channel change nothing, and neither do those the
+  // analyser marks quiet (bank selects never are).
   options_ |= tonvia::COUNTNOTES;
 #if TONVIA_RTTI
   constexpr uint16_t route = tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE |
                              tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
-  setfrozenroute(&typeid(FactsReader), route, route);
+  setfrozenroute(&typeid(FactsReader), route | tonvia::RAWOWNCONTROLLERS,
+                 route | tonvia::RAWMARKEDCONTROLLERS);
 #endif
   // Read here, where this class's callbacks are the ones called.
   collect();
@@ -33,6 +38,7 @@ void FactsReader::error(const char* message) {
     facts->lastticks = tickslong();
     takenotes(*facts);
   }
+  if (errors_.empty()) errorinevents_ = current() != nullptr;
   errors_.emplace_back(message);
 }
 

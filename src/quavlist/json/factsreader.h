@@ -130,6 +130,9 @@ class FactsReader : public TrackInfoReader {
   uint32_t lastticks_;     // of the last event of the track that ends latest
   std::vector<std::string> errors_;
   std::vector<std::string> warnings_;
+  // The first error came while a track's events were read (after its
+  // trackstart(), not in its pre-scan or its chunk's header).
+  bool errorinevents_;
 
  private:
   EventPlace place() const;

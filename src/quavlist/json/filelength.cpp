@@ -6,6 +6,28 @@
 #include "json/durationreader.h"
 #include "json/roundedms.h"
 
+namespace {
+
+// A file of one declared track whose read stopped at an error among the
+// track's events, the only one (the track did not end): the merged reader, which then takes the same events of
+// the one track in the same order (its index of the chunk holds, as the
+// chunk's header was read), stops at the same event, at the tick the
+// analyser stopped at, whatever the error: ticks gets that tick. Not where
+// the error came before the events (in the chunk's header or the
+// pre-scan, where the merged reader reads on) or the ticks wrapped.
+bool onetrackfault(const FactsReader& facts, uint32_t& ticks) {
+  if (facts.ntracksdeclared_ != 1 || facts.tracksended_ != 0 || facts.errors_.size() != 1 ||
+      !facts.errorinevents_) {
+    return false;
+  }
+  const TrackFacts* track = facts.trackfacts(1);
+  if (!track || track->lastticks > UINT32_MAX) return false;
+  ticks = static_cast<uint32_t>(track->lastticks);
+  return true;
+}
+
+}  // namespace
+
 FileLength mergedlength(const uint8_t* data, int32_t length) {
   const DurationReader duration(data, length);
   FileLength out;
@@ -36,12 +58,15 @@ bool trackedlength(const FactsReader& facts, const Timeline& merged, FileLength&
   // the last tempo event delivered before, exactly (whole milliseconds and
   // a remainder, 64 bits wide), and the tempo events of one tick come in
   // the order of their tracks; the merged map gives that time exactly.
-  if (!facts.headerseen_ || facts.aborted() || !facts.errors_.empty()) return false;
-  if (facts.ntracksdeclared_ < 0 || facts.tracksended_ != facts.ntracksdeclared_) return false;
-  if (facts.tickswrapped_) return false;
+  if (!facts.headerseen_ || facts.tickswrapped_) return false;
+  uint32_t ticks = facts.lastticks_;
+  if (facts.aborted() || !facts.errors_.empty() || facts.ntracksdeclared_ < 0 ||
+      facts.tracksended_ != facts.ntracksdeclared_) {
+    if (!onetrackfault(facts, ticks)) return false;
+  }
   const int16_t division = facts.unitsperbeat();
   length.timed = true;
-  length.ticks = facts.lastticks_;
+  length.ticks = ticks;
   // The map's exact time as whole milliseconds and a remainder, rounded as
   // the merged reader's; with another division the time follows from the
   // ticks alone, or there is none.
@@ -49,11 +74,11 @@ bool trackedlength(const FactsReader& facts, const Timeline& merged, FileLength&
   int64_t fraction = 0;  // [1/division us]
   int32_t divisor = 0;   // [1/divisor ms]
   if (division > 0) {
-    merged.exact(facts.lastticks_, us, fraction);
+    merged.exact(ticks, us, fraction);
     divisor = 1000 * int32_t{division};
   }
   const int32_t remainder = static_cast<int32_t>(us % 1000 * division + fraction);
-  length.ms = roundedms(division, facts.lastticks_, us / 1000, remainder, divisor);
+  length.ms = roundedms(division, ticks, us / 1000, remainder, divisor);
   return true;
 }
 

@@ -2,8 +2,9 @@
 // merged reader delivers. The analyser's track-by-track pass gives the same
 // answer wherever it read every track without a fault: the last tick is the
 // highest of the tracks', and its time follows from the tempo events of all
-// tracks taken in the merged reader's order. Only the other files are read a
-// second time.
+// tracks taken in the merged reader's order; so it does for a file of one
+// track that a fault among its events cut short. Only the other files are
+// read a second time.
 #ifndef QUAVLIST_FILELENGTH_H
 #define QUAVLIST_FILELENGTH_H
 
@@ -28,8 +29,8 @@ Timeline mergedtimeline(const FactsReader& facts);
 
 // From the analyser's pass alone, when it gives exactly what the merged
 // reader gives: the read went through every declared track without failing
-// and no track's ticks wrapped. merged is mergedtimeline(facts). False
-// otherwise.
+// and no track's ticks wrapped, or the one declared track failed among its
+// events. merged is mergedtimeline(facts). False otherwise.
 bool trackedlength(const FactsReader& facts, const Timeline& merged, FileLength& length);
 bool trackedlength(const FactsReader& facts, FileLength& length);
 

@@ -13,13 +13,31 @@ using tonvia::NOCHANNEL;
 namespace {
 
 // What a frozen track of the analyser's own class routes to rawevent(): the
-// messages that then change nothing.
+// messages that then change nothing, among them the controllers of the
+// track's own channel, which trackstart() has marked used already.
 constexpr uint16_t FROZENROUTE = tonvia::RAWNOTES | tonvia::RAWPROGRAMS | tonvia::RAWKEYPRESSURE |
-                                 tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+                                 tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND |
+                                 tonvia::RAWOWNCONTROLLERS;
 // What it routes so from each track's start: pressure and pitch bends,
-// which it never looks at, and the notes of a track of several channels.
-constexpr uint16_t STARTROUTE =
-    tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE | tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND;
+// which it never looks at, the notes of a track of several channels, and
+// the controllers marked quiet (see quiet()).
+constexpr uint16_t STARTROUTE = tonvia::RAWNOTES | tonvia::RAWKEYPRESSURE |
+                                tonvia::RAWCHANNELPRESSURE | tonvia::RAWPITCHBEND |
+                                tonvia::RAWMARKEDCONTROLLERS;
+
+// The controllers of a used channel that change nothing: all but bank
+// select (0, 32) and those of a setting (7, 10, 91, 93), bit c % 8 of
+// byte c / 8.
+struct PlainControllers {
+  uint8_t bits[16];
+  constexpr PlainControllers() : bits() {
+    for (int c = 0; c < 128; ++c) {
+      const bool kept = c == 0 || c == 32 || c == 7 || c == 10 || c == 91 || c == 93;
+      if (!kept) bits[c / 8] = static_cast<uint8_t>(bits[c / 8] | 1u << (c % 8));
+    }
+  }
+};
+constexpr PlainControllers PLAIN{};
 
 bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 
@@ -178,6 +196,23 @@ void TrackInfoReader::routestart(const TrackInfo& info) {
   plainoptions_ = options_;
   routed_ = 1;
   options_ = static_cast<uint16_t>(options_ | route);
+  if (quieted_) {
+    std::memset(quietcontrollers_, 0, sizeof quietcontrollers_);
+    quieted_ = 0;
+  }
+}
+
+void TrackInfoReader::quiet(int16_t channel, int16_t controller) {
+  if (!routed_ || !(options_ & tonvia::RAWMARKEDCONTROLLERS)) return;
+  uint8_t* const bits = quietcontrollers_[channel];
+  // Controllers 1 to 6 are plain: marked once the channel's are.
+  if ((bits[0] & PLAIN.bits[0]) != PLAIN.bits[0]) {
+    for (int k = 0; k < 16; ++k) bits[k] = static_cast<uint8_t>(bits[k] | PLAIN.bits[k]);
+  }
+  quieted_ = 1;
+  if (controller >= 0) {
+    bits[controller >> 3] = static_cast<uint8_t>(bits[controller >> 3] | 1u << (controller & 7));
+  }
 }
 
 void TrackInfoReader::marknotes() {
@@ -237,13 +272,14 @@ void TrackInfoReader::tempo(int32_t microseconds) {
 
 void TrackInfoReader::keysignature(int16_t, int16_t) {}
 
-void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel,
-                                  int16_t value) {
+void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value,
+                                  int16_t controller) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
   (info->*setting).setonce(channel, value);
   info->used_.set(channel);
+  quiet(channel, controller);
 }
 
 void TrackInfoReader::programchange(int16_t channel, int16_t program) {
@@ -253,7 +289,10 @@ void TrackInfoReader::programchange(int16_t channel, int16_t program) {
 void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
   // Any controller shows the channel is used, frozen or not.
   TrackInfo* info = current();
-  if (info && ischannel(channel)) info->used_.set(channel);
+  if (info && ischannel(channel)) {
+    info->used_.set(channel);
+    quiet(channel, -1);
+  }
 }
 
 void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
@@ -261,11 +300,11 @@ void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
 }
 
 void TrackInfoReader::volume(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::volume_, channel, value);
+  takesetting(&TrackInfo::volume_, channel, value, 7);
 }
 
 void TrackInfoReader::balance(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::balance_, channel, value);
+  takesetting(&TrackInfo::balance_, channel, value, 10);
 }
 
 void TrackInfoReader::bankselectlsb(int16_t channel, int16_t value) {
@@ -273,11 +312,11 @@ void TrackInfoReader::bankselectlsb(int16_t channel, int16_t value) {
 }
 
 void TrackInfoReader::reverb(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::reverb_, channel, value);
+  takesetting(&TrackInfo::reverb_, channel, value, 91);
 }
 
 void TrackInfoReader::chorus(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::chorus_, channel, value);
+  takesetting(&TrackInfo::chorus_, channel, value, 93);
 }
 
 void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {

@@ -158,7 +158,16 @@ class TrackInfoReader : public tonvia::MidiReader {
   bool hasdata() const { return file() || inmemory(); }
   // Stores value into the channel's element of setting unless the track is
   // frozen or the element is set already, and marks the channel used.
-  void takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value);
+  // controller is the setting's controller number, -1 for none: once taken
+  // it changes nothing more, and quiet() marks it so.
+  void takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value,
+                   int16_t controller = -1);
+  // Where the route is the analyser's own (see routestart()): marks quiet
+  // the control changes of channel (0..15) that no longer change the
+  // track's record, the channel being marked used: every controller but
+  // bank select (which a class may look at) and those of a setting, and
+  // controller (-1 for none), whose setting is taken.
+  void quiet(int16_t channel, int16_t controller);
   // Marks the track frozen. Where the analyser's own callbacks are the ones
   // in force, the messages that then change nothing (notes, programs,
   // pressure, pitch bends) go to the reader's empty rawevent() instead,
@@ -214,6 +223,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   uint16_t startroute_ = 0;   // see setfrozenroute()
   uint8_t countednotes_ = 0;  // the current track's notes are counted, not called
   uint8_t exactclass_ = 0;    // this read routes for frozenclass_ (see header())
+  uint8_t quieted_ = 0;       // quietcontrollers_ has marks of this track
   TrackRecords records_;      // where the records of trackinfos_ lie
 };
 

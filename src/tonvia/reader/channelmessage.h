@@ -38,7 +38,7 @@ TONVIA_ALWAYS_INLINE void MidiReader::channelmessage(int16_t status, const uint8
     case 0x90:
       if (first >= 128) warning("invalid note value used");
       if (second >= 128) warning("invalid note velocity used");
-      if (options_ & COUNTNOTES) ++notecounts_[channel + (kind == 0x80 || second == 0 ? 16 : 0)];
+      if (options_ & COUNTNOTES) ++notecounts_[countslot(static_cast<uint32_t>(status), second)];
       if (options_ & RAWNOTES) {
         if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else if (kind == 0x80 || second == 0) {
@@ -56,7 +56,7 @@ TONVIA_ALWAYS_INLINE void MidiReader::channelmessage(int16_t status, const uint8
       break;
     case 0xB0:
       if (second >= 128) warning("invalid control value used");
-      if (options_ & RAWCONTROLLERS) {
+      if ((options_ & RAWCONTROLLERS) || ownraw(channel, first)) {
         if (!(kept_ & KEEPSRAWEVENT)) rawevent(status, count, data);
       } else {
         readcontroller(status, first, second);

@@ -15,6 +15,7 @@ MidiReader::MidiReader(const char* filename, FILE* file, uint8_t mode)
       varlength_(0),
       sysexstatus_(0),
       sysexframed_(0),
+      quietcontrollers_{},
       keeper_(nullptr),
       keeps_(0),
       kept_(0),

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t MTHD = 0x4D546864;
 constexpr int32_t MTRK = 0x4D54726B;
-constexpr uint32_t NOCOUNTS[32] = {};
+constexpr uint32_t NOCOUNTS[32] = {};  // the note slots of 8n and 9n, for either last byte
 }  // namespace
 
 int16_t MidiReader::readtrack(int16_t track) {
@@ -27,7 +27,8 @@ int16_t MidiReader::readtrack(int16_t track) {
   tickwraps_ = 0;
   // Copied from zeros, which compiles to a few wide stores where a fill
   // becomes a string instruction, slow to start for 128 bytes.
-  std::memcpy(notecounts_, NOCOUNTS, sizeof notecounts_);
+  std::memcpy(notecounts_ + 0x80, NOCOUNTS, sizeof NOCOUNTS);
+  std::memcpy(notecounts_ + 0x180, NOCOUNTS, sizeof NOCOUNTS);
   runningstatus_ = -1;
   eventstart_ = pos_;
   // A track chunk's tag and length that the window holds, for a class that

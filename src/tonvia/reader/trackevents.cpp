@@ -45,30 +45,46 @@ int64_t percentstart(int64_t percent, int32_t length) { return (percent * length
 // the run. Built for the options in force: a kind routed to the reader's own
 // rawevent(), which is not called, is passed over without CALL; with
 // COUNTNOTES every note-on and note-off is counted (COUNT), however it is
-// routed, as channelmessage() counts those it is given.
+// routed, as channelmessage() counts those it is given. BANKONLY marks the
+// status of the control changes that take() passes over but for bank
+// select (see setfor()), MARKED those of which take() passes over the
+// controllers marked quiet; a counting run passes them over itself.
 constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
+constexpr uint8_t BANKONLY = 0x10;
+constexpr uint8_t MARKED = 0x20;
 
-// The counter of a note message of status 8n or 9n with velocity among the
-// reader's note counts: its channel for a note-on, 16 + its channel for a
-// note-off (every 8n, and 9n of velocity 0).
-// (The low 5 bits of 8n are n, of 9n 16 + n: flipped, they are each
-// message's place before the test of the velocity.)
-inline uint32_t notecount(uint32_t status, uint32_t velocity) {
-  return ((status & 0x1F) ^ 0x10) | (static_cast<uint32_t>(velocity == 0) << 4);
+// Whether control change controller (below 0x80) of the channel message
+// of status is marked quiet in quiet (MidiReader::quietcontrollers_).
+inline bool quietcontroller(const uint8_t (*quiet)[16], uint32_t status, uint32_t controller) {
+  return quiet[status & 0x0F][controller >> 3] >> (controller & 7) & 1;
 }
 
 class RunRoute {
  public:
-  // Sets the route for options, when it is not set for them already. The
-  // tables of the last two settings are kept: a class may switch between
-  // two sets of options within each track.
-  void setfor(uint16_t options, bool silentraw) {
+  // Sets the route for options, when it is not set for them already, with
+  // BANKONLY at ownstatus (none for 0). The tables of the last two settings
+  // are kept: a class may switch between two sets of options within each
+  // track.
+  void setfor(uint16_t options, bool silentraw, uint32_t ownstatus) {
     const int32_t key = options | (silentraw ? 0x10000 : 0);
-    if (key == key_[current_]) return;
-    current_ ^= 1;
-    if (key == key_[current_]) return;
+    if (key != key_[current_]) {
+      current_ ^= 1;
+      if (key != key_[current_]) build(key, options, silentraw);
+    }
+    uint32_t& own = own_[current_];
+    if (own == ownstatus) return;
     uint8_t* const route = route_[current_];
+    if (own) route[own] = static_cast<uint8_t>(route[own] & ~BANKONLY);
+    if (ownstatus) route[ownstatus] = static_cast<uint8_t>(route[ownstatus] | BANKONLY);
+    own = ownstatus;
+  }
+  const uint8_t* table() const { return route_[current_]; }
+
+ private:
+  void build(int32_t key, uint16_t options, bool silentraw) {
+    uint8_t* const route = route_[current_];
+    own_[current_] = 0;
     if (key_[current_] == -1) {
       for (int byte = 0; byte < 256; ++byte) route[byte] = 0;
     }
@@ -81,20 +97,24 @@ class RunRoute {
           static_cast<uint8_t>(length | (silent ? 0 : CALL) | (count ? COUNT : 0));
       for (int channel = 0; channel < 16; ++channel) route[0x80 + 16 * kind + channel] = entry;
     }
+    if (silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS)) {
+      for (int channel = 0; channel < 16; ++channel) route[0xB0 + channel] |= MARKED;
+    }
   }
-  const uint8_t* table() const { return route_[current_]; }
 
- private:
   // The options each table holds (with 0x10000 where the reader's own
   // rawevent() is kept), -1 for none yet.
   int32_t key_[2] = {-1, -1};
   int current_ = 0;  // the table in use
+  uint32_t own_[2] = {0, 0};  // the status with BANKONLY in each table, 0 for none
   uint8_t route_[2][256];
 };
 
 // Where a run goes on after a callback: the next byte to decode (null
 // where the run ends), the ticks left short of the change of the tempo map
-// and the running status.
+// and the running status, with PASSED where the event was passed over
+// instead.
+constexpr uint32_t PASSED = 0x80000000u;
 struct RunResume {
   const uint8_t* next;
   uint32_t left;
@@ -118,13 +138,15 @@ struct RunStop {
 // Takes events from p while they start at last or before: channel messages
 // with data bytes below 0x80 after deltas below limit (the fewest ticks that
 // may be a large pause, at least 128) and below left ticks, on running
-// status running (0 for none), each by its entry in route. Those with COUNT
-// are counted in counts (see notecount()); those without CALL are passed
+// status running (0 for none), each by its entry in route. With Counting
+// every one is counted in counts, at its slot (MidiReader::countslot() of
+// its status and last data byte); those without CALL are passed
 // over; one with CALL goes to take(p, next, status, left): the event's
 // delta at p, the byte after the event at next, the ticks left after its
 // delta. take() makes the callback and gives where the run goes on, with
 // the ticks left and the running status (anew from the members), or null
-// where the run ends after the callback. (The event's status and data are
+// where the run ends after the callback; or, with PASSED, passes the event
+// over after all, with nothing stored. (The event's status and data are
 // found again from p and next, so that the loop keeps no more than it
 // needs.) A function of
 // its own, so that the loop holds all it needs in registers, and one for
@@ -135,7 +157,8 @@ template <bool Counting, class Take>
 #endif
 RunStop
 decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
-          const uint8_t* route, uint32_t limit, uint32_t* counts, Take& take) {
+          const uint8_t* route, uint32_t limit, uint32_t* counts, const uint8_t (*quiet)[16],
+          Take& take) {
   const uint8_t* taken = nullptr;
   while (p <= last) {
     uint32_t delta = p[0];
@@ -166,14 +189,22 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if ((data[0] | next[-1]) & 0x80) break;                             // a warning to give
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
-    if (Counting && (entry & COUNT)) ++counts[notecount(status, next[-1])];
+    // Every message counted, at no test of its kind (see countslot()).
+    if (Counting) ++counts[status | (next[-1] == 0 ? 0x100u : 0u)];
     if (entry & CALL) {
+      if (Counting && (((entry & BANKONLY) && (data[0] & 0xDF) != 0) ||
+                       ((entry & MARKED) && quietcontroller(quiet, status, data[0])))) {
+        taken = p;
+        p = next;
+        running = status;
+        continue;
+      }
       const RunResume resume = take(p, next, status, left);
       if (!resume.next) return {next, nullptr, left, running, 0, true};
+      taken = resume.running & PASSED ? p : nullptr;
       p = resume.next;
       left = resume.left;
-      running = resume.running;
-      taken = nullptr;
+      running = resume.running & ~PASSED;
       continue;
     }
     taken = p;
@@ -268,6 +299,10 @@ int16_t MidiReader::readevents(int32_t end) {
       rawevent(static_cast<int16_t>(status), CHANNELTABLE.length[status], data);
       return;
     }
+    if ((status >> 4) == 0xB && ownraw(channel, data[0])) {
+      if (!(kept_ & KEEPSRAWEVENT)) rawevent(static_cast<int16_t>(status), 2, data);
+      return;
+    }
     switch (status >> 4) {
       case 0x8: noteoff(channel, data[0], data[1]); break;
       case 0x9:
@@ -309,7 +344,20 @@ int16_t MidiReader::readevents(int32_t end) {
     };
     for (;;) {
       const uint16_t options = options_;
-      route.setfor(options, (kept_ & KEEPSRAWEVENT) != 0);
+      const bool silentraw = (kept_ & KEEPSRAWEVENT) != 0;
+      // The control changes of the track's own channel, but bank select,
+      // that go to the reader's own rawevent(): passed over by take(), or
+      // by a counting run itself.
+      const int16_t channel = channel_;
+      const uint32_t ownstatus = silentraw && (options & RAWOWNCONTROLLERS) &&
+                                         !(options & RAWCONTROLLERS) && channel >= 0 &&
+                                         channel <= 15
+                                     ? 0xB0u + static_cast<uint32_t>(channel)
+                                     : 0;
+      // And those marked quiet, passed over in the same way.
+      const bool marked =
+          silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS);
+      route.setfor(options, silentraw, ownstatus);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
       // below 128 ticks may be a large pause, among others) every event
@@ -337,17 +385,24 @@ int16_t MidiReader::readevents(int32_t end) {
       // needs taken up again from the members. It goes on at once where all
       // it relies on is as the loop's tests would find it: the read neither
       // stopped nor the track ended, the window is the same, the percentage
-      // is the one known, the options (of the route and the counting), the
-      // tempo and the divisor (of the step) are those it was set up for,
+      // is the one known, the options and the track's channel (of the route
+      // and the counting), the tempo and the divisor (of the step) are those
+      // it was set up for,
       // and the position lies where the run may start an event (before the
       // next percentage and the chunk's end, held whole). Else the loop
       // looks at everything anew. The ticks and running status a callback
       // may have changed are read again. (What stays for the run is taken
       // by value: each is one load.)
-      const auto take = [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window,
-                         windowstart, heldend, lowest, limit, known, options, tempo, divisor](
-                            const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
-                            TONVIA_OUTOFLINE -> RunResume {
+      const auto take =
+          [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window, windowstart,
+           heldend, lowest, limit, known, options, channel, ownstatus, marked, tempo,
+           divisor](const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
+              TONVIA_OUTOFLINE -> RunResume {
+        if ((status == ownstatus && (next[-2] & 0xDF) != 0) ||
+            (marked && (status >> 4) == 0xB &&
+             quietcontroller(quietcontrollers_, status, next[-2]))) {
+          return {next, left, status | PASSED};
+        }
         uint8_t n = 1;
         while ((p[n - 1] & 0x80) && n < 4) ++n;
         varlength_ = n;
@@ -366,20 +421,22 @@ int16_t MidiReader::readevents(int32_t end) {
         }
         dispatch(status, next - CHANNELTABLE.length[status]);
         const int32_t at = pos_;
-        if (abort_ || trackend_ || percent_ != known || options_ != options || tempo_ != tempo ||
-            timedivisor_ != divisor || buffer_ != window || bufstart_ != windowstart ||
-            heldend_ != heldend || at < lowest || at > limit) {
+        if (abort_ || trackend_ || percent_ != known || options_ != options ||
+            channel_ != channel || tempo_ != tempo || timedivisor_ != divisor ||
+            buffer_ != window || bufstart_ != windowstart || heldend_ != heldend || at < lowest ||
+            at > limit) {
           return RunResume{nullptr, 0, 0};
         }
         room = roomnow();
         return RunResume{window + (at - windowstart), room, runningnow()};
       };
       const uint8_t* const from = window + (pos_ - windowstart);
-      const RunStop stop = options & COUNTNOTES
-                               ? decoderun<true>(from, last, room, runningnow(), table,
-                                                 step.limit(), notecounts_, take)
-                               : decoderun<false>(from, last, room, runningnow(), table,
-                                                  step.limit(), notecounts_, take);
+      const RunStop stop =
+          options & COUNTNOTES
+              ? decoderun<true>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+                                quietcontrollers_, take)
+              : decoderun<false>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+                                 quietcontrollers_, take);
       if (stop.call) return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
@@ -418,7 +475,7 @@ int16_t MidiReader::readevents(int32_t end) {
       runningstatus_ = status;
       // The route as it stands: followtempo() calls nothing.
       const uint8_t entry = table[status & 0xFF];
-      if (entry & COUNT) ++notecounts_[notecount(status, e[(isrunning ? 0 : 1) + count - 1])];
+      if (entry & COUNT) ++notecounts_[countslot(status, e[(isrunning ? 0 : 1) + count - 1])];
       if (entry & CALL) {
         dispatch(status, e + (isrunning ? 0 : 1));
         if (abort_) return RunEnd::FAILED;
