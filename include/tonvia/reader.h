@@ -504,6 +504,12 @@ class MidiReader : public MidiStream {
   int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);
   // The event loop of a track chunk ending at end; 0 when the track fails.
   int16_t readevents(int32_t end);
+  // For a class that keeps peek(), readevent() and deltatime(): the tempo
+  // events (a delta and FF 51 03) from pos_ on, held in the window, before
+  // end and the position high of the next percentage, each with its delta
+  // taken as the loop takes it and its callback; the number taken, after
+  // which the loop looks at everything anew.
+  int32_t readtempos(int32_t end, int64_t high);
 };
 
 }  // namespace tonvia

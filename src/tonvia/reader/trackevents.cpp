@@ -192,6 +192,14 @@ bool channelahead(const uint8_t* p) {
   return p[n] < 0xF0;
 }
 
+// Whether the event after the delta at p, when held, is a tempo event.
+bool tempoahead(const uint8_t* p) {
+  if (!p) return false;
+  uint8_t n = 1;
+  while ((p[n - 1] & 0x80) && n < 4) ++n;
+  return p[n] == 0xFF && p[n + 1] == 0x51;
+}
+
 }  // namespace
 
 int16_t MidiReader::readevents(int32_t end) {
@@ -469,6 +477,12 @@ int16_t MidiReader::readevents(int32_t end) {
         continue;
       }
       q = held(pos_, SHORTEVENT);
+    }
+    // A run of tempo events, as a tempo map holds them.
+    if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
+        tempoahead(q) && readtempos(end, high) > 0) {
+      if (abort_) return 0;
+      continue;
     }
     if (q) {
       int32_t delta = q[0] & 0x7F;
