@@ -292,8 +292,9 @@ TEST(ToolJson, DamagedFilesGiveTheReportsMessages) {
 
 // A long tempo map of more distinct tempos than the writer keeps texts
 // for, again and again in an order that makes them meet in its slots, with
-// tempos of every length and one of 0 (no beats a minute): every entry as
-// worked out from its tempo and the exact time at its tick.
+// tempos of every length and one of 0 (no beats a minute), some at one
+// tick: every entry as worked out from its tempo and the exact time at its
+// tick.
 TEST(ToolJson, EveryEntryOfALongTempoMap) {
   std::vector<uint32_t> tempos = {0, 1, 99, 100, 999999, 0xFFFFFF};
   for (uint32_t k = 0; k < 40; ++k) tempos.push_back(400000 + 25000 * k);
@@ -301,7 +302,7 @@ TEST(ToolJson, EveryEntryOfALongTempoMap) {
   std::vector<uint32_t> used;
   for (uint32_t n = 0; n < 600; ++n) {
     const uint32_t tempo = tempos[(n * 7 + n / 46) % tempos.size()];
-    body = cat({body, var(n == 0 ? 0 : 1 + n % 5), hex("FF 51 03"),
+    body = cat({body, var(n % 5), hex("FF 51 03"),
                 Bytes{static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
                       static_cast<uint8_t>(tempo)}});
     used.push_back(tempo);
@@ -314,7 +315,7 @@ TEST(ToolJson, EveryEntryOfALongTempoMap) {
   uint64_t units = 0;  // [1/96 us]
   uint32_t before = 500000;
   for (uint32_t n = 0; n < used.size(); ++n) {
-    const uint32_t delta = n == 0 ? 0 : 1 + n % 5;
+    const uint32_t delta = n % 5;  // 0 now and then: changes at one tick
     tick += delta;
     units += static_cast<uint64_t>(delta) * before;
     before = used[n];

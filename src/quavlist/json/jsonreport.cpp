@@ -136,14 +136,22 @@ class Times {
   // in a run; returns the end (at most PLACEROOM bytes).
   static constexpr size_t PLACEROOM = 8 + 8 + 11 + 2 * JsonWriter::INTEGERROOM + JsonWriter::DECIMALROOM;
   char* putplace(char* p, const EventPlace& at) const {
+    return putplace(p, at, us(at.track, at.tick));
+  }
+  // The same for an event whose time is known: t microseconds, -1 for
+  // none.
+  static char* putplace(char* p, const EventPlace& at, int64_t t) {
     p = JsonWriter::put(p, "\"track\":");
     p = JsonWriter::putinteger(p, at.track);
     p = JsonWriter::put(p, ",\"tick\":");
     p = JsonWriter::putinteger(p, static_cast<int64_t>(at.tick));
     p = JsonWriter::put(p, ",\"seconds\":");
-    const int64_t t = us(at.track, at.tick);
     return t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
   }
+  // Whether the tempo events (in the order given) are the changes of the
+  // one map in that order, so that the n-th one's time is merged()'s
+  // atchange(n).
+  bool tempoinorder() const { return !sequences_ && lines_.front().inorder(); }
   void place(JsonWriter& out, const EventPlace& at) const {
     out.endrun(putplace(out.run(PLACEROOM), at));
   }
@@ -314,9 +322,15 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   // A file may hold a hundred thousand of them: each written as one run.
   out.key("tempo_map").beginarray();
   TempoTexts texts;
-  for (const TempoEvent& e : facts.tempos_) {
-    char* p = out.run(1 + Times::PLACEROOM + TempoTexts::ROOM);
-    p = times.putplace(JsonWriter::put(p, "{"), e);
+  // The times of the map's own changes, where they are its changes in the
+  // order given, without a search.
+  const bool inorder = times.tempoinorder();
+  const size_t count = facts.tempos_.size();
+  for (size_t n = 0; n < count; ++n) {
+    const TempoEvent& e = facts.tempos_[n];
+    char* p = JsonWriter::put(out.run(1 + Times::PLACEROOM + TempoTexts::ROOM), "{");
+    p = inorder ? Times::putplace(p, e, e.tick == 0 ? 0 : times.merged().atchange(n))
+                : times.putplace(p, e);
     out.endrun(texts.put(p, e.usperquarter));
     out.endobject();
   }
