@@ -1,8 +1,9 @@
 // The event loop of a track chunk: progress, delta times, ticks and time,
 // and the events. Where the class keeps the reader's own peek() and
 // readevent(), the delta time and channel message that the window holds are
-// decoded here at once; everything else, and every event of any other
-// class, takes the exact step, every byte through peek() and every call.
+// decoded here at once, and runs of tempo events in readtempos(); everything
+// else, and every event of any other class, takes the exact step, every byte
+// through peek() and every call.
 #include "channelmessage.h"
 #include "statustable.h"
 #include "timestep.h"
