@@ -373,10 +373,10 @@ class MidiReader : public MidiStream {
   // Per TEMPOSTRIDE recorded pairs: the time from the first pair to pair
   // TEMPOSTRIDE * s at the map's tempos [microseconds * ticks per quarter
   // note], by which a delta that passes many pairs is timed at once,
-  // computed as later tracks first need them (tempostrides_ so far): a
-  // quarter of the memory of a time per pair (whose pages cost more than
-  // the products), for at most 2 * (TEMPOSTRIDE - 1) products of a tick
-  // span and a tempo per delta.
+  // allocated and computed as later tracks first need them (tempostrides_
+  // so far; for tempocap_ pairs once allocated): a quarter of the memory of
+  // a time per pair (whose pages cost more than the products), for at most
+  // 2 * (TEMPOSTRIDE - 1) products of a tick span and a tempo per delta.
   static constexpr uint32_t TEMPOSTRIDE = 4;
   uint64_t* tempounits_;
   uint32_t tempocap_;      // pairs the recorded part of the table holds
