@@ -839,5 +839,71 @@ TEST(ReaderFastPath, DeltasOfEveryLengthWithinARun) {
   }
 }
 
+// Runs of tempo events, which the track loop takes straight from the
+// window, and what ends them: deltas of every length and of 0 (a change at
+// the tick of the last), a large pause of 2^24 ticks and one of an hour at
+// a slow tempo, a tempo event of another length, a delta that reaches a
+// change of the first track's map in a later track, the window's end and
+// the next percentage within a run, the ticks' wrap past 2^32 within a
+// run, and (with meddling) callbacks that
+// change the tempo, the time, the position and the options.
+TEST(ReaderFastPath, SameTraceAsTheExactPathForRunsOfTempoEvents) {
+  const auto tempo = [](const Bytes& delta, uint32_t microseconds) {
+    return cat({delta, Bytes{0xFF, 0x51, 0x03, static_cast<uint8_t>(microseconds >> 16),
+                             static_cast<uint8_t>(microseconds >> 8),
+                             static_cast<uint8_t>(microseconds)}});
+  };
+  const Bytes edges = cat({tempo(hex("00"), 500000), tempo(hex("7F"), 400000),
+                           tempo(hex("81 00"), 450000), tempo(hex("00"), 460000),
+                           tempo(hex("FF FF 7F"), 300000), tempo(hex("81 80 80 00"), 310000),
+                           tempo(hex("88 80 80 00"), 320000),  // 2^24 ticks
+                           tempo(hex("05"), 0xFFFFFF),
+                           tempo(hex("A0 00"), 0xFFFFFF),  // an hour and more at 96 per beat
+                           tempo(hex("10"), 600000),
+                           hex("10 FF 51 04 07 A1 20 00"),  // four bytes: the step's
+                           tempo(hex("10"), 610000), tempo(hex("00"), 610000),
+                           hex("00 90 3C 40  10 3C 00"), tempo(hex("10"), 620000)});
+  // The ticks up to 16 short of 2^32, then a run's delta past the wrap.
+  Bytes wrap;
+  for (int n = 0; n < 16; ++n) wrap = cat({wrap, tempo(hex("FF FF FF 7F"), 500000 + n)});
+  wrap = cat({wrap, tempo(hex("7F"), 400000), tempo(hex("7F"), 410000)});
+  // Long enough to cross windows and percentages.
+  Bytes many;
+  for (uint32_t n = 0; n < 9000; ++n) {
+    many = cat({many, tempo(var(n % 5 == 0 ? 0 : n % 11 == 0 ? 300 : 1 + n % 90),
+                            400000 + (n % 13) * 10000)});
+  }
+  const Bytes end = hex("00 FF 2F 00");
+  // A later track with tempo events of its own, between the map's changes
+  // and on them.
+  Bytes later = hex("00 90 3C 40");
+  for (uint32_t n = 0; n < 300; ++n) {
+    later = cat({later, tempo(var(1 + n % 7 * 13), 700000 + n), hex("05 3C 00")});
+  }
+  struct Case {
+    const char* name;
+    uint16_t format;
+    Bytes first;
+  };
+  const Case cases[] = {
+      {"edges, format 0", 0, cat({edges, end})},
+      {"edges, format 1", 1, cat({edges, end})},
+      {"many, format 0", 0, cat({many, end})},
+      {"many, format 1", 1, cat({many, edges, end})},
+      {"ticks past 2^32", 0, cat({wrap, end})},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = c.format == 0
+                           ? cat({mthd(0, 1, 96), mtrk(c.first)})
+                           : cat({mthd(1, 3, 96), mtrk(c.first), mtrk(cat({later, end})),
+                                  mtrk(cat({c.first, end}))});
+    const std::string path = tempfile(file);
+    for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA}) {
+      expectsamepaths(path, options, c.name);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace testing_tonvia

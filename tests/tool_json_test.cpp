@@ -290,6 +290,48 @@ TEST(ToolJson, DamagedFilesGiveTheReportsMessages) {
   }
 }
 
+// A long tempo map of more distinct tempos than the writer keeps texts
+// for, again and again in an order that makes them meet in its slots, with
+// tempos of every length and one of 0 (no beats a minute), some at one
+// tick: every entry as worked out from its tempo and the exact time at its
+// tick.
+TEST(ToolJson, EveryEntryOfALongTempoMap) {
+  std::vector<uint32_t> tempos = {0, 1, 99, 100, 999999, 0xFFFFFF};
+  for (uint32_t k = 0; k < 40; ++k) tempos.push_back(400000 + 25000 * k);
+  Bytes body;
+  std::vector<uint32_t> used;
+  for (uint32_t n = 0; n < 600; ++n) {
+    const uint32_t tempo = tempos[(n * 7 + n / 46) % tempos.size()];
+    body = cat({body, var(n % 5), hex("FF 51 03"),
+                Bytes{static_cast<uint8_t>(tempo >> 16), static_cast<uint8_t>(tempo >> 8),
+                      static_cast<uint8_t>(tempo)}});
+    used.push_back(tempo);
+  }
+  body = cat({body, hex("00 FF 2F 00")});
+  const json o = onefile(tempfile(cat({mthd(0, 1, 96), mtrk(body)})));
+  const json& map = o["tempo_map"];
+  ASSERT_EQ(map.size(), used.size());
+  uint64_t tick = 0;
+  uint64_t units = 0;  // [1/96 us]
+  uint32_t before = 500000;
+  for (uint32_t n = 0; n < used.size(); ++n) {
+    const uint32_t delta = n % 5;  // 0 now and then: changes at one tick
+    tick += delta;
+    units += static_cast<uint64_t>(delta) * before;
+    before = used[n];
+    const uint64_t us = units / 96 + (2 * (units % 96) >= 96 ? 1 : 0);
+    json entry = json::object();
+    entry["track"] = 1;
+    entry["tick"] = tick;
+    entry["seconds"] = static_cast<double>(us) / 1e6;
+    entry["us_per_quarter"] = used[n];
+    // Truncated to hundredths.
+    entry["bpm"] = used[n] == 0 ? json(nullptr)
+                                : json(static_cast<double>(6000000000ull / used[n]) / 100.0);
+    EXPECT_EQ(map[static_cast<size_t>(n)], entry) << "entry " << n;
+  }
+}
+
 TEST(ToolJson, SmpteDivision) {
   // 25 frames a second, 40 ticks a frame: 1000 ticks a second.
   const Bytes file =

@@ -2,7 +2,8 @@
 // tempo changes given in any order, several at one tick (the last holds),
 // and ticks asked for in rising order, falling order and at random (those
 // of the changes among them), so that the search from the last answer gives
-// what a search from the start gives.
+// what a search from the start gives; and the time of each change given
+// in time order, found without a search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +55,18 @@ TEST(Timeline, TicksInAnyOrderAsAPlainSum) {
                        });
     }
     const Timeline line(division, changes);
+    // Given in time order, each change's own time without a search.
+    const bool sorted = std::is_sorted(
+        changes.begin(), changes.end(),
+        [](const Timeline::Change& a, const Timeline::Change& b) { return a.tick < b.tick; });
+    ASSERT_EQ(line.inorder(), sorted);
+    if (sorted) {
+      for (size_t k = 0; k < changes.size(); ++k) {
+        const uint64_t units = plainunits(changes, changes[k].tick);
+        const uint64_t d = static_cast<uint64_t>(division);
+        ASSERT_EQ(static_cast<uint64_t>(line.atchange(k)), (2 * units + d) / (2 * d)) << k;
+      }
+    }
     std::vector<uint64_t> ticks;
     for (int k = 0; k < 300; ++k) ticks.push_back(next(n % 2 ? 60 : 120000));
     // And the ticks of the changes themselves, whose time is kept with them.

@@ -395,10 +395,10 @@ class MidiReader : public MidiStream {
   // Per TEMPOSTRIDE recorded pairs: the time from the first pair to pair
   // TEMPOSTRIDE * s at the map's tempos [microseconds * ticks per quarter
   // note], by which a delta that passes many pairs is timed at once,
-  // computed as later tracks first need them (tempostrides_ so far): a
-  // quarter of the memory of a time per pair (whose pages cost more than
-  // the products), for at most 2 * (TEMPOSTRIDE - 1) products of a tick
-  // span and a tempo per delta.
+  // allocated and computed as later tracks first need them (tempostrides_
+  // so far; for tempocap_ pairs once allocated): a quarter of the memory of
+  // a time per pair (whose pages cost more than the products), for at most
+  // 2 * (TEMPOSTRIDE - 1) products of a tick span and a tempo per delta.
   static constexpr uint32_t TEMPOSTRIDE = 4;
   uint64_t* tempounits_;
   uint32_t tempocap_;      // pairs the recorded part of the table holds
@@ -533,6 +533,12 @@ class MidiReader : public MidiStream {
   int32_t framesysex(int16_t status, int32_t chunkcount, int32_t searchcount);
   // The event loop of a track chunk ending at end; 0 when the track fails.
   int16_t readevents(int32_t end);
+  // For a class that keeps peek(), readevent() and deltatime(): the tempo
+  // events (a delta and FF 51 03) from pos_ on, held in the window, before
+  // end and the position high of the next percentage, each with its delta
+  // taken as the loop takes it and its callback; the number taken, after
+  // which the loop looks at everything anew.
+  int32_t readtempos(int32_t end, int64_t high);
 };
 
 }  // namespace tonvia

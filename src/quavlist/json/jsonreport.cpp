@@ -136,14 +136,22 @@ class Times {
   // in a run; returns the end (at most PLACEROOM bytes).
   static constexpr size_t PLACEROOM = 8 + 8 + 11 + 2 * JsonWriter::INTEGERROOM + JsonWriter::DECIMALROOM;
   char* putplace(char* p, const EventPlace& at) const {
+    return putplace(p, at, us(at.track, at.tick));
+  }
+  // The same for an event whose time is known: t microseconds, -1 for
+  // none.
+  static char* putplace(char* p, const EventPlace& at, int64_t t) {
     p = JsonWriter::put(p, "\"track\":");
     p = JsonWriter::putinteger(p, at.track);
     p = JsonWriter::put(p, ",\"tick\":");
     p = JsonWriter::putinteger(p, static_cast<int64_t>(at.tick));
     p = JsonWriter::put(p, ",\"seconds\":");
-    const int64_t t = us(at.track, at.tick);
     return t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
   }
+  // Whether the tempo events (in the order given) are the changes of the
+  // one map in that order, so that the n-th one's time is merged()'s
+  // atchange(n).
+  bool tempoinorder() const { return !sequences_ && lines_.front().inorder(); }
   void place(JsonWriter& out, const EventPlace& at) const {
     out.endrun(putplace(out.run(PLACEROOM), at));
   }
@@ -274,17 +282,56 @@ void summaries(JsonWriter& out, const FactsReader& facts) {
   out.endobject();
 }
 
+// The members of a tempo map entry that follow its place,
+// ,"us_per_quarter":N,"bpm":B, which depend on the tempo alone: their text
+// kept for the last tempos written (a tempo map mostly holds few tempos,
+// again and again), each in a slot of its own found by a hash.
+class TempoTexts {
+ public:
+  // The longest text: the keys, a 32-bit integer and a decimal.
+  static constexpr size_t ROOM = 18 + 11 + 7 + JsonWriter::DECIMALROOM;
+  // The text for usperquarter at p (ROOM bytes written, whatever its
+  // length); returns its end.
+  char* put(char* p, int32_t usperquarter) {
+    Slot& slot = slots_[(static_cast<uint32_t>(usperquarter) * 2654435761u) >> (32 - SLOTBITS)];
+    if (slot.length == 0 || slot.usperquarter != usperquarter) {
+      char* end = JsonWriter::put(slot.text, ",\"us_per_quarter\":");
+      end = JsonWriter::putinteger(end, usperquarter);
+      end = putbpm(JsonWriter::put(end, ",\"bpm\":"), usperquarter);
+      slot.usperquarter = usperquarter;
+      slot.length = static_cast<uint8_t>(end - slot.text);
+    }
+    // All of the slot at once: a copy of fixed length, for the text of
+    // any length.
+    std::memcpy(p, slot.text, ROOM);
+    return p + slot.length;
+  }
+
+ private:
+  static constexpr int SLOTBITS = 5;
+  struct Slot {
+    int32_t usperquarter = 0;
+    uint8_t length = 0;  // 0 while the slot holds no text
+    char text[ROOM];
+  };
+  Slot slots_[1 << SLOTBITS];
+};
+
 // Every tempo, time and key signature and text event.
 void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   // A file may hold a hundred thousand of them: each written as one run.
   out.key("tempo_map").beginarray();
-  for (const TempoEvent& e : facts.tempos_) {
-    char* p = out.run(192);
-    p = times.putplace(JsonWriter::put(p, "{"), e);
-    p = JsonWriter::put(p, ",\"us_per_quarter\":");
-    p = JsonWriter::putinteger(p, e.usperquarter);
-    p = JsonWriter::put(p, ",\"bpm\":");
-    out.endrun(putbpm(p, e.usperquarter));
+  TempoTexts texts;
+  // The times of the map's own changes, where they are its changes in the
+  // order given, without a search.
+  const bool inorder = times.tempoinorder();
+  const size_t count = facts.tempos_.size();
+  for (size_t n = 0; n < count; ++n) {
+    const TempoEvent& e = facts.tempos_[n];
+    char* p = JsonWriter::put(out.run(1 + Times::PLACEROOM + TempoTexts::ROOM), "{");
+    p = inorder ? Times::putplace(p, e, e.tick == 0 ? 0 : times.merged().atchange(n))
+                : times.putplace(p, e);
+    out.endrun(texts.put(p, e.usperquarter));
     out.endobject();
   }
   out.endarray();

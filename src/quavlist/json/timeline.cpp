@@ -46,7 +46,11 @@ void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
 }  // namespace
 
 Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
-    : unitsperbeat_(unitsperbeat), timed_(false), changes_(std::move(changes)), hint_(0) {
+    : unitsperbeat_(unitsperbeat),
+      timed_(false),
+      inorder_(false),
+      changes_(std::move(changes)),
+      hint_(0) {
   if (unitsperbeat_ > 0) {
     timed_ = true;
   } else if (unitsperbeat_ < 0) {
@@ -57,9 +61,8 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
   if (unitsperbeat_ <= 0) return;
   // Mostly in order already (one tempo track): then no sort is needed.
   const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
-  if (!std::is_sorted(changes_.begin(), changes_.end(), before)) {
-    std::stable_sort(changes_.begin(), changes_.end(), before);
-  }
+  inorder_ = std::is_sorted(changes_.begin(), changes_.end(), before);
+  if (!inorder_) std::stable_sort(changes_.begin(), changes_.end(), before);
   const int64_t division = unitsperbeat_;
   startus_.resize(changes_.size());
   int64_t* start = startus_.data();
@@ -106,6 +109,14 @@ int64_t Timeline::microseconds(uint64_t tick) const {
   const int64_t rest = static_cast<int64_t>(tick % static_cast<uint64_t>(persecond100));
   if (whole > static_cast<uint64_t>(MAXUS / 100000000)) return MAXUS;
   return static_cast<int64_t>(whole) * 100000000 + (rest * 100000000 + persecond100 / 2) / persecond100;
+}
+
+int64_t Timeline::atchange(size_t n) const {
+  TONVIA_CHECK_IN("QUAVLIST", inorder_ && n < changes_.size());
+  // The changes of one tick have the same time (none passes between
+  // them): this one's is that of the last of them, which microseconds()
+  // takes.
+  return addus(startus_[n], 2 * changes_[n].fraction >= unitsperbeat_ ? 1 : 0);
 }
 
 size_t Timeline::changesupto(uint64_t tick) const {

@@ -29,6 +29,11 @@ class Timeline {
   // whole microseconds (stopping at INT64_MAX) and the fraction
   // [1/unitsperbeat us], below unitsperbeat.
   void exact(uint64_t tick, int64_t& us, int64_t& fraction) const;
+  // With a division of ticks per quarter note and the changes given in
+  // time order already: change n is the n-th given, and atchange(n) the
+  // time of its tick as microseconds() gives it.
+  bool inorder() const { return inorder_; }
+  int64_t atchange(size_t n) const;
 
  private:
   // The number of changes at or before tick. Looked for from the last
@@ -40,6 +45,7 @@ class Timeline {
 
   int16_t unitsperbeat_;
   bool timed_;
+  bool inorder_;
   // The changes in time order, each with the fraction of the time at it.
   std::vector<Change> changes_;
   // The time at each change in whole microseconds.

@@ -7,7 +7,8 @@
 // at 500000. In format 0 the tempo simply follows the events as read.
 //
 // Memory follows the changes up to a bound: two blocks of TEMPOBLOCK pairs
-// (18 KB with the times), allocated at the first change, hold the first
+// (16 KB, and the times when a later track needs them), allocated at the
+// first change, hold the first
 // track's first TEMPOBLOCK changes, which is every change of almost every
 // real file; the recorded part doubles as it fills, up to TEMPOLIMIT changes
 // (2.6 MB, for a first track of at least a megabyte of tempo events). A
@@ -109,14 +110,11 @@ void MidiReader::recordchange(uint32_t tick, uint32_t tempo) {
   }
   if (tempo == before) return;  // no change
   if (!tempomap_) {
+    // The strides' times are allocated when a later track first needs
+    // them: while the first track is read the table alone grows, at the
+    // end of the heap, where it grows in place without a copy.
     tempomap_ = static_cast<uint32_t*>(std::malloc(4 * TEMPOBLOCK * sizeof(uint32_t)));
-    tempounits_ =
-        static_cast<uint64_t*>(std::malloc((TEMPOBLOCK / TEMPOSTRIDE) * sizeof(uint64_t)));
-    if (!tempomap_ || !tempounits_) {
-      std::free(tempomap_);
-      std::free(tempounits_);
-      tempomap_ = nullptr;
-      tempounits_ = nullptr;
+    if (!tempomap_) {
       temporecord_ = false;  // no memory: the map stays empty
       return;
     }
@@ -144,10 +142,14 @@ bool MidiReader::growtempo() {
       std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
   if (!map) return false;
   tempomap_ = map;
-  uint64_t* units = static_cast<uint64_t*>(
-      std::realloc(tempounits_, (capacity / TEMPOSTRIDE) * sizeof(uint64_t)));
-  if (!units) return false;  // the larger map table is kept for the next try
-  tempounits_ = units;
+  // The strides' times of an earlier file's map, when there are any, for
+  // as many recorded pairs as the table holds.
+  if (tempounits_) {
+    uint64_t* units = static_cast<uint64_t*>(
+        std::realloc(tempounits_, (capacity / TEMPOSTRIDE) * sizeof(uint64_t)));
+    if (!units) return false;  // the larger map table is kept for the next try
+    tempounits_ = units;
+  }
   tempocap_ = capacity;
   return true;
 }
@@ -166,6 +168,13 @@ uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
   const uint32_t first = from / TEMPOSTRIDE + 1;  // the first stride past from
   const uint32_t last = to / TEMPOSTRIDE;         // the last stride at or before to
   if (first > last) return pieces(from, to);
+  if (!tempounits_) {
+    // For as many recorded pairs as the table holds; without the memory,
+    // the products one by one.
+    tempounits_ =
+        static_cast<uint64_t*>(std::malloc((tempocap_ / TEMPOSTRIDE) * sizeof(uint64_t)));
+    if (!tempounits_) return pieces(from, to);
+  }
   // The strides' times up to the last, each once for the map.
   if (tempostrides_ == 0) {
     tempounits_[0] = 0;

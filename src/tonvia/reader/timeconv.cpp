@@ -36,6 +36,17 @@ void MidiReader::steptime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
   // and the wraps of the reader's own time are counted.
   const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
   const uint32_t tempo = static_cast<uint32_t>(tempo_);
+  if ((ticks | tempo) < 0x80000000u) {
+    // Both below 2^31: the units of all ticks at once fit 64 bits with the
+    // remainder, and one division gives what the two below give.
+    const uint64_t units =
+        static_cast<uint32_t>(remainder) + static_cast<uint64_t>(ticks) * tempo;
+    const uint64_t newms = static_cast<uint32_t>(ms) + units / divisor;
+    remainder = static_cast<int32_t>(static_cast<uint32_t>(units % divisor));
+    ms = static_cast<int32_t>(static_cast<uint32_t>(newms));
+    if (&ms == &timems_) timewraps_ += static_cast<uint32_t>(newms >> 32);
+    return;
+  }
   const uint32_t q = tempo / divisor;  // whole ms per tick
   const uint32_t r = tempo % divisor;  // fraction per tick [1/divisor ms]
   uint64_t newms = static_cast<uint32_t>(ms) + static_cast<uint64_t>(q) * ticks;

@@ -1,8 +1,9 @@
 // The event loop of a track chunk: progress, delta times, ticks and time,
 // and the events. Where the class keeps the reader's own peek() and
 // readevent(), the delta time and channel message that the window holds are
-// decoded here at once; everything else, and every event of any other
-// class, takes the exact step, every byte through peek() and every call.
+// decoded here at once, and runs of tempo events in readtempos(); everything
+// else, and every event of any other class, takes the exact step, every byte
+// through peek() and every call.
 #include "channelmessage.h"
 #include "statustable.h"
 #include "timestep.h"
@@ -221,6 +222,14 @@ bool channelahead(const uint8_t* p) {
   uint8_t n = 1;
   while ((p[n - 1] & 0x80) && n < 4) ++n;
   return p[n] < 0xF0;
+}
+
+// Whether the event after the delta at p, when held, is a tempo event.
+bool tempoahead(const uint8_t* p) {
+  if (!p) return false;
+  uint8_t n = 1;
+  while ((p[n - 1] & 0x80) && n < 4) ++n;
+  return p[n] == 0xFF && p[n + 1] == 0x51;
 }
 
 }  // namespace
@@ -526,6 +535,12 @@ int16_t MidiReader::readevents(int32_t end) {
         continue;
       }
       q = held(pos_, SHORTEVENT);
+    }
+    // A run of tempo events, as a tempo map holds them.
+    if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
+        tempoahead(q) && readtempos(end, high) > 0) {
+      if (abort_) return 0;
+      continue;
     }
     if (q) {
       int32_t delta = q[0] & 0x7F;

@@ -1,0 +1,90 @@
+// Runs of tempo events decoded straight from the window. The first track
+// of a format 1 file may hold little but its tempo map: each event there
+// is a delta and FF 51 03 with the tempo, which is taken here as
+// readevent() and readmetaevent() take it, without the loop's tests for
+// the events in between (none of them can change what the run relies on
+// but the callback, after which it looks again).
+#include "tonvia/reader.h"
+
+namespace tonvia {
+
+namespace {
+
+// The bytes a run needs held from a delta on: the longest delta (4 bytes)
+// and the tempo event (FF 51 03 and three bytes).
+constexpr int32_t TEMPOEVENT = 10;
+// The fewest ticks that are a large pause whatever the tempo, and the
+// milliseconds of an hour, that make a large pause at the tempo in force.
+constexpr uint32_t LARGEDELTA = 0x1000000;
+constexpr uint64_t LARGEMS = 3600000;
+
+}  // namespace
+
+int32_t MidiReader::readtempos(int32_t end, int64_t high) {
+  const uint8_t* const window = buffer_;
+  const int32_t windowstart = bufstart_;
+  const int64_t heldend = heldend_;
+  const uint16_t options = options_;
+  const int32_t divisor = timedivisor_;
+  // Raw meta events go to their own callbacks; without a positive divisor
+  // the time is the loop's to step.
+  if (pos_ < windowstart || divisor <= 0 || (options & (RAWSYSTEM | RAWMETA))) return 0;
+  const uint32_t units = static_cast<uint32_t>(divisor);  // per ms
+  // The units of an hour: a delta that lasts as long is a large pause.
+  const uint64_t hour = LARGEMS * units;
+  // The last delta start the run takes: its event held whole, before the
+  // chunk's end and the next percentage.
+  int64_t last = heldend - TEMPOEVENT;
+  if (end - 1 < last) last = end - 1;
+  if (high - 1 < last) last = high - 1;
+  const int16_t known = percent_;
+  int32_t taken = 0;
+  while (pos_ <= last) {
+    const uint8_t* const q = window + (pos_ - windowstart);
+    uint32_t delta = q[0] & 0x7F;
+    uint8_t n = 1;
+    while ((q[n - 1] & 0x80) && n < 4) delta = delta * 128 + (q[n++] & 0x7F);
+    const uint8_t* const e = q + n;
+    if (e[0] != 0xFF || e[1] != 0x51 || e[2] != 0x03) break;
+    if (delta != 0) {
+      // As the loop steps it: the ticks with their wraps, the time in one
+      // division (below 2^24 ticks at a tempo below 2^31, the units fit 64
+      // bits with the remainder), and the wraps of the milliseconds. A
+      // delta that reaches the next change of the first track's map, or
+      // that may be a large pause, is the loop's to take.
+      const uint32_t before = static_cast<uint32_t>(ticks_);
+      const uint32_t after = before + delta;
+      const int32_t tempo = tempo_;
+      if (after >= nexttempotick_ || delta >= LARGEDELTA || tempo < 0) break;
+      const uint64_t pause = static_cast<uint64_t>(delta) * static_cast<uint32_t>(tempo);
+      if (pause >= hour) break;
+      const uint64_t total = static_cast<uint32_t>(timeremainder_) + pause;
+      const uint64_t ms = static_cast<uint32_t>(timems_) + total / units;
+      timeremainder_ = static_cast<int32_t>(static_cast<uint32_t>(total % units));
+      timems_ = static_cast<int32_t>(static_cast<uint32_t>(ms));
+      timewraps_ += static_cast<uint32_t>(ms >> 32);
+      ticks_ = static_cast<int32_t>(after);
+      if (after < before) ++tickwraps_;
+    }
+    const int32_t start = pos_ + n;
+    const int32_t microseconds = (e[3] << 16) | (e[4] << 8) | e[5];
+    eventstart_ = start;
+    varlength_ = 1;
+    pos_ = start + 6;
+    tempo_ = microseconds;
+    if (temporecord_) recordtempo(microseconds);
+    tempo(microseconds);
+    // Decoding resumes after the event whatever the callback did with the
+    // position.
+    pos_ = start + 6;
+    ++taken;
+    if (abort_ || trackend_ || percent_ != known || options_ != options ||
+        timedivisor_ != divisor || buffer_ != window || bufstart_ != windowstart ||
+        heldend_ != heldend) {
+      break;
+    }
+  }
+  return taken;
+}
+
+}  // namespace tonvia
