@@ -99,39 +99,24 @@ void fixeddigits(char* p, uint32_t value) {
   }
 }
 
-// Writes the digits of value (below 10000) at p; returns the end.
-char* upto4digits(char* p, uint32_t value) {
-  if (value < 100) {
-    if (value < 10) {
-      *p = static_cast<char>('0' + value);
-      return p + 1;
-    }
-    fixeddigits<2>(p, value);
-    return p + 2;
-  }
-  if (value < 1000) {
-    fixeddigits<3>(p, value);
-    return p + 3;
-  }
-  fixeddigits<4>(p, value);
-  return p + 4;
-}
-
-// Writes the digits of value at p; returns the end. Below 10^8 in four
-// digits at a time, without a loop.
+// Writes the digits of value at p; returns the end. Below 10^9 three
+// digits at a time from the table, one byte past the end stored as well.
 char* digits(char* p, uint64_t value) {
-  if (value < 10000) return upto4digits(p, static_cast<uint32_t>(value));
-  if (value < 100000000) {
+  if (value < 1000) return TRIPLES.leading(p, static_cast<uint32_t>(value));
+  if (value < 1000000) {
     const uint32_t v = static_cast<uint32_t>(value);
-    p = upto4digits(p, v / 10000);
-    fixeddigits<4>(p, v % 10000);
-    return p + 4;
+    const uint32_t high = v / 1000;
+    p = TRIPLES.leading(p, high);
+    return TRIPLES.all(p, v - high * 1000);
   }
-  if (value <= UINT32_MAX) {
+  if (value < 1000000000) {
     const uint32_t v = static_cast<uint32_t>(value);
-    p = upto4digits(p, v / 100000000);
-    fixeddigits<8>(p, v % 100000000);
-    return p + 8;
+    const uint32_t high = v / 1000000;
+    const uint32_t rest = v - high * 1000000;
+    const uint32_t middle = rest / 1000;
+    p = TRIPLES.leading(p, high);
+    p = TRIPLES.all(p, middle);
+    return TRIPLES.all(p, rest - middle * 1000);
   }
   p += digitcount(value);
   digitsbefore(p, value);
