@@ -64,6 +64,47 @@ TEST(JsonWriter, DecimalsAsTheirDoubles) {
   }
 }
 
+// Seconds from microseconds, as printf writes the whole and the six
+// digits of the fraction with its trailing zeros taken back, and as the
+// quotient's double: at the ends of each group of three digits, fractions
+// that end in zeros of every count, the ends of the one-pass range and
+// random values.
+TEST(JsonWriter, MicrosecondsAsPrintfWritesThem) {
+  std::vector<int64_t> values = {0,          1,           99,          100,         101,
+                                 999,        1000,        999999,      1000000,     1000001,
+                                 1000010,    1000100,     1000500,     1001000,     1010000,
+                                 1100000,    1500000,     9999999,     10000000,    999999999,
+                                 1000000000, 1000000001,  1000999000,  999999999999,
+                                 1000000000000, 1000000000001, 999999999999999,
+                                 1000000000000000, INT64_MAX, -1, -1500000};
+  uint64_t x = 0x9E3779B97F4A7C15ULL;
+  for (int n = 0; n < 20000; ++n) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    // Mostly the lengths of real times, some with a fraction of zeros.
+    int64_t v = static_cast<int64_t>(x >> (24 + n % 40));
+    if (n % 7 == 0) v -= v % 1000;
+    values.push_back(v);
+  }
+  for (int64_t v : values) {
+    char text[64];
+    char* end = JsonWriter::putmicroseconds(text, v);
+    const std::string fast(text, end);
+    std::string slow;
+    appenddouble(slow, static_cast<double>(v) / 1e6);
+    ASSERT_EQ(fast, slow) << v;
+    if (v >= 100 && v < 1000000000000000LL) {
+      char printed[64];
+      std::snprintf(printed, sizeof printed, "%lld.%06lld", static_cast<long long>(v / 1000000),
+                    static_cast<long long>(v % 1000000));
+      std::string expected(printed);
+      while (expected.back() == '0' && expected[expected.size() - 2] != '.') expected.pop_back();
+      ASSERT_EQ(fast, expected) << v;
+    }
+  }
+}
+
 // Integers as printf writes them, over the ends of the range, every length
 // of digits and random values, alone and after a key or in a list.
 TEST(JsonWriter, IntegersAsPrintfWritesThem) {

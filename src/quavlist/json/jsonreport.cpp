@@ -146,7 +146,7 @@ class Times {
     p = JsonWriter::put(p, ",\"tick\":");
     p = JsonWriter::putinteger(p, static_cast<int64_t>(at.tick));
     p = JsonWriter::put(p, ",\"seconds\":");
-    return t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, t, 6);
+    return t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putmicroseconds(p, t);
   }
   // Whether the tempo events (in the order given) are the changes of the
   // one map in that order, so that the n-th one's time is merged()'s
@@ -328,11 +328,11 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   const size_t count = facts.tempos_.size();
   for (size_t n = 0; n < count; ++n) {
     const TempoEvent& e = facts.tempos_[n];
-    char* p = JsonWriter::put(out.run(1 + Times::PLACEROOM + TempoTexts::ROOM), "{");
+    // The whole object, its closing bracket with it.
+    char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
     p = inorder ? Times::putplace(p, e, e.tick == 0 ? 0 : times.merged().atchange(n))
                 : times.putplace(p, e);
-    out.endrun(texts.put(p, e.usperquarter));
-    out.endobject();
+    out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
   }
   out.endarray();
 
@@ -516,7 +516,7 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   }
   p = JsonWriter::put(p, ",\"duration_seconds\":");
   const int64_t us = times.us(n, counted.lastticks);
-  p = us < 0 ? JsonWriter::put(p, "null") : JsonWriter::putdecimal(p, us, 6);
+  p = us < 0 ? JsonWriter::put(p, "null") : JsonWriter::putmicroseconds(p, us);
   p = JsonWriter::put(p, ",\"ticks\":");
   p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
   int64_t tracknotes = 0;

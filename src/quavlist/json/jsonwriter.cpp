@@ -52,6 +52,42 @@ int digitcount(uint64_t value) {
   return n + digitcount(static_cast<uint32_t>(value));
 }
 
+// The three digits of every number below 1000, each with a fourth byte
+// that holds the number of its digits without the zeros in front (low
+// four bits) and the number of its trailing zeros (high four bits).
+struct Triples {
+  char text[1000][4];
+  // The digits of value (below 1000) at p without the zeros in front;
+  // returns the end. Four bytes are stored: the one past the end is
+  // written over by what follows.
+  char* leading(char* p, uint32_t value) const {
+    const int length = text[value][3] & 0x0F;
+    std::memcpy(p, text[value] + 3 - length, 4);
+    return p + length;
+  }
+  // All three digits of value (below 1000) at p, as leading() stores them.
+  char* all(char* p, uint32_t value) const {
+    std::memcpy(p, text[value], 4);
+    return p + 3;
+  }
+  int trailingzeros(uint32_t value) const { return text[value][3] >> 4; }
+};
+
+constexpr Triples maketriples() {
+  Triples t{};
+  for (int k = 0; k < 1000; ++k) {
+    t.text[k][0] = static_cast<char>('0' + k / 100);
+    t.text[k][1] = static_cast<char>('0' + k / 10 % 10);
+    t.text[k][2] = static_cast<char>('0' + k % 10);
+    const int length = k >= 100 ? 3 : k >= 10 ? 2 : 1;
+    const int zeros = k == 0 ? 3 : k % 100 == 0 ? 2 : k % 10 == 0 ? 1 : 0;
+    t.text[k][3] = static_cast<char>(length | zeros << 4);
+  }
+  return t;
+}
+
+constexpr Triples TRIPLES = maketriples();
+
 // Writes exactly N digits of value (below 10^N) at p, with zeros in front.
 template <int N>
 void fixeddigits(char* p, uint32_t value) {
@@ -63,39 +99,24 @@ void fixeddigits(char* p, uint32_t value) {
   }
 }
 
-// Writes the digits of value (below 10000) at p; returns the end.
-char* upto4digits(char* p, uint32_t value) {
-  if (value < 100) {
-    if (value < 10) {
-      *p = static_cast<char>('0' + value);
-      return p + 1;
-    }
-    fixeddigits<2>(p, value);
-    return p + 2;
-  }
-  if (value < 1000) {
-    fixeddigits<3>(p, value);
-    return p + 3;
-  }
-  fixeddigits<4>(p, value);
-  return p + 4;
-}
-
-// Writes the digits of value at p; returns the end. Below 10^8 in four
-// digits at a time, without a loop.
+// Writes the digits of value at p; returns the end. Below 10^9 three
+// digits at a time from the table, one byte past the end stored as well.
 char* digits(char* p, uint64_t value) {
-  if (value < 10000) return upto4digits(p, static_cast<uint32_t>(value));
-  if (value < 100000000) {
+  if (value < 1000) return TRIPLES.leading(p, static_cast<uint32_t>(value));
+  if (value < 1000000) {
     const uint32_t v = static_cast<uint32_t>(value);
-    p = upto4digits(p, v / 10000);
-    fixeddigits<4>(p, v % 10000);
-    return p + 4;
+    const uint32_t high = v / 1000;
+    p = TRIPLES.leading(p, high);
+    return TRIPLES.all(p, v - high * 1000);
   }
-  if (value <= UINT32_MAX) {
+  if (value < 1000000000) {
     const uint32_t v = static_cast<uint32_t>(value);
-    p = upto4digits(p, v / 100000000);
-    fixeddigits<8>(p, v % 100000000);
-    return p + 8;
+    const uint32_t high = v / 1000000;
+    const uint32_t rest = v - high * 1000000;
+    const uint32_t middle = rest / 1000;
+    p = TRIPLES.leading(p, high);
+    p = TRIPLES.all(p, middle);
+    return TRIPLES.all(p, rest - middle * 1000);
   }
   p += digitcount(value);
   digitsbefore(p, value);
@@ -333,6 +354,34 @@ char* JsonWriter::putdecimal(char* p, int64_t units, int digits) {
     case 8: return fixedpoint<8, 100000000>(p, u);
     default: return fixedpoint<9, 1000000000>(p, u);
   }
+}
+
+char* JsonWriter::putmicroseconds(char* p, int64_t us) {
+  // Whole seconds below 10^6 (the times of nearly every file) in one pass:
+  // the seconds and the fraction taken apart by one division, then three
+  // digits at a time from the table.
+  if (us < 100 || us >= 1000000000000LL) return putdecimal(p, us, 6);
+  const uint64_t u = static_cast<uint64_t>(us);
+  const uint32_t whole = static_cast<uint32_t>(u / 1000000);
+  const uint32_t fraction = static_cast<uint32_t>(u - uint64_t{whole} * 1000000);
+  if (whole < 1000) {
+    p = TRIPLES.leading(p, whole);
+  } else {
+    const uint32_t high = whole / 1000;
+    p = TRIPLES.leading(p, high);
+    p = TRIPLES.all(p, whole - high * 1000);
+  }
+  *p++ = '.';
+  if (fraction == 0) {
+    *p++ = '0';
+    return p;
+  }
+  const uint32_t high = fraction / 1000;
+  const uint32_t low = fraction - high * 1000;
+  p = TRIPLES.all(p, high);
+  if (low == 0) return p - TRIPLES.trailingzeros(high);
+  p = TRIPLES.all(p, low);
+  return p - TRIPLES.trailingzeros(low);
 }
 
 void JsonWriter::string(const char* text, size_t length) {

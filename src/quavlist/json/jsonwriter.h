@@ -101,6 +101,8 @@ class JsonWriter {
     return p + 1;
   }
   static char* putdecimal(char* p, int64_t units, int digits);
+  // putdecimal(p, us, 6): seconds from microseconds, the times of events.
+  static char* putmicroseconds(char* p, int64_t us);
   // The digits of value (at least 100) at p; returns the end.
   static char* putdigits(char* p, uint64_t value);
   // The decimal digits of every number below 100, two by two.

@@ -111,14 +111,6 @@ int64_t Timeline::microseconds(uint64_t tick) const {
   return static_cast<int64_t>(whole) * 100000000 + (rest * 100000000 + persecond100 / 2) / persecond100;
 }
 
-int64_t Timeline::atchange(size_t n) const {
-  TONVIA_CHECK_IN("QUAVLIST", inorder_ && n < changes_.size());
-  // The changes of one tick have the same time (none passes between
-  // them): this one's is that of the last of them, which microseconds()
-  // takes.
-  return addus(startus_[n], 2 * changes_[n].fraction >= unitsperbeat_ ? 1 : 0);
-}
-
 size_t Timeline::changesupto(uint64_t tick) const {
   const Change* const list = changes_.data();
   const size_t count = changes_.size();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tonvia/check.h"
+
 class Timeline {
  public:
   struct Change {
@@ -33,7 +35,14 @@ class Timeline {
   // time order already: change n is the n-th given, and atchange(n) the
   // time of its tick as microseconds() gives it.
   bool inorder() const { return inorder_; }
-  int64_t atchange(size_t n) const;
+  int64_t atchange(size_t n) const {
+    TONVIA_CHECK_IN("QUAVLIST", inorder_ && n < changes_.size());
+    // The changes of one tick have the same time (none passes between
+    // them): this one's is that of the last of them, which microseconds()
+    // takes. startus_ stops at INT64_MAX, from which no rounding goes on.
+    const int64_t us = startus_[n];
+    return us + (us != INT64_MAX && 2 * changes_[n].fraction >= unitsperbeat_ ? 1 : 0);
+  }
 
  private:
   // The number of changes at or before tick. Looked for from the last
