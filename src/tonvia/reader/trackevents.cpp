@@ -189,10 +189,12 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
       data = e;
     }
     // No channel message (STOP, with no data bytes: next[-1] is a byte of
-    // the event's delta or status), or a warning to give.
+    // the event's delta or status), or a warning to give. The test of STOP
+    // on its own gives the shorter loop where nothing is counted.
     const uint32_t entry = route[status];
+    if (!Counting && (entry & STOP)) break;
     const uint8_t* const next = data + (entry & 3);
-    if ((data[0] | next[-1] | entry) & 0x80) break;
+    if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) break;
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     // Every message counted, at no test of its kind (see countslot()).
