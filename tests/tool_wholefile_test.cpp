@@ -114,7 +114,10 @@ TEST(ToolWholeFile, FileChangedAfterItWasMeasuredIsReadAsItIs) {
     const Bytes contents = pattern(c.now, ++seed);
     std::FILE* rewrite = std::fopen(name.c_str(), "wb");
     ASSERT_NE(rewrite, nullptr);
-    ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), rewrite), contents.size());
+    // An empty vector's data() may be null, which fwrite() must not be given.
+    if (!contents.empty()) {
+      ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), rewrite), contents.size());
+    }
     ASSERT_EQ(std::fclose(rewrite), 0);
     const int fd = ::open(name.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
