@@ -42,7 +42,7 @@ enum class RunEnd {
 int64_t percentstart(int64_t percent, int32_t length) { return (percent * length + 99) / 100; }
 
 // The route of a run by status byte: the data bytes of a channel message
-// (1 or 2) with CALL when it goes to a callback, 0 for every byte that ends
+// (1 or 2) with CALL when it goes to a callback, STOP for every byte that ends
 // the run. Built for the options in force: a kind routed to the reader's own
 // rawevent(), which is not called, is passed over without CALL; with
 // COUNTNOTES every note-on and note-off is counted (COUNT), however it is
@@ -54,6 +54,10 @@ constexpr uint8_t CALL = 0x04;
 constexpr uint8_t COUNT = 0x08;
 constexpr uint8_t BANKONLY = 0x10;
 constexpr uint8_t MARKED = 0x20;
+// The entry of every byte that is no channel status: its high bit makes the
+// test of the data bytes' high bits end the run, so that the loop needs no
+// test of its own for it.
+constexpr uint8_t STOP = 0x80;
 
 // Whether control change controller (below 0x80) of the channel message
 // of status is marked quiet in quiet (MidiReader::quietcontrollers_).
@@ -87,7 +91,7 @@ class RunRoute {
     uint8_t* const route = route_[current_];
     own_[current_] = 0;
     if (key_[current_] == -1) {
-      for (int byte = 0; byte < 256; ++byte) route[byte] = 0;
+      for (int byte = 0; byte < 256; ++byte) route[byte] = STOP;
     }
     key_[current_] = key;
     for (int kind = 0; kind < 7; ++kind) {
@@ -184,14 +188,19 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
       status = running;
       data = e;
     }
+    // No channel message (STOP, with no data bytes: next[-1] is a byte of
+    // the event's delta or status), or a warning to give. The test of STOP
+    // on its own gives the shorter loop where nothing is counted.
     const uint32_t entry = route[status];
-    if (entry == 0) break;  // no channel message
+    if (!Counting && (entry & STOP)) break;
     const uint8_t* const next = data + (entry & 3);
-    if ((data[0] | next[-1]) & 0x80) break;                             // a warning to give
+    if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) break;
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     // Every message counted, at no test of its kind (see countslot()).
-    if (Counting) ++counts[status | (next[-1] == 0 ? 0x100u : 0u)];
+    // The last data byte v is below 0x80 here: (0x100 - v) & 0x100 is
+    // 0x100 for v == 0 and 0 else.
+    if (Counting) ++counts[status | ((0x100u - next[-1]) & 0x100u)];
     if (entry & CALL) {
       if (Counting && (((entry & BANKONLY) && (data[0] & 0xDF) != 0) ||
                        ((entry & MARKED) && quietcontroller(quiet, status, data[0])))) {
