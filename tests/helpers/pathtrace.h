@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "quietpattern.h"
 #include "tonvia/reader.h"
 
 namespace tracing {
@@ -39,17 +40,12 @@ class Traced : public Base {
   std::vector<std::string> log;
   bool meddle = false;
 
-  // With RAWMARKEDCONTROLLERS also marks quiet controller c of channel k
-  // where (c + 3k) % 4 is not 0: three of four, a pattern that differs from
-  // channel to channel and takes in bank select.
+  // With RAWMARKEDCONTROLLERS also marks the quiet controllers of
+  // testing_tonvia::markquietpattern().
   void setoptions(uint16_t options) {
     this->options_ = options;
-    if (!(options & tonvia::RAWMARKEDCONTROLLERS)) return;
-    for (int k = 0; k < 16; ++k) {
-      for (int c = 0; c < 128; ++c) {
-        if ((c + 3 * k) % 4 != 0)
-          this->quietcontrollers_[k][c / 8] |= static_cast<uint8_t>(1u << (c % 8));
-      }
+    if (options & tonvia::RAWMARKEDCONTROLLERS) {
+      testing_tonvia::markquietpattern(this->quietcontrollers_);
     }
   }
 

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "tonvia/mergereader.h"
+#include "quietpattern.h"
 #include "tonvia/reader.h"
 
 namespace testing_tonvia {
@@ -67,17 +68,11 @@ class Recording : public Base {
   // lines. error() and warning() are only logged, never printed.
   bool callbase = false;
 
-  // With RAWMARKEDCONTROLLERS also marks quiet controller c of channel k
-  // where (c + 3k) % 4 is not 0, as the path traces do.
+  // With RAWMARKEDCONTROLLERS also marks the quiet controllers of
+  // markquietpattern().
   void setoptions(uint16_t options) {
     this->options_ = options;
-    if (!(options & tonvia::RAWMARKEDCONTROLLERS)) return;
-    for (int k = 0; k < 16; ++k) {
-      for (int c = 0; c < 128; ++c) {
-        if ((c + 3 * k) % 4 != 0)
-          this->quietcontrollers_[k][c / 8] |= static_cast<uint8_t>(1u << (c % 8));
-      }
-    }
+    if (options & tonvia::RAWMARKEDCONTROLLERS) markquietpattern(this->quietcontrollers_);
   }
   // The log as text, every line ended by '\n'.
   std::string text() const;

@@ -372,9 +372,6 @@ int16_t MidiReader::readevents(int32_t end) {
                                          channel <= 15
                                      ? 0xB0u + static_cast<uint32_t>(channel)
                                      : 0;
-      // And those marked quiet, passed over in the same way.
-      const bool marked =
-          silentraw && (options & RAWMARKEDCONTROLLERS) && !(options & RAWCONTROLLERS);
       route.setfor(options, silentraw, ownstatus);
       const uint8_t* const table = route.table();
       // At a tempo where the time step does not apply (where even a delta
@@ -413,12 +410,13 @@ int16_t MidiReader::readevents(int32_t end) {
       // by value: each is one load.)
       const auto take =
           [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window, windowstart,
-           heldend, lowest, limit, known, options, channel, ownstatus, marked, tempo,
+           heldend, lowest, limit, known, options, channel, silentraw, tempo,
            divisor](const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
               TONVIA_OUTOFLINE -> RunResume {
-        if ((status == ownstatus && (next[-2] & 0xDF) != 0) ||
-            (marked && (status >> 4) == 0xB &&
-             quietcontroller(quietcontrollers_, status, next[-2]))) {
+        // A control change the reader's own rawevent() would take, as the
+        // exact step routes it (ownraw()), is passed over without a store.
+        if (silentraw && (status >> 4) == 0xB &&
+            ownraw(static_cast<int16_t>(status & 0x0F), static_cast<int16_t>(next[-2]))) {
           return {next, left, status | PASSED};
         }
         uint8_t n = 1;
