@@ -15,6 +15,8 @@
 
 #include "input/jobpool.h"
 
+#include <dirent.h>
+
 namespace {
 
 InputFile named(int n, int64_t size = -1) {
@@ -22,6 +24,58 @@ InputFile named(int n, int64_t size = -1) {
   input.name = std::to_string(n);
   input.size = size;
   return input;
+}
+
+// The threads of this process now, as the system lists them.
+int threadsnow() {
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return -1;
+  int count = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// A pool starts no thread before it has work for two, and never more
+// threads than inputs handed in: a run of one input is worked on by the
+// calling thread, as with one job.
+TEST(ToolJobPool, NoMoreThreadsThanInputs) {
+  const int before = threadsnow();
+  ASSERT_GT(before, 0) << "no /proc/self/task";
+  for (int inputs : {1, 2, 3, 20}) {
+    SCOPED_TRACE(inputs);
+    std::mutex mutex;
+    int most = 0;  // threads of the process seen during the work, beyond before
+    std::vector<std::thread::id> workers;
+    std::vector<std::string> written;
+    {
+      JobPool pool(
+          16,
+          [&](InputFile& input, LineResult& result) {
+            std::lock_guard<std::mutex> lock(mutex);
+            most = std::max(most, threadsnow() - before);
+            workers.push_back(std::this_thread::get_id());
+            result.line = input.name;
+          },
+          [&](const LineResult* lines, size_t count) {
+            for (size_t k = 0; k < count; ++k) written.push_back(lines[k].line);
+            return true;
+          });
+      EXPECT_EQ(threadsnow(), before);
+      for (int n = 0; n < inputs; ++n) ASSERT_TRUE(pool.submit(named(n)));
+      EXPECT_LE(threadsnow() - before, inputs == 1 ? 0 : inputs);
+      pool.finish();
+      EXPECT_EQ(threadsnow(), before);
+    }
+    EXPECT_LE(most, inputs == 1 ? 0 : std::min(inputs, 16));
+    ASSERT_EQ(written.size(), static_cast<size_t>(inputs));
+    for (int n = 0; n < inputs; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], std::to_string(n));
+    if (inputs == 1) {
+      EXPECT_EQ(workers.front(), std::this_thread::get_id());
+    }
+  }
 }
 
 TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {

@@ -63,31 +63,51 @@ unsigned processorcount() {
 }
 
 JobPool::JobPool(unsigned jobs, Work work, Write write)
-    : work_(std::move(work)),
+    : jobs_(jobs > 0 ? jobs : 1),
+      work_(std::move(work)),
       write_(std::move(write)),
-      window_(SLOTSPERTHREAD * (jobs > 0 ? jobs : 1)),
-      waiting_(WAITINGPERTHREAD * (jobs > 0 ? jobs : 1)),
-      waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * (jobs > 0 ? jobs : 1))) {
-  if (jobs <= 1) return;
+      window_(SLOTSPERTHREAD * jobs_),
+      waiting_(WAITINGPERTHREAD * jobs_),
+      waitingbytes_(std::max(WAITINGBYTESLEAST, WAITINGBYTESPERTHREAD * jobs_)) {
+  if (jobs_ <= 1) return;
   static_assert(SLOTSPERTHREAD % CHUNK == 0 && WAITINGPERTHREAD % CHUNK == 0,
                 "the ring is whole chunks");
   chunks_.resize((window_ + waiting_) / CHUNK);
-  threads_.reserve(jobs);
-  for (unsigned k = 0; k < jobs; ++k) threads_.emplace_back([this] { runworker(); });
 }
 
 JobPool::~JobPool() { finish(); }
 
+bool JobPool::runhere(InputFile& input) {
+  if (failed_) return false;
+  clear(single_);
+  work_(input, single_);
+  input = InputFile();
+  failed_ = !write_(&single_, 1);
+  trim(single_.line);
+  return !failed_;
+}
+
+void JobPool::startthreads(size_t count) {
+  if (count > jobs_) count = jobs_;
+  if (threads_.capacity() < jobs_) threads_.reserve(jobs_);
+  while (threads_.size() < count) threads_.emplace_back([this] { runworker(); });
+}
+
 bool JobPool::submit(InputFile&& input) {
-  if (threads_.empty()) {
-    if (failed_) return false;
-    clear(single_);
-    work_(input, single_);
-    input = InputFile();
-    failed_ = !write_(&single_, 1);
-    trim(single_.line);
-    return !failed_;
+  if (jobs_ <= 1) return runhere(input);
+  if (handed_ == 0) {
+    // Perhaps the only one: worked on here unless another comes.
+    held_ = std::move(input);
+    handed_ = 1;
+    return true;
   }
+  ++handed_;
+  startthreads(handed_);
+  if (handed_ == 2 && !enqueue(std::move(held_))) return false;
+  return enqueue(std::move(input));
+}
+
+bool JobPool::enqueue(InputFile&& input) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!failed_ && !hasroom(false)) {
     // Woken once there is room for a run of inputs, not for each one.
@@ -110,7 +130,15 @@ bool JobPool::submit(InputFile&& input) {
 }
 
 void JobPool::finish() {
-  if (threads_.empty()) return;
+  if (threads_.empty()) {
+    if (handed_ == 1) {
+      // The one input of the run.
+      runhere(held_);
+      held_ = InputFile();
+      handed_ = 0;
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;

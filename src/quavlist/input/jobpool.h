@@ -30,8 +30,11 @@ class JobPool {
   // the order of the inputs.
   using Write = std::function<bool(const LineResult* lines, size_t count)>;
 
-  // jobs threads; with 1 every input is worked on and written at once, on
-  // the calling thread.
+  // At most jobs threads, and never more than inputs handed in: the first
+  // input is held until a second one comes (a run of one input is worked on
+  // in finish(), on the calling thread), and a thread more is started for
+  // each input handed in until there are jobs of them. With 1 every input
+  // is worked on and written at once, on the calling thread.
   JobPool(unsigned jobs, Work work, Write write);
   // Waits for the inputs handed in, as finish() does.
   ~JobPool();
@@ -57,6 +60,14 @@ class JobPool {
   };
 
   void runworker();
+  // Puts the input in the ring for the threads; waits for room as submit()
+  // tells.
+  bool enqueue(InputFile&& input);
+  // Works on the input and writes its line on the calling thread.
+  bool runhere(InputFile& input);
+  // Starts threads up to count (at most jobs_). Called by the producer
+  // alone, without the lock.
+  void startthreads(size_t count);
   // Whether the window and the lines waiting leave room for one more input,
   // or with run for a run of them (a quarter of each bound). Called with
   // lock held.
@@ -77,12 +88,15 @@ class JobPool {
   // writes every line that is ready in order. Called with lock held.
   void complete(std::unique_lock<std::mutex>& lock, size_t index);
 
+  const unsigned jobs_;          // most threads
   const Work work_;
   const Write write_;
   const size_t window_;          // most inputs taken in and not yet done
   const size_t waiting_;         // most lines done and not yet written
   const size_t waitingbytes_;    // most bytes of them
   LineResult single_;            // the line of the one job, kept from input to input
+  InputFile held_;               // the first input, while it is the only one
+  size_t handed_ = 0;            // inputs handed in (by the producer)
   // The slots from the oldest line not yet written (first_) to the last
   // input handed in (end_ - 1), in a ring of the window and the lines
   // waiting, at index % size. It is had in chunks as the run first needs
