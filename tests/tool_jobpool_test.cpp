@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "input/jobpool.h"
+#include "input/linedrain.h"
+#include "json/jsonwriter.h"
 
 #include <dirent.h>
 
@@ -42,6 +45,9 @@ int threadsnow() {
 // threads than inputs handed in: a run of one input is worked on by the
 // calling thread, as with one job.
 TEST(ToolJobPool, NoMoreThreadsThanInputs) {
+  // A sanitizer's own thread, started with the first thread, is counted
+  // in before.
+  std::thread([] {}).join();
   const int before = threadsnow();
   ASSERT_GT(before, 0) << "no /proc/self/task";
   for (int inputs : {1, 2, 3, 20}) {
@@ -241,6 +247,162 @@ TEST(ToolJobPool, FailedWriteEndsTheRun) {
     }
     EXPECT_TRUE(refused);
     EXPECT_EQ(writes, 5);
+  }
+}
+
+// A line of count numbers, as the JSON writer makes it; calls halfway()
+// when half of them are written.
+void numbers(std::string& line, int count, const std::function<void()>& halfway = {}) {
+  JsonWriter out(line);
+  out.beginarray();
+  for (int n = 0; n < count; ++n) {
+    if (n == count / 2 && halfway) halfway();
+    out.number(int64_t{1000000} + n);
+  }
+  out.endarray();
+}
+
+std::string numbers(int count) {
+  std::string line;
+  numbers(line, count);
+  return line;
+}
+
+// What the pool wrote: the bytes as they arrive, lines with their ends.
+struct Output {
+  std::mutex mutex;
+  std::string bytes;
+  int parts = 0;
+  int lines = 0;
+  int status = 0;
+
+  bool write(const LineResult* results, size_t count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t k = 0; k < count; ++k) {
+      bytes += results[k].line;
+      if (results[k].part) {
+        ++parts;
+        EXPECT_EQ(results[k].status, 0);
+      } else {
+        bytes += '\n';
+        ++lines;
+        status |= results[k].status;
+      }
+    }
+    return true;
+  }
+  size_t size() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return bytes.size();
+  }
+};
+
+// A long line that is the next one due goes out in pieces while it is made,
+// so that no more than a piece of it stands in memory; the bytes are those
+// of the whole line.
+TEST(ToolJobPool, LongLineDueIsWrittenWhileItIsMade) {
+  const int count = 40000;  // 320,000 bytes of line
+  const std::string whole = numbers(count);
+  for (unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    Output output;
+    size_t outhalfway = 0;  // bytes written when the long line was half made
+    size_t leftinline = 0;  // bytes the long line held at its end
+    {
+      JobPool pool(
+          jobs,
+          [&](InputFile& input, LineResult& result) {
+            if (input.name == "long") {
+              numbers(result.line, count, [&] { outhalfway = output.size(); });
+              leftinline = result.line.size();
+              result.status = 2;
+            } else {
+              result.line = input.name;
+            }
+          },
+          [&](const LineResult* lines, size_t n) { return output.write(lines, n); });
+      ASSERT_TRUE(pool.submit(named(0)));
+      ASSERT_TRUE(pool.submit(named(1)));
+      // The first two are written by the time the long one is half made
+      // but for a thread that has not got to them yet.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      InputFile input = named(0);
+      input.name = "long";
+      ASSERT_TRUE(pool.submit(std::move(input)));
+      ASSERT_TRUE(pool.submit(named(3)));
+      pool.finish();
+    }
+    EXPECT_EQ(output.bytes, "0\n1\n" + whole + "\n3\n");
+    EXPECT_EQ(output.lines, 4);
+    EXPECT_EQ(output.status, 2);
+    EXPECT_GE(output.parts, 2);
+    EXPECT_GE(outhalfway, 4 + whole.size() / 2 - LineDrain::PIECE - 4096);
+    EXPECT_LT(leftinline, LineDrain::PIECE + 4096);
+  }
+}
+
+// A long line behind one not yet done grows whole, as every line there
+// does; once the one before it is written, it goes out in pieces from what
+// it holds then. The lines written stay in their order.
+TEST(ToolJobPool, LongLineGoesOutOnceItIsDue) {
+  const int count = 40000;
+  const std::string whole = numbers(count);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool halfway = false;
+  Output output;
+  size_t outhalfway = 0;
+  {
+    JobPool pool(
+        2,
+        [&](InputFile& input, LineResult& result) {
+          if (input.name == "0") {
+            // Held until the long line after it is half made.
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return halfway; });
+            result.line = "0";
+            return;
+          }
+          numbers(result.line, count, [&] {
+            outhalfway = output.size();
+            {
+              std::lock_guard<std::mutex> lock(mutex);
+              halfway = true;
+            }
+            changed.notify_all();
+            // Made on once the line before it is written.
+            while (output.size() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          });
+        },
+        [&](const LineResult* lines, size_t n) { return output.write(lines, n); });
+    ASSERT_TRUE(pool.submit(named(0)));
+    ASSERT_TRUE(pool.submit(named(1)));
+    pool.finish();
+  }
+  EXPECT_EQ(outhalfway, 0u);
+  EXPECT_EQ(output.bytes, "0\n" + whole + "\n");
+  EXPECT_GE(output.parts, 1);
+}
+
+// A write of a part that fails ends the run as a failed line does: the
+// rest of that line and nothing after it is written.
+TEST(ToolJobPool, FailedWriteOfAPartEndsTheRun) {
+  for (unsigned jobs : {1u, 4u}) {
+    SCOPED_TRACE(jobs);
+    int writes = 0;
+    bool refused = false;
+    {
+      JobPool pool(
+          jobs, [](InputFile&, LineResult& result) { numbers(result.line, 40000); },
+          [&](const LineResult* lines, size_t) {
+            ++writes;
+            EXPECT_TRUE(lines[0].part);
+            return false;
+          });
+      for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(writes, 1);
   }
 }
 

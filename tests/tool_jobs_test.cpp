@@ -59,6 +59,22 @@ std::string collection() {
   return folder;
 }
 
+// A format 0 file of count tempo changes, a tick apart: its line holds a
+// tempo map of count entries, about 115 bytes each.
+Bytes tempos(int count) {
+  Bytes events;
+  for (int n = 0; n < count; ++n) {
+    const uint32_t us = 400000 + static_cast<uint32_t>(n % 1000);
+    const Bytes tempo = cat({hex("01 FF 51 03"), Bytes{static_cast<uint8_t>(us >> 16),
+                                                      static_cast<uint8_t>(us >> 8),
+                                                      static_cast<uint8_t>(us)}});
+    events.insert(events.end(), tempo.begin(), tempo.end());
+  }
+  const Bytes end = hex("00 FF 2F 00");
+  events.insert(events.end(), end.begin(), end.end());
+  return cat({mthd(0, 1, 96), mtrk(events)});
+}
+
 std::vector<std::string> jobcounts() { return {"1", "2", "3", "8", "64"}; }
 
 TEST(ToolJobs, EveryJobCountGivesTheOutputOfOne) {
@@ -92,6 +108,37 @@ TEST(ToolJobs, EveryJobCountGivesTheOutputOfOne) {
     }
     EXPECT_EQ(r.out, one.out);
     EXPECT_EQ(r.status, one.status);
+  }
+}
+
+// Lines of megabytes, which go out in pieces while they are made, come out
+// whole and in their place for every job count, each line as a run of its
+// file alone gives it; a failed write of such a piece ends the run with
+// the one message.
+TEST(ToolJobs, LongLinesComeOutWhole) {
+  const std::string small = tempfile(notes(10, "small"));
+  const std::string longer = tempfile(tempos(20000));
+  const std::string longest = tempfile(tempos(60000));
+  const RunResult alone = runquavlist({"--json", longest});
+  EXPECT_GT(alone.out.size(), 4000000u);
+  std::string expected;
+  for (const std::string& name : {small, longest, small, longer, small, longest}) {
+    const RunResult r = runquavlist({"--json", "--jobs", "1", name});
+    expected += r.out;
+  }
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const RunResult r =
+        runquavlist({"--json", "--jobs", jobs, small, longest, small, longer, small, longest});
+    EXPECT_TRUE(r.out == expected);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    if (access("/dev/full", W_OK) != 0) continue;
+    RunStreams full;
+    full.outpath = "/dev/full";
+    const RunResult failed = runquavlist({"--json", "--jobs", jobs, longest, small, longest}, full);
+    EXPECT_EQ(failed.err, "quavlist: write error: No space left on device\n");
+    EXPECT_EQ(failed.status, 1);
   }
 }
 

@@ -3,7 +3,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#include "input/linedrain.h"
 
 namespace {
 
@@ -52,6 +55,26 @@ void clear(LineResult& result) {
 
 }  // namespace
 
+// Set on a thread while it makes lines: hands the pieces of a long line to
+// the pool.
+class JobPool::Drain final : public LineDrain {
+ public:
+  Drain(JobPool& pool, const std::string& line) : LineDrain(line), pool_(pool) {
+    part_.part = true;
+  }
+  // The line made next is that of the input at index.
+  void begin(size_t index) {
+    index_ = index;
+    least_ = PIECE;
+  }
+  void drain(std::string& line) override { pool_.drainpart(index_, line, least_, part_); }
+
+ private:
+  JobPool& pool_;
+  size_t index_ = SIZE_MAX;
+  LineResult part_;  // a part being written
+};
+
 unsigned processorcount() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) {
@@ -80,9 +103,14 @@ JobPool::~JobPool() { finish(); }
 bool JobPool::runhere(InputFile& input) {
   if (failed_) return false;
   clear(single_);
-  work_(input, single_);
+  {
+    Drain drain(*this, single_.line);
+    drain.begin(SIZE_MAX);
+    work_(input, single_);
+  }
   input = InputFile();
-  failed_ = !write_(&single_, 1);
+  // After a failed write of a part, the rest is not written either.
+  if (!failed_) failed_ = !write_(&single_, 1);
   trim(single_.line);
   return !failed_;
 }
@@ -157,8 +185,45 @@ size_t JobPool::next() {
   return large_.empty() ? taken_ : large_.front();
 }
 
+void JobPool::drainpart(size_t index, std::string& line, size_t& least, LineResult& part) {
+  least = LineDrain::PIECE;
+  const bool alone = index == SIZE_MAX;  // the one job's line: no threads, always due
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  if (!alone) lock.lock();
+  if (failed_) {
+    // Nothing more is written: the line need not be kept.
+    line.clear();
+    return;
+  }
+  if (!alone) {
+    if (first_ != index || writing_) {
+      // Not due yet: asked again a piece later.
+      least = line.size() + LineDrain::PIECE;
+      return;
+    }
+    // The lines after this one wait for it: none is written meanwhile.
+    writing_ = true;
+    lock.unlock();
+  }
+  // Written from the line's own storage; the line goes on in the part's.
+  part.line.swap(line);
+  const bool written = write_(&part, 1);
+  part.line.clear();
+  if (alone) {
+    failed_ = !written;
+    return;
+  }
+  lock.lock();
+  writing_ = false;
+  if (!written) {
+    failed_ = true;
+    room_.notify_all();
+  }
+}
+
 void JobPool::runworker() {
   LineResult made;  // the storage in which this thread makes its lines
+  Drain drain(*this, made.line);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     size_t index = 0;
@@ -174,6 +239,7 @@ void JobPool::runworker() {
       // Until it is marked done, the slot is this thread's alone.
       lock.unlock();
       clear(made);
+      drain.begin(index);
       work_(input, made);
       // The data and the folder are let go before the line waits its turn.
       input = InputFile();

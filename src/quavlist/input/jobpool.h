@@ -27,7 +27,8 @@ class JobPool {
   using Work = std::function<void(InputFile& input, LineResult& result)>;
   // Writes count lines, in order, and pushes them out; false when the
   // output failed, which ends the run. Called by one thread at a time, in
-  // the order of the inputs.
+  // the order of the inputs. A long line may come in parts while it is
+  // made, when it is the next one due: each marked part, then the rest.
   using Write = std::function<bool(const LineResult* lines, size_t count)>;
 
   // At most jobs threads, and never more than inputs handed in: the first
@@ -59,7 +60,14 @@ class JobPool {
     bool done = false;
   };
 
+  class Drain;
+
   void runworker();
+  // Writes the part of the line of the input at index that line holds when
+  // that line is the next due (index SIZE_MAX: the one job's line, always
+  // due), and empties line; else leaves it, and sets least to ask again a
+  // piece later. Called on the thread that makes the line.
+  void drainpart(size_t index, std::string& line, size_t& least, LineResult& part);
   // Puts the input in the ring for the threads; waits for room as submit()
   // tells.
   bool enqueue(InputFile&& input);

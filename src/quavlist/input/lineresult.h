@@ -11,6 +11,10 @@ struct LineResult {
   std::string line;   // the object, without the line end
   int status = 0;     // the bits of the exit status it adds
   int64_t bytes = 0;  // of data read [bytes]
+  // A piece of a long line written while the line is made: its bytes
+  // without the line end, and nothing to the status and progress, which
+  // the rest of the line brings.
+  bool part = false;
 };
 
 #endif

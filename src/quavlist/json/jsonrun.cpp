@@ -48,9 +48,10 @@ bool writeall(iovec* pieces, int count) {
   return true;
 }
 
-// Writes the lines, each with its line end, straight to standard output
-// (nothing else is written there during the run), so that each arrives when
-// its file and those before it are done; false once the output has failed.
+// Writes the lines, each with its line end (a part of a line without),
+// straight to standard output (nothing else is written there during the
+// run), so that each arrives when its file and those before it are done;
+// false once the output has failed.
 bool writelines(const LineResult* lines, size_t count) {
   if (writeerrno) return false;
   static char lineend = '\n';
@@ -61,7 +62,7 @@ bool writelines(const LineResult* lines, size_t count) {
       pieces[2 * k].iov_base = const_cast<char*>(lines[k].line.data());
       pieces[2 * k].iov_len = lines[k].line.size();
       pieces[2 * k + 1].iov_base = &lineend;
-      pieces[2 * k + 1].iov_len = 1;
+      pieces[2 * k + 1].iov_len = lines[k].part ? 0 : 1;
     }
     errno = 0;
     if (!writeall(pieces, static_cast<int>(2 * n))) {
@@ -88,6 +89,7 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
   JobPool pool(jobs, jsonresult,
                [&status, &progress](const LineResult* lines, size_t count) {
                  for (size_t k = 0; k < count; ++k) {
+                   if (lines[k].part) continue;
                    status |= lines[k].status;
                    progress.done(lines[k].bytes);
                  }

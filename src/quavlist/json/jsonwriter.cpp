@@ -293,7 +293,7 @@ char* escaped(char* p, const char* text, size_t length) {
 }  // namespace
 
 
-JsonWriter::JsonWriter(std::string& out) : out_(out) {
+JsonWriter::JsonWriter(std::string& out) : out_(out), drain_(LineDrain::of(out)) {
   // Writing goes on after what the string holds: as after a value, unless
   // that is nothing or ends in an opening bracket or a key.
   const char last = out_.empty() ? '[' : out_.back();
@@ -306,6 +306,7 @@ void JsonWriter::flush() {
   if (at_ == block_) return;
   out_.append(block_, static_cast<size_t>(at_ - block_));
   at_ = block_;
+  if (drain_ && out_.size() >= drain_->least()) drain_->drain(out_);
 }
 
 void JsonWriter::longkey(const char* name, size_t length) {

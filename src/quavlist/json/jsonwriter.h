@@ -6,7 +6,10 @@
 // string each time it fills: a key costs a copy of its bytes and no call,
 // and no byte of the string is written twice (lengthening the string itself
 // would zero each byte before it is written). The string
-// holds exactly what was written once flush() or the destructor has run.
+// holds exactly what was written once flush() or the destructor has run,
+// unless a line drain is set for it (input/linedrain.h): then flush() hands
+// the string to the drain each time it has grown by a piece, and the string
+// holds what was written since the drain last took it.
 #ifndef QUAVLIST_JSONWRITER_H
 #define QUAVLIST_JSONWRITER_H
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "input/linedrain.h"
 #include "tonvia/check.h"
 
 class JsonWriter {
@@ -176,6 +180,7 @@ class JsonWriter {
   }
 
   std::string& out_;
+  LineDrain* const drain_;  // set for out_ when the writer was made, or null
   char* at_;    // where the next byte goes in block_
   char* end_;   // the end of block_
   bool comma_;  // the next value or key takes a comma before it
