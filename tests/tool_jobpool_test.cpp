@@ -210,7 +210,8 @@ TEST(ToolJobPool, LargeFileStartedEarly) {
           for (size_t k = 0; k < count; ++k) written.push_back(lines[k].line);
           return true;
         });
-    // Until all are handed in, the two threads hold at most the first two.
+    // Until all are handed in, the two threads hold the first two, or the
+    // first and a batch of small files after it.
     for (int n = 0; n < 100; ++n) {
       ASSERT_TRUE(pool.submit(named(n, n == 60 ? 256 << 10 : n == 40 ? (256 << 10) - 1 : 1000)));
     }
@@ -225,9 +226,10 @@ TEST(ToolJobPool, LargeFileStartedEarly) {
     return std::find(started.begin(), started.end(), name) - started.begin();
   };
   ASSERT_EQ(started.size(), 100u);
-  EXPECT_LT(at("60"), at("2"));
-  // One byte less is not large: in its place.
-  EXPECT_GT(at("40"), at("39"));
+  EXPECT_LT(at("60"), at("20"));
+  // One byte less is not large: in its place, but for the batch of small
+  // files that the other thread may be at.
+  EXPECT_GT(at("40"), at("31"));
   ASSERT_EQ(written.size(), 100u);
   for (int n = 0; n < 100; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], std::to_string(n));
 }

@@ -185,6 +185,50 @@ TEST(ToolJobs, EachLineIsWrittenWhenItsFileIsDone) {
   }
 }
 
+// Names that come one by one through a FIFO: the line of each name is out
+// before the next name comes, the first one too (which a run of one input
+// works on alone).
+TEST(ToolJobs, LineOfANameFromAListComesBeforeTheNextName) {
+  const std::string first = tempfile(notes(5, "first"));
+  const std::string second = tempfile(notes(5, "second"));
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const std::string fifo = temppath(".list");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RunStreams streams;
+    streams.outpath = tempfile({}, ".out");
+    RunResult r;
+    std::thread runner(
+        [&] { r = runquavlist({"--json", "--jobs", jobs, "--files-from", fifo}, streams); });
+    // Opened once the run opens the list; held open while lines are awaited.
+    std::FILE* list = std::fopen(fifo.c_str(), "w");
+    ASSERT_NE(list, nullptr);
+    int arrived = 0;
+    for (const std::string& name : {first, second}) {
+      std::fprintf(list, "%s\n", name.c_str());
+      std::fflush(list);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (;;) {
+        const Bytes out = readfile(streams.outpath);
+        if (std::count(out.begin(), out.end(), '\n') > arrived) break;
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      const Bytes out = readfile(streams.outpath);
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), arrived + 1)
+          << "the line of " << name << " did not come before the next name";
+      ++arrived;
+    }
+    std::fclose(list);
+    runner.join();
+    EXPECT_EQ(r.status, 0);
+    const Bytes out = readfile(streams.outpath);
+    const std::string text(out.begin(), out.end());
+    EXPECT_LT(text.find("\"file\":\"" + first + "\""), text.find("\"file\":\"" + second + "\""));
+    std::remove(fifo.c_str());
+  }
+}
+
 // A FIFO first holds up the run while the threads go on with the files
 // after it, up to the lines that may wait: once it has its writer, those
 // lines go out in one run of many, and come out as with one job.

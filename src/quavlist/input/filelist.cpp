@@ -1,15 +1,19 @@
 #include "input/filelist.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 FileList::FileList(const std::string& path, char separator) : separator_(separator) {
   if (path == "-") {
     file_ = stdin;
-    return;
+  } else {
+    file_ = std::fopen(path.c_str(), "rb");
+    own_ = file_ != nullptr;
+    if (!file_) error_ = errno ? errno : ENOENT;
   }
-  file_ = std::fopen(path.c_str(), "rb");
-  own_ = file_ != nullptr;
-  if (!file_) error_ = errno ? errno : ENOENT;
+  struct stat info;
+  maywait_ = file_ && (::fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode));
 }
 
 FileList::~FileList() {

@@ -21,12 +21,16 @@ class FileList {
   bool next(std::string& name);
   // 0, or the errno of the failed open or read.
   int error() const { return error_; }
+  // The list is no regular file (a pipe, a terminal): the next name may
+  // take a while to come.
+  bool maywait() const { return maywait_; }
 
  private:
   std::FILE* file_ = nullptr;
   bool own_ = false;  // the list was opened here and is closed at the end
   char separator_;
   int error_ = 0;
+  bool maywait_ = false;
 };
 
 #endif

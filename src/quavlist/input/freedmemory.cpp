@@ -6,6 +6,12 @@
 #include <malloc.h>
 #endif
 
+namespace {
+
+constexpr int ARENAS = 4;  // [parts of the heap]
+
+}  // namespace
+
 void keepfreedmemory() {
 #if defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD)
   // Blocks up to 32 MiB come from the heap rather than from a mapping of
@@ -17,5 +23,15 @@ void keepfreedmemory() {
   constexpr int MAPPED = 32 << 20;  // [bytes]
   if (mallopt(M_MMAP_THRESHOLD, MAPPED) == 0) mallopt(M_MMAP_THRESHOLD, MAPPED / 2);
   mallopt(M_TRIM_THRESHOLD, 2 * MAPPED);
+#endif
+#if defined(M_ARENA_MAX)
+  // The threads of a --json run share a few parts of the heap (each with
+  // its own lock; small blocks come from a cache per thread anyway) rather
+  // than one each: the memory a large file took on one thread then serves
+  // the large file of another, instead of every thread growing its part to
+  // its own largest file, each page of which costs a page fault when first
+  // touched. With fifteen threads this halves the memory taken and the
+  // page faults, and takes no longer.
+  mallopt(M_ARENA_MAX, ARENAS);
 #endif
 }

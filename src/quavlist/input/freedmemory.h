@@ -9,7 +9,8 @@
 #define QUAVLIST_FREEDMEMORY_H
 
 // Asks the C library to keep freed blocks up to a generous size in the
-// process; does nothing where the library offers no such setting.
+// process, and to let threads share a few parts of the heap; does nothing
+// where the library offers no such setting. Called before any thread starts.
 void keepfreedmemory();
 
 #endif

@@ -42,6 +42,16 @@ constexpr size_t KEPTLINE = 16u << 20;  // [bytes]
 // holds), which costs less than copying a long line. A shorter line is
 // copied into storage of its own size, and the thread keeps its storage.
 constexpr size_t LONGLINE = 64u << 10;  // [bytes]
+// The producer hands in inputs in groups of this many, or fewer when a
+// thread waits for work.
+constexpr size_t GROUP = 32;  // [inputs]
+// A thread takes up to BATCH small files at once, of BATCHBYTES in all at
+// most (a fraction of a millisecond of work, by which the lines of the
+// first of them may come later), while at least BATCHWHEN inputs per thread
+// wait to be taken, so that the threads end the run together.
+constexpr size_t BATCH = 8;                 // [inputs]
+constexpr int64_t BATCHBYTES = 128 << 10;   // [bytes]
+constexpr size_t BATCHWHEN = 4 * BATCH;     // [inputs per thread]
 
 void trim(std::string& line) {
   if (line.capacity() > KEPTLINE) std::string().swap(line);
@@ -126,47 +136,72 @@ bool JobPool::submit(InputFile&& input) {
   if (handed_ == 0) {
     // Perhaps the only one: worked on here unless another comes.
     held_ = std::move(input);
+    holding_ = true;
     handed_ = 1;
     return true;
   }
   ++handed_;
   startthreads(handed_);
-  if (handed_ == 2 && !enqueue(std::move(held_))) return false;
-  return enqueue(std::move(input));
-}
-
-bool JobPool::enqueue(InputFile&& input) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!failed_ && !hasroom(false)) {
-    // Woken once there is room for a run of inputs, not for each one.
-    producerwaits_ = true;
-    room_.wait(lock, [this] { return failed_ || hasroom(true); });
-    producerwaits_ = false;
+  if (holding_) {
+    holding_ = false;
+    group_.push_back(std::move(held_));
+    held_ = InputFile();
   }
-  if (failed_) return false;
-  std::unique_ptr<Slot[]>& chunk = chunks_[end_ % (chunks_.size() * CHUNK) / CHUNK];
-  if (!chunk) chunk = std::make_unique<Slot[]>(CHUNK);
-  Slot& added = slot(end_);
-  added.input = std::move(input);
-  added.taken = false;
-  added.done = false;
-  if (added.input.size >= LARGEFILE) large_.push_back(end_);
-  ++end_;
-  ++unfinished_;
-  takeable_.notify_one();
-  return true;
+  group_.push_back(std::move(input));
+  // Handed in by the group, one round trip through the lock for many
+  // inputs, unless a thread waits for work.
+  if (group_.size() < GROUP && idle_.load(std::memory_order_relaxed) == 0) return !failedseen_;
+  return handgroup();
 }
 
-void JobPool::finish() {
+void JobPool::release() {
+  if (jobs_ <= 1) return;
   if (threads_.empty()) {
-    if (handed_ == 1) {
-      // The one input of the run.
+    if (holding_) {
+      // The first input, alone so far: worked on here.
+      holding_ = false;
       runhere(held_);
       held_ = InputFile();
-      handed_ = 0;
     }
     return;
   }
+  if (!group_.empty()) handgroup();
+}
+
+bool JobPool::handgroup() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (InputFile& input : group_) {
+    if (!failed_ && !hasroom(false)) {
+      // Woken once there is room for a run of inputs, not for each one.
+      producerwaits_ = true;
+      room_.wait(lock, [this] { return failed_ || hasroom(true); });
+      producerwaits_ = false;
+    }
+    if (failed_) break;
+    std::unique_ptr<Slot[]>& chunk = chunks_[end_ % (chunks_.size() * CHUNK) / CHUNK];
+    if (!chunk) chunk = std::make_unique<Slot[]>(CHUNK);
+    Slot& added = slot(end_);
+    added.input = std::move(input);
+    added.taken = false;
+    added.done = false;
+    if (added.input.size >= LARGEFILE) large_.push_back(end_);
+    ++end_;
+    ++unfinished_;
+  }
+  const bool failed = failed_;
+  // A thread woken for each input added, of those that wait.
+  size_t wake = std::min<size_t>(idle_.load(std::memory_order_relaxed), group_.size());
+  lock.unlock();
+  group_.clear();
+  failedseen_ = failed;
+  for (; wake > 0; --wake) takeable_.notify_one();
+  return !failed;
+}
+
+void JobPool::finish() {
+  // The one input of the run, or the last group.
+  release();
+  if (threads_.empty()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ending_ = true;
@@ -189,7 +224,14 @@ void JobPool::drainpart(size_t index, std::string& line, size_t& least, LineResu
   least = LineDrain::PIECE;
   const bool alone = index == SIZE_MAX;  // the one job's line: no threads, always due
   std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
-  if (!alone) lock.lock();
+  if (!alone) {
+    // Most lines are not due when they grow long: told without the lock.
+    if (due_.load(std::memory_order_relaxed) != index) {
+      least = line.size() + LineDrain::PIECE;
+      return;
+    }
+    lock.lock();
+  }
   if (failed_) {
     // Nothing more is written: the line need not be kept.
     line.clear();
@@ -221,32 +263,67 @@ void JobPool::drainpart(size_t index, std::string& line, size_t& least, LineResu
   }
 }
 
+void JobPool::take(size_t index, std::vector<size_t>& batch) {
+  batch.clear();
+  Slot& first = slot(index);
+  first.taken = true;
+  batch.push_back(index);
+  // Small files of known size that follow are taken along while many wait
+  // for the threads: one round trip through the lock for several files,
+  // which takes no longer than one file of their total size.
+  if (first.input.size < 0 || first.input.size >= BATCHBYTES ||
+      end_ - taken_ < BATCHWHEN * jobs_) {
+    return;
+  }
+  int64_t bytes = first.input.size;
+  for (size_t k = index + 1; k < end_ && batch.size() < BATCH; ++k) {
+    Slot& more = slot(k);
+    if (more.taken) continue;
+    const int64_t size = more.input.size;
+    if (size < 0 || bytes + size > BATCHBYTES) break;
+    more.taken = true;
+    batch.push_back(k);
+    bytes += size;
+  }
+}
+
 void JobPool::runworker() {
   LineResult made;  // the storage in which this thread makes its lines
   Drain drain(*this, made.line);
+  std::vector<size_t> batch;  // the indices of the inputs taken
+  batch.reserve(BATCH);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     size_t index = 0;
-    takeable_.wait(lock, [this, &index] {
-      index = next();
-      return index < end_ || ending_;
-    });
+    index = next();
+    if (index == end_ && !ending_) {
+      idle_.fetch_add(1, std::memory_order_relaxed);
+      takeable_.wait(lock, [this, &index] {
+        index = next();
+        return index < end_ || ending_;
+      });
+      idle_.fetch_sub(1, std::memory_order_relaxed);
+    }
     if (index == end_) return;  // ending, and nothing left to take
-    Slot& mine = slot(index);
-    mine.taken = true;
-    InputFile input = std::move(mine.input);
-    if (!failed_) {
-      // Until it is marked done, the slot is this thread's alone.
+    take(index, batch);
+    if (failed_) {
+      for (size_t k : batch) slot(k).input = InputFile();
+    } else {
+      // Until they are marked done, the slots taken are this thread's alone.
       lock.unlock();
-      clear(made);
-      drain.begin(index);
-      work_(input, made);
-      // The data and the folder are let go before the line waits its turn.
-      input = InputFile();
-      handover(made, mine);
+      for (size_t k : batch) {
+        Slot& mine = slot(k);
+        InputFile input = std::move(mine.input);
+        clear(made);
+        drain.begin(k);
+        work_(input, made);
+        // The data and the folder are let go before the line waits its turn.
+        input = InputFile();
+        handover(made, mine);
+      }
       lock.lock();
     }
-    complete(lock, index);
+    complete(lock, batch);
   }
 }
 
@@ -264,15 +341,19 @@ void JobPool::handover(LineResult& made, Slot& slot) {
 bool JobPool::hasroom(bool run) const {
   const size_t inputs = run ? window_ / 4 : 0;
   const size_t bytes = run ? waitingbytes_ / 4 : 0;
-  return unfinished_ + inputs < window_ && end_ - first_ + inputs < waiting_ + window_ &&
+  // The producer's group, not yet in the ring, counts as taken in.
+  return unfinished_ + inputs + GROUP <= window_ &&
+         end_ - first_ + inputs + GROUP <= waiting_ + window_ &&
          bytesdone_ + bytes < waitingbytes_;
 }
 
-void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index) {
-  Slot& done = slot(index);
-  done.done = true;
-  --unfinished_;
-  bytesdone_ += done.result.line.size();
+void JobPool::complete(std::unique_lock<std::mutex>& lock, const std::vector<size_t>& batch) {
+  for (size_t index : batch) {
+    Slot& done = slot(index);
+    done.done = true;
+    --unfinished_;
+    bytesdone_ += done.result.line.size();
+  }
   if (producerwaits_ && hasroom(true)) room_.notify_one();
   if (writing_) return;  // the thread that writes takes this line along
   writing_ = true;
@@ -284,6 +365,7 @@ void JobPool::complete(std::unique_lock<std::mutex>& lock, size_t index) {
       oldest.result = LineResult();
       ++first_;
     }
+    due_.store(first_, std::memory_order_relaxed);
     if (producerwaits_ && hasroom(true)) room_.notify_one();
     const bool skip = failed_;
     lock.unlock();

@@ -4,6 +4,7 @@
 #ifndef QUAVLIST_JOBPOOL_H
 #define QUAVLIST_JOBPOOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -48,6 +49,11 @@ class JobPool {
   // wait for a slower file before them: memory is bounded by the files in
   // flight. False once the output has failed: nothing more is worked on.
   bool submit(InputFile&& input);
+  // Hands what the producer holds back to the threads (or, when no thread
+  // is needed yet, works on it here): called before the producer may wait
+  // for its next input (a pipe, a terminal), so that the lines of the
+  // inputs handed in do not wait for it.
+  void release();
   // Waits until every input handed in is written (or dropped after a
   // failed write), and ends the threads.
   void finish();
@@ -68,9 +74,9 @@ class JobPool {
   // due), and empties line; else leaves it, and sets least to ask again a
   // piece later. Called on the thread that makes the line.
   void drainpart(size_t index, std::string& line, size_t& least, LineResult& part);
-  // Puts the input in the ring for the threads; waits for room as submit()
-  // tells.
-  bool enqueue(InputFile&& input);
+  // Puts the group in the ring for the threads; waits for room as submit()
+  // tells. False once the output has failed.
+  bool handgroup();
   // Works on the input and writes its line on the calling thread.
   bool runhere(InputFile& input);
   // Starts threads up to count (at most jobs_). Called by the producer
@@ -92,9 +98,12 @@ class JobPool {
   // short one copied. Called on the slot's thread before the slot is marked
   // done.
   void handover(LineResult& made, Slot& slot);
-  // Marks the input at index done and, unless another thread is at it,
+  // Takes the input at index, and small ones after it not yet taken while
+  // many wait, into batch (their indices). Called with lock held.
+  void take(size_t index, std::vector<size_t>& batch);
+  // Marks the inputs of batch done and, unless another thread is at it,
   // writes every line that is ready in order. Called with lock held.
-  void complete(std::unique_lock<std::mutex>& lock, size_t index);
+  void complete(std::unique_lock<std::mutex>& lock, const std::vector<size_t>& batch);
 
   const unsigned jobs_;          // most threads
   const Work work_;
@@ -103,8 +112,12 @@ class JobPool {
   const size_t waiting_;         // most lines done and not yet written
   const size_t waitingbytes_;    // most bytes of them
   LineResult single_;            // the line of the one job, kept from input to input
+  // The producer's own, touched by it alone:
   InputFile held_;               // the first input, while it is the only one
-  size_t handed_ = 0;            // inputs handed in (by the producer)
+  bool holding_ = false;         // held_ holds it
+  size_t handed_ = 0;            // inputs handed in
+  std::vector<InputFile> group_;  // inputs handed in and not yet in the ring
+  bool failedseen_ = false;      // the output had failed when a group was handed in
   // The slots from the oldest line not yet written (first_) to the last
   // input handed in (end_ - 1), in a ring of the window and the lines
   // waiting, at index % size. It is had in chunks as the run first needs
@@ -126,6 +139,8 @@ class JobPool {
   bool writing_ = false;         // a thread is writing lines
   bool failed_ = false;          // a write failed: the run ends
   bool ending_ = false;          // no more inputs: the threads end once the slots are done
+  std::atomic<size_t> due_{0};   // first_, read without the lock
+  std::atomic<unsigned> idle_{0};  // threads that wait for an input
   std::vector<std::thread> threads_;
 };
 

@@ -97,7 +97,11 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
                });
   const auto submit = [&pool](InputFile&& input) {
     // Standard input is read here, in the order of the run.
-    if (input.standardinput) input.error = readwholefile("-", input.data);
+    if (input.standardinput) {
+      // The lines before it do not wait for its writer.
+      pool.release();
+      input.error = readwholefile("-", input.data);
+    }
     return pool.submit(std::move(input));
   };
   bool goon = true;
@@ -105,7 +109,10 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
   if (options.list && goon) {
     FileList list(options.list, options.separator);
     std::string name;
-    while (goon && list.next(name)) {
+    for (;;) {
+      // The lines of the names had do not wait for the next name.
+      if (list.maywait()) pool.release();
+      if (!goon || !list.next(name)) break;
       // Every name of a list is a path: "-" there is a file of that name.
       if (name == "-") name = "./-";
       goon = walkcollection(name, submit, measured);
