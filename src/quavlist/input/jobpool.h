@@ -43,11 +43,13 @@ class JobPool {
   JobPool(const JobPool&) = delete;
   JobPool& operator=(const JobPool&) = delete;
 
-  // Hands in the next input; waits while the inputs taken in and not yet
-  // done fill the window (names, a few hundred per thread, so that a large
-  // file named far ahead is started early), or while too many lines done
-  // wait for a slower file before them: memory is bounded by the files in
-  // flight. False once the output has failed: nothing more is worked on.
+  // Hands in the next input, which goes to the threads with a group of
+  // inputs, or at once when a thread waits for work; waits while the inputs
+  // taken in and not yet done fill the window (names, a few hundred per
+  // thread, so that a large file named far ahead is started early), or
+  // while too many lines done wait for a slower file before them: memory is
+  // bounded by the files in flight. False once the output has failed:
+  // nothing more is worked on.
   bool submit(InputFile&& input);
   // Hands what the producer holds back to the threads (or, when no thread
   // is needed yet, works on it here): called before the producer may wait
