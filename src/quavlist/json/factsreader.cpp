@@ -1,5 +1,7 @@
 #include "json/factsreader.h"
 
+#include <algorithm>
+
 #include "input/largepages.h"
 
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
@@ -155,9 +157,27 @@ void FactsReader::timesignature(int16_t numerator, int16_t denom, int16_t clocks
   TrackInfoReader::timesignature(numerator, denom, clocks, thirtyseconds);
 }
 
+void FactsReader::growtempos() {
+  // A tempo event takes 7 bytes at least: a delta time and FF 51 03 with
+  // three bytes. Room not written to costs no memory; the bound keeps the
+  // reservation of a long track of few tempo events small.
+  constexpr size_t TEMPOEVENTBYTES = 7;
+  constexpr size_t MOSTRESERVED = size_t{1} << 18;  // [events], 4 MiB
+  const int64_t end = int64_t{chunkstart_} + int64_t{chunklength_};
+  const int64_t left = end > pos_ ? end - pos_ : 0;
+  const size_t size = tempos_.size();
+  const size_t fits = size + 1 + static_cast<size_t>(left) / TEMPOEVENTBYTES;
+  size_t room = size < MOSTRESERVED ? std::min(fits, MOSTRESERVED) : size;
+  // At least doubled, as the vector itself grows.
+  room = std::max(room, 2 * size + 1);
+  tempos_.reserve(room);
+}
+
 void FactsReader::tempo(int32_t microseconds) {
+  if (tempos_.size() == tempos_.capacity()) growtempos();
   TempoEvent event;
-  static_cast<EventPlace&>(event) = place();
+  event.track = tracknumber();
+  event.tick = tickslong();
   event.usperquarter = microseconds;
   tempos_.push_back(event);
   TrackInfoReader::tempo(microseconds);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/timeline.h"
 #include "report/trackinforeader.h"
 
 // Per track, counted over the whole track (also after its first note). One
@@ -30,9 +31,17 @@ struct EventPlace {
   uint64_t tick = 0;
 };
 
-struct TempoEvent : EventPlace {
-  int32_t usperquarter = 0;
-};
+// A tempo event: its tick, its tempo and its track, in 16 bytes (a file
+// may hold a hundred thousand of them), as the map of times takes them in
+// place.
+using TempoEvent = Timeline::Change;
+
+inline EventPlace placeof(const TempoEvent& event) {
+  EventPlace at;
+  at.track = event.track;
+  at.tick = event.tick;
+  return at;
+}
 
 // A time signature; a field the event does not hold (one of another length
 // than 4) is -1.
@@ -136,6 +145,9 @@ class FactsReader : public TrackInfoReader {
 
  private:
   EventPlace place() const;
+  // Room in tempos_ for every tempo event the rest of the track can hold,
+  // up to a bound, so that a long tempo map is not copied as it grows.
+  void growtempos();
   TrackFacts* currentfacts();
   // Takes the reader's note-on counts of the current track into its facts.
   void takenotes(TrackFacts& facts) const;

@@ -115,7 +115,7 @@ class Times {
     std::vector<std::vector<Timeline::Change>> changes(count);
     for (const TempoEvent& e : facts.tempos_) {
       const size_t k = static_cast<size_t>(e.track - 1);
-      if (k < count) changes[k].push_back(Timeline::Change{e.tick, e.usperquarter});
+      if (k < count) changes[k].push_back(e);
     }
     lines_.reserve(count);
     for (std::vector<Timeline::Change>& list : changes)
@@ -330,8 +330,8 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
     const TempoEvent& e = facts.tempos_[n];
     // The whole object, its closing bracket with it.
     char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
-    p = inorder ? Times::putplace(p, e, e.tick == 0 ? 0 : times.merged().atchange(n))
-                : times.putplace(p, e);
+    p = inorder ? Times::putplace(p, placeof(e), e.tick == 0 ? 0 : times.merged().atchange(n))
+                : times.putplace(p, placeof(e));
     out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
   }
   out.endarray();
