@@ -1,6 +1,7 @@
 #include "json/factsreader.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "input/largepages.h"
 
@@ -13,6 +14,8 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tickswrapped_(false),
       lastticks_(0),
       errorinevents_(false),
+      data_(data),
+      length_(length > 0 ? static_cast<size_t>(length) : 0),
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
@@ -134,11 +137,19 @@ void FactsReader::textevent(int16_t type, int16_t length, const char* kind, cons
     TextEvent event;
     static_cast<EventPlace&>(event) = place();
     event.type = type;
-    // One string for the texts of the file, not one each.
-    event.at = textbytes_.size();
+    // Where the reader gives the bytes from the file's data (the whole
+    // file is in memory for the read), they are taken where they stand;
+    // else one string holds the texts of the file, not one each.
     if (length > 0) {
       event.length = static_cast<size_t>(length);
-      textbytes_.append(reinterpret_cast<const char*>(data), event.length);
+      const std::less_equal<const uint8_t*> notafter;
+      if (data_ && notafter(data_, data) && notafter(data + length, data_ + length_)) {
+        event.infile = true;
+        event.at = static_cast<size_t>(data - data_);
+      } else {
+        event.at = textbytes_.size();
+        textbytes_.append(reinterpret_cast<const char*>(data), event.length);
+      }
     }
     texts_.push_back(event);
   }

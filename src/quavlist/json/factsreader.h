@@ -68,11 +68,13 @@ struct ProgramEvent : EventPlace {
   int16_t banklsb = -1;
 };
 
-// A text event; its bytes are kept with those of the file's other texts
+// A text event; its bytes are those of the file where the reader gave them
+// from the file's data, else kept with the file's other texts
 // (FactsReader::text()).
 struct TextEvent : EventPlace {
-  int16_t type = 0;  // 1..9
-  size_t at = 0;     // where its bytes begin in FactsReader::textbytes_
+  int16_t type = 0;     // 1..9
+  bool infile = false;  // at is a place in the file's data, not in textbytes_
+  size_t at = 0;        // where its bytes begin
   size_t length = 0;
 };
 
@@ -103,7 +105,8 @@ class FactsReader : public TrackInfoReader {
 
   // The bytes of a text event of texts_.
   std::string_view text(const TextEvent& event) const {
-    return std::string_view(textbytes_.data() + event.at, event.length);
+    const char* base = event.infile ? reinterpret_cast<const char*>(data_) : textbytes_.data();
+    return std::string_view(base + event.at, event.length);
   }
 
   // Facts of track n (from 1; its 16 bits, as the reader's track numbers), or null.
@@ -129,7 +132,7 @@ class FactsReader : public TrackInfoReader {
   std::vector<KeySignatureEvent> keysignatures_;
   std::vector<ProgramEvent> programs_;
   std::vector<TextEvent> texts_;
-  std::string textbytes_;  // the bytes of every text event, one after the other
+  std::string textbytes_;  // the bytes of the text events not given from the file's data
   std::vector<int16_t> resets_;  // GM, GS or XG, as the messages came
   int8_t gsrhythm_[16];          // per channel: 1 drum part, 0 not, -1 unset by GS messages
 
@@ -151,6 +154,8 @@ class FactsReader : public TrackInfoReader {
   TrackFacts* currentfacts();
   // Takes the reader's note-on counts of the current track into its facts.
   void takenotes(TrackFacts& facts) const;
+  const uint8_t* data_;  // the file's data, which outlive the FactsReader
+  size_t length_;
   int16_t bankmsb_[16];  // the current track's last bank selects, -1 none
   int16_t banklsb_[16];
 };

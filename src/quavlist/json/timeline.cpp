@@ -101,7 +101,7 @@ void Timeline::build() {
       fraction -= division;
     }
     startus_.push_back(us);
-    fractions_.push_back(static_cast<int32_t>(fraction));
+    fractions_.push_back(static_cast<uint16_t>(fraction));
     tick = change->tick;
     tempo = change->usperquarter;
   }

@@ -75,7 +75,7 @@ class Timeline {
   // The time at each change in whole microseconds, and its fraction
   // [1/unitsperbeat us].
   std::vector<int64_t> startus_;
-  std::vector<int32_t> fractions_;
+  std::vector<uint16_t> fractions_;  // below unitsperbeat_, at most 32767
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };
