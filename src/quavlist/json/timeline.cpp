@@ -27,6 +27,16 @@ void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
   // quarter notes and the rest taken apart.
   if (ticks < (uint64_t{1} << 39) && usperquarter >= 0 && usperquarter < (int64_t{1} << 24)) {
     const int64_t product = static_cast<int64_t>(ticks) * usperquarter;
+    // Mostly below 2^32 (a step of a few quarter notes): a 32-bit division,
+    // which the processor does several times faster.
+    if (product <= INT64_C(0xFFFFFFFF)) {
+      const uint32_t p32 = static_cast<uint32_t>(product);
+      const uint32_t d32 = static_cast<uint32_t>(division);
+      const uint32_t q32 = p32 / d32;
+      us = q32;
+      fraction = p32 - q32 * d32;
+      return;
+    }
     us = product / division;
     fraction = product % division;
     return;
