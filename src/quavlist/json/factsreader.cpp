@@ -185,7 +185,10 @@ void FactsReader::growtempos() {
 }
 
 void FactsReader::tempo(int32_t microseconds) {
-  if (tempos_.size() == tempos_.capacity()) growtempos();
+  // A few grow as vectors do (most files hold a handful, in storage freed
+  // by the file before); a long map is given its room at once.
+  constexpr size_t FEWTEMPOS = 64;
+  if (tempos_.size() == tempos_.capacity() && tempos_.size() >= FEWTEMPOS) growtempos();
   TempoEvent event;
   event.track = tracknumber();
   event.tick = tickslong();

@@ -149,7 +149,8 @@ class FactsReader : public TrackInfoReader {
  private:
   EventPlace place() const;
   // Room in tempos_ for every tempo event the rest of the track can hold,
-  // up to a bound, so that a long tempo map is not copied as it grows.
+  // up to a bound, so that a long tempo map is not copied again and again
+  // as it grows.
   void growtempos();
   TrackFacts* currentfacts();
   // Takes the reader's note-on counts of the current track into its facts.
