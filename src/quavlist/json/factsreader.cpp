@@ -92,12 +92,6 @@ TrackFacts* FactsReader::currentfacts() {
   return &trackfacts_[n - 1];
 }
 
-const TrackFacts* FactsReader::trackfacts(int16_t track) const {
-  const size_t n = static_cast<uint16_t>(track);
-  if (n < 1 || n > trackfacts_.size()) return nullptr;
-  return &trackfacts_[n - 1];
-}
-
 void FactsReader::metaevent(int16_t type, int16_t length, const uint8_t* data) {
   // Time and key signatures that the reader does not take as such: listed
   // with what they hold.

@@ -110,7 +110,10 @@ class FactsReader : public TrackInfoReader {
   }
 
   // Facts of track n (from 1; its 16 bits, as the reader's track numbers), or null.
-  const TrackFacts* trackfacts(int16_t track) const;
+  const TrackFacts* trackfacts(int16_t track) const {
+    const size_t n = static_cast<uint16_t>(track);
+    return n >= 1 && n <= trackfacts_.size() ? &trackfacts_[n - 1] : nullptr;
+  }
 
   int16_t format() const { return format_; }
   int16_t unitsperbeat() const { return unitsperbeat_; }

@@ -536,13 +536,18 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
-  p = JsonWriter::put(p, ",\"texts\":");
-  p = JsonWriter::putinteger(p, counted.texts);
-  p = JsonWriter::put(p, ",\"lyrics\":");
-  p = JsonWriter::putinteger(p, counted.lyrics);
-  p = JsonWriter::put(p, ",\"markers\":");
-  p = JsonWriter::putinteger(p, counted.markers);
-  p = JsonWriter::put(p, ",\"channels\":[");
+  if ((counted.texts | counted.lyrics | counted.markers) == 0) {
+    // As most tracks have: one piece of fixed text.
+    p = JsonWriter::put(p, ",\"texts\":0,\"lyrics\":0,\"markers\":0,\"channels\":[");
+  } else {
+    p = JsonWriter::put(p, ",\"texts\":");
+    p = JsonWriter::putinteger(p, counted.texts);
+    p = JsonWriter::put(p, ",\"lyrics\":");
+    p = JsonWriter::putinteger(p, counted.lyrics);
+    p = JsonWriter::put(p, ",\"markers\":");
+    p = JsonWriter::putinteger(p, counted.markers);
+    p = JsonWriter::put(p, ",\"channels\":[");
+  }
   out.endrun(p);
   const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   for (int16_t k = 0; listed >> k != 0; ++k) {
