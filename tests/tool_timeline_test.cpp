@@ -3,7 +3,8 @@
 // and ticks asked for in rising order, falling order and at random (those
 // of the changes among them), so that the search from the last answer gives
 // what a search from the start gives; and the time of each change given
-// in time order, found without a search.
+// in time order, found without a search. The same for a map over the
+// caller's own list, which it leaves as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +55,20 @@ TEST(Timeline, TicksInAnyOrderAsAPlainSum) {
                          return a.tick < b.tick;
                        });
     }
-    const Timeline line(division, changes);
+    // Owned (a copy given), and over the caller's list in place (sorted
+    // into a copy of its own when out of order): both moved into a vector
+    // as it grows, so that an owned list must move with its Timeline.
+    const std::vector<Timeline::Change> given(changes);
+    std::vector<Timeline> lines;
+    lines.emplace_back(division, changes);
+    lines.emplace_back(division, changes.data(), changes.size());
+    for (int k = 0; k < 8; ++k) lines.emplace_back(division, std::vector<Timeline::Change>());
+    const Timeline& line = lines[(n / 2) % 2];
+    // The caller's list is left as it was.
+    for (size_t k = 0; k < changes.size(); ++k) {
+      ASSERT_EQ(changes[k].tick, given[k].tick);
+      ASSERT_EQ(changes[k].usperquarter, given[k].usperquarter);
+    }
     // Given in time order, each change's own time without a search.
     const bool sorted = std::is_sorted(
         changes.begin(), changes.end(),

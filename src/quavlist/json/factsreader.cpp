@@ -1,5 +1,8 @@
 #include "json/factsreader.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "input/largepages.h"
 
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
@@ -11,6 +14,8 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tickswrapped_(false),
       lastticks_(0),
       errorinevents_(false),
+      data_(data),
+      length_(length > 0 ? static_cast<size_t>(length) : 0),
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
@@ -87,12 +92,6 @@ TrackFacts* FactsReader::currentfacts() {
   return &trackfacts_[n - 1];
 }
 
-const TrackFacts* FactsReader::trackfacts(int16_t track) const {
-  const size_t n = static_cast<uint16_t>(track);
-  if (n < 1 || n > trackfacts_.size()) return nullptr;
-  return &trackfacts_[n - 1];
-}
-
 void FactsReader::metaevent(int16_t type, int16_t length, const uint8_t* data) {
   // Time and key signatures that the reader does not take as such: listed
   // with what they hold.
@@ -132,11 +131,19 @@ void FactsReader::textevent(int16_t type, int16_t length, const char* kind, cons
     TextEvent event;
     static_cast<EventPlace&>(event) = place();
     event.type = type;
-    // One string for the texts of the file, not one each.
-    event.at = textbytes_.size();
+    // Where the reader gives the bytes from the file's data (the whole
+    // file is in memory for the read), they are taken where they stand;
+    // else one string holds the texts of the file, not one each.
     if (length > 0) {
       event.length = static_cast<size_t>(length);
-      textbytes_.append(reinterpret_cast<const char*>(data), event.length);
+      const std::less_equal<const uint8_t*> notafter;
+      if (data_ && notafter(data_, data) && notafter(data + length, data_ + length_)) {
+        event.infile = true;
+        event.at = static_cast<size_t>(data - data_);
+      } else {
+        event.at = textbytes_.size();
+        textbytes_.append(reinterpret_cast<const char*>(data), event.length);
+      }
     }
     texts_.push_back(event);
   }
@@ -155,9 +162,30 @@ void FactsReader::timesignature(int16_t numerator, int16_t denom, int16_t clocks
   TrackInfoReader::timesignature(numerator, denom, clocks, thirtyseconds);
 }
 
+void FactsReader::growtempos() {
+  // A tempo event takes 7 bytes at least: a delta time and FF 51 03 with
+  // three bytes. Room not written to costs no memory; the bound keeps the
+  // reservation of a long track of few tempo events small.
+  constexpr size_t TEMPOEVENTBYTES = 7;
+  constexpr size_t MOSTRESERVED = size_t{1} << 18;  // [events], 4 MiB
+  const int64_t end = int64_t{chunkstart_} + int64_t{chunklength_};
+  const int64_t left = end > pos_ ? end - pos_ : 0;
+  const size_t size = tempos_.size();
+  const size_t fits = size + 1 + static_cast<size_t>(left) / TEMPOEVENTBYTES;
+  size_t room = size < MOSTRESERVED ? std::min(fits, MOSTRESERVED) : size;
+  // At least doubled, as the vector itself grows.
+  room = std::max(room, 2 * size + 1);
+  tempos_.reserve(room);
+}
+
 void FactsReader::tempo(int32_t microseconds) {
+  // A few grow as vectors do (most files hold a handful, in storage freed
+  // by the file before); a long map is given its room at once.
+  constexpr size_t FEWTEMPOS = 64;
+  if (tempos_.size() == tempos_.capacity() && tempos_.size() >= FEWTEMPOS) growtempos();
   TempoEvent event;
-  static_cast<EventPlace&>(event) = place();
+  event.track = tracknumber();
+  event.tick = tickslong();
   event.usperquarter = microseconds;
   tempos_.push_back(event);
   TrackInfoReader::tempo(microseconds);

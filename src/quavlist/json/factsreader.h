@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/timeline.h"
 #include "report/trackinforeader.h"
 
 // Per track, counted over the whole track (also after its first note). One
@@ -30,9 +31,17 @@ struct EventPlace {
   uint64_t tick = 0;
 };
 
-struct TempoEvent : EventPlace {
-  int32_t usperquarter = 0;
-};
+// A tempo event: its tick, its tempo and its track, in 16 bytes (a file
+// may hold a hundred thousand of them), as the map of times takes them in
+// place.
+using TempoEvent = Timeline::Change;
+
+inline EventPlace placeof(const TempoEvent& event) {
+  EventPlace at;
+  at.track = event.track;
+  at.tick = event.tick;
+  return at;
+}
 
 // A time signature; a field the event does not hold (one of another length
 // than 4) is -1.
@@ -59,11 +68,13 @@ struct ProgramEvent : EventPlace {
   int16_t banklsb = -1;
 };
 
-// A text event; its bytes are kept with those of the file's other texts
+// A text event; its bytes are those of the file where the reader gave them
+// from the file's data, else kept with the file's other texts
 // (FactsReader::text()).
 struct TextEvent : EventPlace {
-  int16_t type = 0;  // 1..9
-  size_t at = 0;     // where its bytes begin in FactsReader::textbytes_
+  int16_t type = 0;     // 1..9
+  bool infile = false;  // at is a place in the file's data, not in textbytes_
+  size_t at = 0;        // where its bytes begin
   size_t length = 0;
 };
 
@@ -94,11 +105,15 @@ class FactsReader : public TrackInfoReader {
 
   // The bytes of a text event of texts_.
   std::string_view text(const TextEvent& event) const {
-    return std::string_view(textbytes_.data() + event.at, event.length);
+    const char* base = event.infile ? reinterpret_cast<const char*>(data_) : textbytes_.data();
+    return std::string_view(base + event.at, event.length);
   }
 
   // Facts of track n (from 1; its 16 bits, as the reader's track numbers), or null.
-  const TrackFacts* trackfacts(int16_t track) const;
+  const TrackFacts* trackfacts(int16_t track) const {
+    const size_t n = static_cast<uint16_t>(track);
+    return n >= 1 && n <= trackfacts_.size() ? &trackfacts_[n - 1] : nullptr;
+  }
 
   int16_t format() const { return format_; }
   int16_t unitsperbeat() const { return unitsperbeat_; }
@@ -120,7 +135,7 @@ class FactsReader : public TrackInfoReader {
   std::vector<KeySignatureEvent> keysignatures_;
   std::vector<ProgramEvent> programs_;
   std::vector<TextEvent> texts_;
-  std::string textbytes_;  // the bytes of every text event, one after the other
+  std::string textbytes_;  // the bytes of the text events not given from the file's data
   std::vector<int16_t> resets_;  // GM, GS or XG, as the messages came
   int8_t gsrhythm_[16];          // per channel: 1 drum part, 0 not, -1 unset by GS messages
 
@@ -136,9 +151,15 @@ class FactsReader : public TrackInfoReader {
 
  private:
   EventPlace place() const;
+  // Room in tempos_ for every tempo event the rest of the track can hold,
+  // up to a bound, so that a long tempo map is not copied again and again
+  // as it grows.
+  void growtempos();
   TrackFacts* currentfacts();
   // Takes the reader's note-on counts of the current track into its facts.
   void takenotes(TrackFacts& facts) const;
+  const uint8_t* data_;  // the file's data, which outlive the FactsReader
+  size_t length_;
   int16_t bankmsb_[16];  // the current track's last bank selects, -1 none
   int16_t banklsb_[16];
 };

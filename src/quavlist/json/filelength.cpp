@@ -40,13 +40,9 @@ FileLength mergedlength(const uint8_t* data, int32_t length) {
 Timeline mergedtimeline(const FactsReader& facts) {
   // The analyser lists the tempo events track by track, each track's in
   // rising ticks; the map's stable sort by tick then puts those of one tick
-  // in the order of their tracks, as the merged reader delivers them.
-  std::vector<Timeline::Change> changes;
-  changes.reserve(facts.tempos_.size());
-  for (const TempoEvent& e : facts.tempos_) {
-    changes.push_back(Timeline::Change{e.tick, e.usperquarter});
-  }
-  return Timeline(facts.unitsperbeat(), std::move(changes));
+  // in the order of their tracks, as the merged reader delivers them. Mostly
+  // they are in time order already (one tempo track) and taken in place.
+  return Timeline(facts.unitsperbeat(), facts.tempos_.data(), facts.tempos_.size());
 }
 
 bool trackedlength(const FactsReader& facts, const Timeline& merged, FileLength& length) {

@@ -25,6 +25,8 @@ FileLength mergedlength(const uint8_t* data, int32_t length);
 
 // Every tempo event of every track as one map, in the merged reader's order:
 // by tick, and at one tick by track, then as read.
+// It takes the analyser's tempo events in place where it can: it lives no
+// longer than facts.
 Timeline mergedtimeline(const FactsReader& facts);
 
 // From the analyser's pass alone, when it gives exactly what the merged

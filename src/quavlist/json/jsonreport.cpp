@@ -96,9 +96,21 @@ void bpm(JsonWriter& out, int32_t usperquarter) {
   out.endrun(putbpm(out.run(JsonWriter::DECIMALROOM), usperquarter));
 }
 
-const char* const TEXTTYPES[10] = {nullptr,           "text",       "copyright", "track_name",
-                                   "instrument_name", "lyric",      "marker",    "cue_point",
-                                   "program_name",    "device_name"};
+// The type of a text event (1..9) with its closing quote, and its length.
+struct TextType {
+  const char* text;
+  size_t length;
+};
+const TextType TEXTTYPES[10] = {{nullptr, 0},
+                                {"text\"", 5},
+                                {"copyright\"", 10},
+                                {"track_name\"", 11},
+                                {"instrument_name\"", 16},
+                                {"lyric\"", 6},
+                                {"marker\"", 7},
+                                {"cue_point\"", 10},
+                                {"program_name\"", 13},
+                                {"device_name\"", 12}};
 
 // The times of ticks: one sequence for formats 0 and 1, in which the tempo
 // events of all tracks make one map; in format 2 one per track, each from
@@ -115,7 +127,7 @@ class Times {
     std::vector<std::vector<Timeline::Change>> changes(count);
     for (const TempoEvent& e : facts.tempos_) {
       const size_t k = static_cast<size_t>(e.track - 1);
-      if (k < count) changes[k].push_back(Timeline::Change{e.tick, e.usperquarter});
+      if (k < count) changes[k].push_back(e);
     }
     lines_.reserve(count);
     for (std::vector<Timeline::Change>& list : changes)
@@ -330,8 +342,8 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
     const TempoEvent& e = facts.tempos_[n];
     // The whole object, its closing bracket with it.
     char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
-    p = inorder ? Times::putplace(p, e, e.tick == 0 ? 0 : times.merged().atchange(n))
-                : times.putplace(p, e);
+    p = inorder ? Times::putplace(p, placeof(e), e.tick == 0 ? 0 : times.merged().atchange(n))
+                : times.putplace(p, placeof(e));
     out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
   }
   out.endarray();
@@ -376,9 +388,8 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
     char* p = out.run(160);
     p = times.putplace(JsonWriter::put(p, "{"), e);
     p = JsonWriter::put(p, ",\"type\":\"");
-    const char* type = TEXTTYPES[e.type];
-    p = JsonWriter::put(p, type, std::strlen(type));
-    p = JsonWriter::put(p, "\"");
+    const TextType& type = TEXTTYPES[e.type];
+    p = JsonWriter::put(p, type.text, type.length);
     out.endrun(p);
     writetext(out, "text", facts.text(e));
     out.endobject();
@@ -525,13 +536,18 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
-  p = JsonWriter::put(p, ",\"texts\":");
-  p = JsonWriter::putinteger(p, counted.texts);
-  p = JsonWriter::put(p, ",\"lyrics\":");
-  p = JsonWriter::putinteger(p, counted.lyrics);
-  p = JsonWriter::put(p, ",\"markers\":");
-  p = JsonWriter::putinteger(p, counted.markers);
-  p = JsonWriter::put(p, ",\"channels\":[");
+  if ((counted.texts | counted.lyrics | counted.markers) == 0) {
+    // As most tracks have: one piece of fixed text.
+    p = JsonWriter::put(p, ",\"texts\":0,\"lyrics\":0,\"markers\":0,\"channels\":[");
+  } else {
+    p = JsonWriter::put(p, ",\"texts\":");
+    p = JsonWriter::putinteger(p, counted.texts);
+    p = JsonWriter::put(p, ",\"lyrics\":");
+    p = JsonWriter::putinteger(p, counted.lyrics);
+    p = JsonWriter::put(p, ",\"markers\":");
+    p = JsonWriter::putinteger(p, counted.markers);
+    p = JsonWriter::put(p, ",\"channels\":[");
+  }
   out.endrun(p);
   const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   for (int16_t k = 0; listed >> k != 0; ++k) {
@@ -620,13 +636,21 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
 
   // The tracks the report lists: those whose chunk was reached. The program
   // changes come in the order read, track by track.
-  std::vector<ProgramEvent> programs(facts.programs_);
-  std::stable_sort(programs.begin(), programs.end(),
-                   [](const ProgramEvent& a, const ProgramEvent& b) { return a.track < b.track; });
+  // Mostly they are in track order already: then taken where they are.
+  const auto bytrack = [](const ProgramEvent& a, const ProgramEvent& b) {
+    return a.track < b.track;
+  };
+  std::vector<ProgramEvent> sorted;
+  const std::vector<ProgramEvent>* programs = &facts.programs_;
+  if (!std::is_sorted(programs->begin(), programs->end(), bytrack)) {
+    sorted = facts.programs_;
+    std::stable_sort(sorted.begin(), sorted.end(), bytrack);
+    programs = &sorted;
+  }
   out.key("track_list").beginarray();
   static const TrackFacts none;
-  const ProgramEvent* next = programs.data();
-  const ProgramEvent* const end = next + programs.size();
+  const ProgramEvent* next = programs->data();
+  const ProgramEvent* const end = next + programs->size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
     // The program changes of track n, met in the order of the tracks.
     const ProgramEvent* first = next;

@@ -27,6 +27,16 @@ void span(uint64_t ticks, int64_t usperquarter, int64_t division, int64_t& us,
   // quarter notes and the rest taken apart.
   if (ticks < (uint64_t{1} << 39) && usperquarter >= 0 && usperquarter < (int64_t{1} << 24)) {
     const int64_t product = static_cast<int64_t>(ticks) * usperquarter;
+    // Mostly below 2^32 (a step of a few quarter notes): a 32-bit division,
+    // which the processor does several times faster.
+    if (product <= INT64_C(0xFFFFFFFF)) {
+      const uint32_t p32 = static_cast<uint32_t>(product);
+      const uint32_t d32 = static_cast<uint32_t>(division);
+      const uint32_t q32 = p32 / d32;
+      us = q32;
+      fraction = p32 - q32 * d32;
+      return;
+    }
     us = product / division;
     fraction = product % division;
     return;
@@ -49,8 +59,26 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
     : unitsperbeat_(unitsperbeat),
       timed_(false),
       inorder_(false),
-      changes_(std::move(changes)),
+      list_(nullptr),
+      count_(0),
+      owned_(std::move(changes)),
       hint_(0) {
+  list_ = owned_.data();
+  count_ = owned_.size();
+  build();
+}
+
+Timeline::Timeline(int16_t unitsperbeat, const Change* changes, size_t count)
+    : unitsperbeat_(unitsperbeat),
+      timed_(false),
+      inorder_(false),
+      list_(changes),
+      count_(count),
+      hint_(0) {
+  build();
+}
+
+void Timeline::build() {
   if (unitsperbeat_ > 0) {
     timed_ = true;
   } else if (unitsperbeat_ < 0) {
@@ -59,28 +87,33 @@ Timeline::Timeline(int16_t unitsperbeat, std::vector<Change> changes)
     timed_ = fps > 0 && perframe > 0;
   }
   if (unitsperbeat_ <= 0) return;
-  // Mostly in order already (one tempo track): then no sort is needed.
+  // Mostly in order already (one tempo track): then taken where they are.
   const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
-  inorder_ = std::is_sorted(changes_.begin(), changes_.end(), before);
-  if (!inorder_) std::stable_sort(changes_.begin(), changes_.end(), before);
+  inorder_ = std::is_sorted(list_, list_ + count_, before);
+  if (!inorder_) {
+    if (owned_.data() != list_) owned_.assign(list_, list_ + count_);
+    std::stable_sort(owned_.begin(), owned_.end(), before);
+    list_ = owned_.data();
+  }
   const int64_t division = unitsperbeat_;
-  startus_.resize(changes_.size());
-  int64_t* start = startus_.data();
+  // Each written once: no zeros written first.
+  startus_.reserve(count_);
+  fractions_.reserve(count_);
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
-  for (Change& change : changes_) {
+  for (const Change* change = list_; change != list_ + count_; ++change) {
     int64_t more, morefraction;
-    span(change.tick - tick, tempo, division, more, morefraction);
+    span(change->tick - tick, tempo, division, more, morefraction);
     us = addus(us, more);
     fraction += morefraction;
     if (fraction >= division) {
       us = addus(us, 1);
       fraction -= division;
     }
-    *start++ = us;
-    change.fraction = static_cast<int32_t>(fraction);
-    tick = change.tick;
-    tempo = change.usperquarter;
+    startus_.push_back(us);
+    fractions_.push_back(static_cast<uint16_t>(fraction));
+    tick = change->tick;
+    tempo = change->usperquarter;
   }
 }
 
@@ -90,9 +123,8 @@ int64_t Timeline::microseconds(uint64_t tick) const {
     const size_t upto = changesupto(tick);
     if (upto > 0) {
       // At a change (as of each tempo event) its own time.
-      const Change& change = changes_[upto - 1];
-      if (change.tick == tick) {
-        return addus(startus_[upto - 1], 2 * change.fraction >= unitsperbeat_ ? 1 : 0);
+      if (list_[upto - 1].tick == tick) {
+        return addus(startus_[upto - 1], 2 * fractions_[upto - 1] >= unitsperbeat_ ? 1 : 0);
       }
     }
     int64_t us, fraction;
@@ -112,8 +144,8 @@ int64_t Timeline::microseconds(uint64_t tick) const {
 }
 
 size_t Timeline::changesupto(uint64_t tick) const {
-  const Change* const list = changes_.data();
-  const size_t count = changes_.size();
+  const Change* const list = list_;
+  const size_t count = count_;
   size_t k = hint_;
   if (k > 0 && list[k - 1].tick > tick) {
     k = 0;  // before the last answer: searched from the start
@@ -146,9 +178,9 @@ void Timeline::after(size_t upto, uint64_t tick, int64_t& us, int64_t& fraction)
   us = 0;
   fraction = 0;
   if (upto > 0) {
-    const Change& change = changes_[upto - 1];
+    const Change& change = list_[upto - 1];
     us = startus_[upto - 1];
-    fraction = change.fraction;
+    fraction = fractions_[upto - 1];
     if (change.tick == tick) return;
     from = change.tick;
     tempo = change.usperquarter;

@@ -12,15 +12,25 @@
 
 class Timeline {
  public:
+  // A tempo change: from tick on, usperquarter microseconds a quarter note.
   struct Change {
     uint64_t tick;
     int32_t usperquarter;
-    // The Timeline's own: the fraction of the time at the change [1/unitsperbeat
-    // us], kept in the room the members above leave.
-    int32_t fraction = 0;
+    // The track the change came from, where the caller keeps it; the
+    // Timeline does not read it.
+    int32_t track = 0;
   };
   // changes in any order; at one tick the last of them holds.
   Timeline(int16_t unitsperbeat, std::vector<Change> changes);
+  // The same for count changes at changes, which outlive the Timeline:
+  // taken where they stand when they come in time order (no copy), else
+  // copied and sorted.
+  Timeline(int16_t unitsperbeat, const Change* changes, size_t count);
+  // It may point into its own storage: moved, not copied.
+  Timeline(Timeline&&) = default;
+  Timeline& operator=(Timeline&&) = default;
+  Timeline(const Timeline&) = delete;
+  Timeline& operator=(const Timeline&) = delete;
 
   // The division gives time: not 0 ticks per quarter note nor 0 frames.
   bool timed() const { return timed_; }
@@ -36,15 +46,18 @@ class Timeline {
   // time of its tick as microseconds() gives it.
   bool inorder() const { return inorder_; }
   int64_t atchange(size_t n) const {
-    TONVIA_CHECK_IN("QUAVLIST", inorder_ && n < changes_.size());
+    TONVIA_CHECK_IN("QUAVLIST", inorder_ && n < count_);
     // The changes of one tick have the same time (none passes between
     // them): this one's is that of the last of them, which microseconds()
     // takes. startus_ stops at INT64_MAX, from which no rounding goes on.
     const int64_t us = startus_[n];
-    return us + (us != INT64_MAX && 2 * changes_[n].fraction >= unitsperbeat_ ? 1 : 0);
+    return us + (us != INT64_MAX && 2 * fractions_[n] >= unitsperbeat_ ? 1 : 0);
   }
 
  private:
+  // Takes the changes at list_ (or sorts a copy of them into owned_) and
+  // works out the time at each.
+  void build();
   // The number of changes at or before tick. Looked for from the last
   // answer first, so that ticks asked for in rising order cost a step each
   // and not a search.
@@ -55,10 +68,14 @@ class Timeline {
   int16_t unitsperbeat_;
   bool timed_;
   bool inorder_;
-  // The changes in time order, each with the fraction of the time at it.
-  std::vector<Change> changes_;
-  // The time at each change in whole microseconds.
+  // The changes in time order: the caller's, or owned_.
+  const Change* list_;
+  size_t count_;
+  std::vector<Change> owned_;
+  // The time at each change in whole microseconds, and its fraction
+  // [1/unitsperbeat us].
   std::vector<int64_t> startus_;
+  std::vector<uint16_t> fractions_;  // below unitsperbeat_, at most 32767
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };
