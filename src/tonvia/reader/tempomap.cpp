@@ -227,18 +227,17 @@ bool MidiReader::lazylarge(uint32_t ticks) {
   if (ticks >= LARGEDELTA) return true;
   if (timedivisor_ <= 0) return false;
   if (!buildtempomap()) return true;  // without the map: judged at the bound
-  // The delta's start, and whether the track's ticks wrapped before it:
-  // past 2^32 ticks every recorded change (all below 2^31) is in force.
-  const uint32_t end = static_cast<uint32_t>(ticks_);
-  const uint32_t start = end - ticks;
-  const uint32_t wraps = tickwraps_ - (end < ticks ? 1u : 0u);
+  // The delta's start. Once the track's ticks have wrapped past 2^32 (in
+  // this delta, from 2^32 - 2^28 on, or before it) every recorded change,
+  // all below 2^31, is in force.
+  const uint32_t start = static_cast<uint32_t>(ticks_) - ticks;
   // The last change in force at the start: every change at or before the
   // ticks the track has reached, as a track that follows the map takes
   // them; the track's own tempo event wins where it came at or after it.
   uint32_t tempo = DEFAULTTEMPO;
   uint32_t pairtick = 0;
   bool pair = false;
-  const uint32_t reached = wraps != 0 ? UINT32_MAX : start;
+  const uint32_t reached = tickwraps_ != 0 ? UINT32_MAX : start;
   const uint32_t count = tempocount_;
   if (count > 0 && tempomap_[0] <= reached) {
     const uint32_t last = lastpairupto(tempomap_, 0, count, reached);
