@@ -358,8 +358,9 @@ class MidiReader : public MidiStream {
   // timemslong(), largedelta() and the time conversions, in any of its
   // members, and that it leaves the options that make tempo events raw as
   // they are and the first track's events where the file has them. A read
-  // for it then records no tempo map of a format 1 file: the later tracks'
-  // times and tempo_ do not follow the first track's tempo changes, and
+  // for it keeps the times no longer exact: runs of tempo events leave them
+  // as they are, and no tempo map of a format 1 file is recorded, so that
+  // the later tracks' tempo_ does not follow the first track's changes;
   // their deltas are timed at a tempo no lower than any in force. Every
   // callback, largepause() among them, is made as ever: a delta that may be
   // a large pause at that tempo is judged at the tempo in force, from the
@@ -490,7 +491,7 @@ class MidiReader : public MidiStream {
   uint8_t lazymap_ = 0;
   uint8_t lazybuilt_ = 0;  // LAZYLATER: the map has been gathered from the first track
   uint8_t ownseen_ = 0;    // LAZYLATER: the track has had a tempo event of its own
-  uint8_t lazyfar_ = 0;    // LAZYFIRST: a tempo event at 2^31 ticks or more
+  uint8_t lazyfar_ = 0;    // LAZYFIRST: the first track ended at 2^31 ticks or more
   uint32_t maptempo_ = 0;  // LAZYFIRST: the largest tempo of the first track's tempo events
   uint32_t mapevents_ = 0;  // ... and their number
   uint32_t ownvalue_ = 0;   // LAZYLATER: the track's last tempo event of its own
@@ -502,7 +503,6 @@ class MidiReader : public MidiStream {
     if (lazymap_ == LAZYFIRST) {
       if (tempo > maptempo_) maptempo_ = tempo;
       ++mapevents_;
-      lazyfar_ = static_cast<uint8_t>(lazyfar_ | (tickwraps_ != 0) | (ticks_ < 0));
       return;
     }
     ownseen_ = true;

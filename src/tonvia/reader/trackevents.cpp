@@ -645,6 +645,9 @@ int16_t MidiReader::readevents(int32_t end) {
   }
   temporecord_ = false;
   nexttempotick_ = UINT32_MAX;
+  // A first track whose map is left unrecorded and that ends past 2^31
+  // ticks: its tempo events may lie where a later track's ticks wrap.
+  if (lazymap_ == LAZYFIRST && tickslong() >= UINT64_C(0x80000000)) lazyfar_ = true;
   return 1;
 }
 
