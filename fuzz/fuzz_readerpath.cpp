@@ -17,12 +17,15 @@ using namespace fuzzing;
 
 namespace {
 
-template <class T>
-void check(tracing::Direct<T>& direct, tracing::Exact<T>& exact, const Setup& setup, bool meddle) {
+template <class Direct, class T>
+void check(Direct& direct, tracing::Exact<T>& exact, const Setup& setup, bool meddle,
+           bool timeless) {
   direct.setoptions(setup.options);
   exact.setoptions(setup.options);
   direct.meddle = meddle;
   exact.meddle = meddle;
+  direct.timeless = timeless;
+  exact.timeless = timeless;
   FUZZ_CHECK(direct.read() == exact.read());
   FUZZ_CHECK((direct.lastkept() & tonvia::KEEPSPEEK) != 0);
   FUZZ_CHECK(exact.lastkept() == 0);
@@ -36,24 +39,33 @@ void check(tracing::Direct<T>& direct, tracing::Exact<T>& exact, const Setup& se
   }
 }
 
-template <class T>
-void compare(const uint8_t* data, size_t size, const Setup& setup, bool meddle) {
+// Direct is tracing::Direct<T> or, with timeless, tracing::DirectNoTimes<T>.
+template <class T, template <class> class Direct = tracing::Direct>
+void compare(const uint8_t* data, size_t size, const Setup& setup, bool meddle,
+             bool timeless = false) {
   if (setup.extra & 4) {
     // Over the input in memory: the whole file is the window.
-    tracing::Direct<T> direct(data, static_cast<int32_t>(size));
+    Direct<T> direct(data, static_cast<int32_t>(size));
     tracing::Exact<T> exact(data, static_cast<int32_t>(size));
-    check(direct, exact, setup, meddle);
+    check(direct, exact, setup, meddle, timeless);
     return;
   }
   MemoryFile directinput(data, size);
   MemoryFile exactinput(data, size);
-  tracing::Direct<T> direct("fuzz.mid", directinput.file(), setup.mode);
+  Direct<T> direct("fuzz.mid", directinput.file(), setup.mode);
   tracing::Exact<T> exact("fuzz.mid", exactinput.file(), setup.mode);
-  check(direct, exact, setup, meddle);
+  check(direct, exact, setup, meddle, timeless);
 }
 
 template <class T>
 void compareboth(const uint8_t* data, size_t size, const Setup& setup) {
+  if (setup.extra & 8) {
+    // A class that reads no time, whose callbacks leave the times, the
+    // tempo and the position alone: the same calls, the large pauses among
+    // them, as a class that reads the times.
+    compare<T, tracing::DirectNoTimes>(data, size, setup, false, true);
+    return;
+  }
   compare<T>(data, size, setup, false);
   compare<T>(data, size, setup, true);
 }

@@ -64,12 +64,13 @@ Bytes smallsong() {
 
 TEST(ToolFastPath, TakenForTheAnalyserOnly) {
   const std::string path = tempfile(smallsong());
+  // The analyser reads no time, the JSON readers below do.
   TrackInfoReader analyser(path.c_str());
-  EXPECT_EQ(analyser.lastkept(), ALLKEPT);
+  EXPECT_EQ(analyser.lastkept(), ALLKEPT | tonvia::READSNOTIMES);
   // A class below reads on the direct path too while the analyser's
   // constructor runs: the analyser's callbacks are the ones in force then.
   Below below(path.c_str());
-  EXPECT_EQ(below.lastkept(), ALLKEPT);
+  EXPECT_EQ(below.lastkept(), ALLKEPT | tonvia::READSNOTIMES);
   ASSERT_EQ(reread(below, path), 1);
   EXPECT_EQ(below.lastkept(), 0);
   OwnPeek ownpeek(path.c_str());

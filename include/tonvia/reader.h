@@ -52,6 +52,9 @@ constexpr uint8_t KEEPSPEEK = 0x01;       // peek(): bytes come from the window
 constexpr uint8_t KEEPSREADEVENT = 0x02;  // readevent(): events decoded in the track loop
 constexpr uint8_t KEEPSDELTATIME = 0x04;  // deltatime(): does nothing, not called
 constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not called
+// The class reads no time (see readsnotimes()): the first track's tempo map
+// of a format 1 file is then recorded only where a large pause needs it.
+constexpr uint8_t READSNOTIMES = 0x10;
 
 class MidiReader : public MidiStream {
  public:
@@ -350,6 +353,21 @@ class MidiReader : public MidiStream {
     keeps_ = 0;
 #endif
   }
+  // Declares, from the constructor of class Derived after keepsreader<Derived>(),
+  // that Derived reads no time: none of timems_, timeremainder_, tempo_,
+  // timemslong(), largedelta() and the time conversions, in any of its
+  // members, and that it leaves the options that make tempo events raw as
+  // they are and the first track's events where the file has them. A read
+  // for it keeps the times no longer exact: runs of tempo events leave them
+  // as they are, and no tempo map of a format 1 file is recorded, so that
+  // the later tracks' tempo_ does not follow the first track's changes;
+  // their deltas are timed at a tempo no lower than any in force. Every
+  // callback, largepause() among them, is made as ever: a delta that may be
+  // a large pause at that tempo is judged at the tempo in force, from the
+  // map then gathered from the first track once for the file. Like the
+  // other declarations it holds only while the object is exactly of class
+  // Derived, and a later keepsreader() undoes it.
+  void readsnotimes() { keeps_ = static_cast<uint8_t>(keeps_ | READSNOTIMES); }
   // What the object's class keeps, for the read that starts: the declared
   // bits when the object is of the declaring class, else 0. Called once by
   // each read(); endpath() restores what was in force before.
@@ -420,7 +438,9 @@ class MidiReader : public MidiStream {
     int16_t status = -1;
     uint32_t tempo = 0;
   };
-  TempoPlace resume_;  // the first change beyond the recorded block
+  // The first change beyond the recorded block; where the map is left
+  // unrecorded, the first track's first delta time.
+  TempoPlace resume_;
   TempoPlace scan_;    // the first change beyond the scanned block
   // Later track of a format 1 file: the tick of the next pair, at which the
   // time is stepped piece by piece through followtempo(); UINT32_MAX when no
@@ -443,6 +463,10 @@ class MidiReader : public MidiStream {
     const uint32_t count = tempocount_;
     const uint32_t tick = static_cast<uint32_t>(ticks_);
     const uint32_t tempo = static_cast<uint32_t>(microseconds);
+    if (lazymap_) {
+      notetempo(tempo);
+      return;
+    }
     // 0 < count < tempocap_, in one test.
     if (count - 1 < tempocap_ - 1) {
       uint32_t* const last = tempomap_ + 2 * (count - 1);
@@ -459,6 +483,39 @@ class MidiReader : public MidiStream {
   // of the last pair or at a tick below it, one that changes nothing, and a
   // full table.
   void recordchange(uint32_t tick, uint32_t tempo);
+  // A format 1 file read for a class that reads no time: the first track's
+  // tempo map is left unrecorded (LAZYFIRST while that track is read, then
+  // LAZYLATER), 0 for every other read.
+  static constexpr uint8_t LAZYFIRST = 1;
+  static constexpr uint8_t LAZYLATER = 2;
+  uint8_t lazymap_ = 0;
+  uint8_t lazybuilt_ = 0;  // LAZYLATER: the map has been gathered from the first track
+  uint8_t ownseen_ = 0;    // LAZYLATER: the track has had a tempo event of its own
+  uint8_t lazyfar_ = 0;    // LAZYFIRST: the first track ended at 2^31 ticks or more
+  uint32_t maptempo_ = 0;  // LAZYFIRST: the largest tempo of the first track's tempo events
+  uint32_t mapevents_ = 0;  // ... and their number
+  uint32_t ownvalue_ = 0;   // LAZYLATER: the track's last tempo event of its own
+  uint64_t ownticks_ = 0;   // ... at these ticks (tickslong())
+  // recordtempo() where the map is left unrecorded: the first track's
+  // tempo events bound the tempo; a later track's own tempo event is noted,
+  // and tempo_ raised to that bound.
+  void notetempo(uint32_t tempo) {
+    if (lazymap_ == LAZYFIRST) {
+      if (tempo > maptempo_) maptempo_ = tempo;
+      ++mapevents_;
+      return;
+    }
+    ownseen_ = true;
+    ownvalue_ = tempo;
+    ownticks_ = tickslong();
+    if (tempo < maptempo_) tempo_ = static_cast<int32_t>(maptempo_);
+  }
+  // Whether a delta of ticks, which is a large pause at the tempo tempo_
+  // bounds, is one at the tempo in force at its start (LAZYLATER).
+  bool lazylarge(uint32_t ticks);
+  // Records the first track's map by scanning that track (LAZYLATER); false
+  // when no memory is left for it.
+  bool buildtempomap();
   // Advances the time of a later track by the delta that brought ticks_ to
   // or past nexttempotick_, changing the tempo at each pair on the way. True
   // when nothing but the time, the tempo and the place in the map changed:
@@ -468,8 +525,9 @@ class MidiReader : public MidiStream {
   // The pair tempoindex_ names, or null when none is left (scanning the
   // first track for the next block when the recorded one is used up).
   const uint32_t* nexttempo();
-  // Fills the scanned block from the scan position on.
-  void scantempo();
+  // Fills a block of capacity pairs at block from the scan position on: an
+  // event's first byte, or with fromdelta the delta time before it.
+  void scantempo(uint32_t* block, uint32_t capacity, bool fromdelta);
   // The time of the recorded pairs from pair from to pair to (not before
   // it), in the units of tempounits_.
   uint64_t tempounitsbetween(uint32_t from, uint32_t to);

@@ -39,6 +39,9 @@ class Traced : public Base {
 
   std::vector<std::string> log;
   bool meddle = false;
+  // The reader's times and tempo left out of the state logged, as for a
+  // class that reads no time.
+  bool timeless = false;
 
   // With RAWMARKEDCONTROLLERS also marks the quiet controllers of
   // testing_tonvia::markquietpattern().
@@ -237,12 +240,13 @@ class Traced : public Base {
     }
     for (long value :
          {static_cast<long>(this->pos_), static_cast<long>(this->eventstart_),
-          static_cast<long>(this->ticks_), static_cast<long>(this->timems_),
-          static_cast<long>(this->timeremainder_), static_cast<long>(this->runningstatus_),
+          static_cast<long>(this->ticks_), timeless ? 0L : static_cast<long>(this->timems_),
+          timeless ? 0L : static_cast<long>(this->timeremainder_),
+          static_cast<long>(this->runningstatus_),
           static_cast<long>(this->percent_), static_cast<long>(this->varlength_),
           static_cast<long>(this->trackend_), static_cast<long>(this->abort_),
           static_cast<long>(this->track_), static_cast<long>(this->channel_),
-          static_cast<long>(this->tempo_), static_cast<long>(this->chunkstart_),
+          timeless ? 0L : static_cast<long>(this->tempo_), static_cast<long>(this->chunkstart_),
           static_cast<long>(this->chunklength_), static_cast<long>(this->options_),
           static_cast<long>(this->bufstart_), static_cast<long>(this->buffill_),
           static_cast<long>(this->tickslong() >> 32), notes}) {
@@ -298,6 +302,23 @@ class Direct : public T {
   }
   Direct(const uint8_t* data, int32_t length) : T(data, length) {
     this->template keepsreader<Direct>();
+  }
+};
+
+// Direct, for a class that declares it reads no time.
+template <class T>
+class DirectNoTimes : public T {
+ public:
+  DirectNoTimes(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
+      : T(filename, file, mode) {
+    declare();
+  }
+  DirectNoTimes(const uint8_t* data, int32_t length) : T(data, length) { declare(); }
+
+ private:
+  void declare() {
+    this->template keepsreader<DirectNoTimes>();
+    this->readsnotimes();
   }
 };
 

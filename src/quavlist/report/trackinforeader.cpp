@@ -83,6 +83,9 @@ TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, const char
 TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
     : tonvia::MidiReader(filename, nullptr, tonvia::READWINDOW) {
   keepsreader<TrackInfoReader>();
+  // The analyser looks at no time: the tempo map is gathered only where a
+  // large pause needs it.
+  readsnotimes();
 #if TONVIA_RTTI
   setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE, STARTROUTE);
 #endif
@@ -91,6 +94,9 @@ TrackInfoReader::TrackInfoReader(const char* filename, Deferred)
 TrackInfoReader::TrackInfoReader(const uint8_t* data, int32_t length, Deferred)
     : tonvia::MidiReader(data, length) {
   keepsreader<TrackInfoReader>();
+  // The analyser looks at no time: the tempo map is gathered only where a
+  // large pause needs it.
+  readsnotimes();
 #if TONVIA_RTTI
   setfrozenroute(&typeid(TrackInfoReader), FROZENROUTE, STARTROUTE);
 #endif

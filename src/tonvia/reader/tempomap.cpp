@@ -29,6 +29,10 @@ namespace tonvia {
 namespace {
 
 constexpr int32_t DEFAULTTEMPO = 500000;
+// The fewest ticks that are a large pause whatever the tempo, and the
+// milliseconds of an hour, that make a large pause at the tempo in force.
+constexpr uint32_t LARGEDELTA = 0x1000000;
+constexpr int64_t LARGEMS = 3600000;
 
 // The last of the count pairs of map at or before end, from low on (which
 // is): at once where it is the map's last (a delta to past the map's end),
@@ -70,6 +74,7 @@ void MidiReader::starttempo(int16_t track) {
   tempoindex_ = 0;
   inscan_ = false;
   nexttempotick_ = UINT32_MAX;
+  if (format_ != 1) lazymap_ = 0;
   if (format_ == 2) {
     tempo_ = DEFAULTTEMPO;
   } else if (format_ == 1) {
@@ -80,7 +85,37 @@ void MidiReader::starttempo(int16_t track) {
       tempomore_ = false;
       temporecord_ = true;
       firsttrackend_ = addposition(chunkstart_, chunklength_);
-    } else {
+      // For a class that reads no time the map is gathered later, where a
+      // large pause needs it, from the first event on.
+      lazymap_ = keptmembers() & READSNOTIMES ? LAZYFIRST : 0;
+      lazybuilt_ = false;
+      lazyfar_ = false;
+      maptempo_ = 0;
+      mapevents_ = 0;
+      resume_ = {chunkstart_, 0, -1, static_cast<uint32_t>(DEFAULTTEMPO)};
+    } else if (lazymap_) {
+      if (lazymap_ == LAZYFIRST) {
+        lazymap_ = LAZYLATER;
+        if (maptempo_ < static_cast<uint32_t>(DEFAULTTEMPO)) maptempo_ = DEFAULTTEMPO;
+      }
+      // A first track whose ticks reach 2^31 (where a later track's may
+      // wrap past the map) or that holds more tempo events than the map
+      // may record, and a track read outside a read for the declaring
+      // class, have the map recorded now, and every later track follows it
+      // as ever.
+      if ((lazyfar_ || mapevents_ > TEMPOLIMIT || !(keptmembers() & READSNOTIMES)) &&
+          buildtempomap()) {
+        lazymap_ = 0;
+      }
+      if (lazymap_) {
+        // Timed at the bound, its own tempo events noted.
+        tempo_ = static_cast<int32_t>(maptempo_);
+        temporecord_ = true;
+        ownseen_ = false;
+        return;
+      }
+    }
+    if (track != 1) {
       // Changes at tick 0 are in force from the start; the next one is
       // taken by followtempo() when the ticks reach it.
       const uint32_t* pair;
@@ -154,6 +189,66 @@ bool MidiReader::growtempo() {
   return true;
 }
 
+bool MidiReader::buildtempomap() {
+  if (lazybuilt_) return true;
+  // Room for a change at each of the first track's tempo events, up to the
+  // bound, and for the scanned block behind the recorded pairs.
+  uint32_t capacity = mapevents_ < TEMPOBLOCK ? TEMPOBLOCK : mapevents_;
+  if (capacity > TEMPOLIMIT) capacity = TEMPOLIMIT;
+  if (!tempomap_ || tempocap_ < capacity) {
+    uint32_t* map = static_cast<uint32_t*>(
+        std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
+    if (!map) return false;
+    tempomap_ = map;
+    if (tempounits_) {
+      uint64_t* units = static_cast<uint64_t*>(
+          std::realloc(tempounits_, (capacity / TEMPOSTRIDE) * sizeof(uint64_t)));
+      if (!units) return false;
+      tempounits_ = units;
+    }
+    tempocap_ = capacity;
+  }
+  // The whole first track in one scan, so that its changes come as the
+  // track's read would have recorded them; changes beyond the bound are
+  // found by scanning on from where the recorded ones end.
+  scan_ = resume_;
+  scantempo(tempomap_, tempocap_, true);
+  tempocount_ = scancount_;
+  tempostrides_ = 0;
+  tempomore_ = scanmore_;
+  resume_ = scan_;
+  scancount_ = 0;
+  scanmore_ = false;
+  lazybuilt_ = true;
+  return true;
+}
+
+bool MidiReader::lazylarge(uint32_t ticks) {
+  if (ticks >= LARGEDELTA) return true;
+  if (timedivisor_ <= 0) return false;
+  if (!buildtempomap()) return true;  // without the map: judged at the bound
+  // The delta's start. Once the track's ticks have wrapped past 2^32 (in
+  // this delta, from 2^32 - 2^28 on, or before it) every recorded change,
+  // all below 2^31, is in force.
+  const uint32_t start = static_cast<uint32_t>(ticks_) - ticks;
+  // The last change in force at the start: every change at or before the
+  // ticks the track has reached, as a track that follows the map takes
+  // them; the track's own tempo event wins where it came at or after it.
+  uint32_t tempo = DEFAULTTEMPO;
+  uint32_t pairtick = 0;
+  bool pair = false;
+  const uint32_t reached = tickwraps_ != 0 ? UINT32_MAX : start;
+  const uint32_t count = tempocount_;
+  if (count > 0 && tempomap_[0] <= reached) {
+    const uint32_t last = lastpairupto(tempomap_, 0, count, reached);
+    pairtick = tempomap_[2 * last];
+    tempo = tempomap_[2 * last + 1];
+    pair = true;
+  }
+  if (ownseen_ && (!pair || ownticks_ >= pairtick)) tempo = ownvalue_;
+  return tempo > 0 && static_cast<int64_t>(ticks) * tempo >= LARGEMS * timedivisor_;
+}
+
 uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
   const uint32_t* const map = tempomap_;
   // The ticks of the map rise and stay below 2^32, its tempos below 2^24:
@@ -211,7 +306,7 @@ const uint32_t* MidiReader::nexttempo() {
   }
   if (tempoindex_ >= scancount_) {
     if (!scanmore_) return nullptr;
-    scantempo();
+    scantempo(tempomap_ + 2 * tempocap_, TEMPOBLOCK, false);
     tempoindex_ = 0;
     if (scancount_ == 0) return nullptr;
   }
@@ -293,11 +388,10 @@ bool MidiReader::followtempo(uint32_t ticks) {
 // decoder passes over them, with their tempo events interpreted as the
 // decoder interprets them. Nothing is reported and no callback made; the
 // read position is restored.
-void MidiReader::scantempo() {
+void MidiReader::scantempo(uint32_t* block, uint32_t capacity, bool fromdelta) {
   const int32_t savedpos = pos_;
   const int16_t savedstatus = sysexstatus_;
   const uint8_t savedframed = sysexframed_;
-  uint32_t* block = tempomap_ + 2 * tempocap_;
   const bool interpret = !(options_ & (RAWSYSTEM | RAWMETA));
   const int32_t end = firsttrackend_;
   int32_t at = scan_.pos;
@@ -306,8 +400,9 @@ void MidiReader::scantempo() {
   uint32_t before = scan_.tempo;
   scancount_ = 0;
   scanmore_ = false;
-  // The scan position is an event's first byte, with no delta time before.
-  bool delta = false;
+  // The scan position is an event's first byte, with no delta time before,
+  // or the delta time of the track's first event.
+  bool delta = fromdelta;
   for (;;) {
     if (delta) {
       // As the track loop: a delta time and an event while bytes remain.
@@ -396,7 +491,7 @@ void MidiReader::scantempo() {
         }
       }
       if (change && tempo != before) {
-        if (scancount_ == TEMPOBLOCK) {
+        if (scancount_ == capacity) {
           scanmore_ = true;
           scan_ = {eventpos, tick, running, before};
           break;

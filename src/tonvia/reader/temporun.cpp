@@ -32,6 +32,8 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
   const uint32_t units = static_cast<uint32_t>(divisor);  // per ms
   // The units of an hour: a delta that lasts as long is a large pause.
   const uint64_t hour = LARGEMS * units;
+  // A class that reads no time needs the tempo for the large pauses only.
+  const bool timed = !(keptmembers() & READSNOTIMES);
   // The last delta start the run takes: its event held whole, before the
   // chunk's end and the next percentage.
   int64_t last = heldend - TEMPOEVENT;
@@ -39,11 +41,16 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
   if (high - 1 < last) last = high - 1;
   const int16_t known = percent_;
   int32_t taken = 0;
-  while (pos_ <= last) {
-    const uint8_t* const q = window + (pos_ - windowstart);
-    uint32_t delta = q[0] & 0x7F;
+  // The position between callbacks, which leave it as it was after each.
+  int32_t pos = pos_;
+  while (pos <= last) {
+    const uint8_t* const q = window + (pos - windowstart);
+    uint32_t delta = q[0];
     uint8_t n = 1;
-    while ((q[n - 1] & 0x80) && n < 4) delta = delta * 128 + (q[n++] & 0x7F);
+    if (delta & 0x80) {
+      delta &= 0x7F;
+      while ((q[n - 1] & 0x80) && n < 4) delta = delta * 128 + (q[n++] & 0x7F);
+    }
     const uint8_t* const e = q + n;
     if (e[0] != 0xFF || e[1] != 0x51 || e[2] != 0x03) break;
     if (delta != 0) {
@@ -58,25 +65,28 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
       if (after >= nexttempotick_ || delta >= LARGEDELTA || tempo < 0) break;
       const uint64_t pause = static_cast<uint64_t>(delta) * static_cast<uint32_t>(tempo);
       if (pause >= hour) break;
-      const uint64_t total = static_cast<uint32_t>(timeremainder_) + pause;
-      const uint64_t ms = static_cast<uint32_t>(timems_) + total / units;
-      timeremainder_ = static_cast<int32_t>(static_cast<uint32_t>(total % units));
-      timems_ = static_cast<int32_t>(static_cast<uint32_t>(ms));
-      timewraps_ += static_cast<uint32_t>(ms >> 32);
+      if (timed) {
+        const uint64_t total = static_cast<uint32_t>(timeremainder_) + pause;
+        const uint64_t ms = static_cast<uint32_t>(timems_) + total / units;
+        timeremainder_ = static_cast<int32_t>(static_cast<uint32_t>(total % units));
+        timems_ = static_cast<int32_t>(static_cast<uint32_t>(ms));
+        timewraps_ += static_cast<uint32_t>(ms >> 32);
+      }
       ticks_ = static_cast<int32_t>(after);
       if (after < before) ++tickwraps_;
     }
-    const int32_t start = pos_ + n;
+    const int32_t start = pos + n;
     const int32_t microseconds = (e[3] << 16) | (e[4] << 8) | e[5];
     eventstart_ = start;
     varlength_ = 1;
-    pos_ = start + 6;
+    pos = start + 6;
+    pos_ = pos;
     tempo_ = microseconds;
     if (temporecord_) recordtempo(microseconds);
     tempo(microseconds);
     // Decoding resumes after the event whatever the callback did with the
     // position.
-    pos_ = start + 6;
+    pos_ = pos;
     ++taken;
     if (abort_ || trackend_ || percent_ != known || options_ != options ||
         timedivisor_ != divisor || buffer_ != window || bufstart_ != windowstart ||

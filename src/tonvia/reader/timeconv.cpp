@@ -25,7 +25,12 @@ void MidiReader::advancetime(uint32_t ticks, int32_t& ms, int32_t& remainder) {
   if (ticks == 0) return;
   // Reported once, then the time advances by the whole delta like any other:
   // the events after the pause are read as usual.
-  if (largedelta(ticks)) largepause(static_cast<int32_t>(ticks));
+  // Where a later track is timed at a bound of the tempo (see
+  // readsnotimes()), a pause at the bound is judged again at the tempo in
+  // force.
+  if (largedelta(ticks) && (lazymap_ != LAZYLATER || lazylarge(ticks))) {
+    largepause(static_cast<int32_t>(ticks));
+  }
   steptime(ticks, ms, remainder);
 }
 

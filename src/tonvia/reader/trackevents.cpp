@@ -453,7 +453,18 @@ int16_t MidiReader::readevents(int32_t end) {
                                 quietcontrollers_, take)
               : decoderun<false>(from, last, room, runningnow(), table, step.limit(), notecounts_,
                                  quietcontrollers_, take);
-      if (stop.call) return abort_ ? RunEnd::FAILED : RunEnd::LOOP;
+      if (stop.call) {
+        if (abort_) return RunEnd::FAILED;
+        // A callback that changed no more than what the run is set up for
+        // (the options, the track's channel, the tempo or the divisor, as a
+        // class that routes anew after a note does): set up again here, as
+        // the loop's tests would let the run start again at once.
+        if (trackend_ || percent_ != known || buffer_ != window || bufstart_ != windowstart ||
+            heldend_ != heldend || pos_ < lowest || pos_ > limit) {
+          return RunEnd::LOOP;
+        }
+        continue;
+      }
       const uint8_t* const p = stop.next;
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
@@ -645,6 +656,9 @@ int16_t MidiReader::readevents(int32_t end) {
   }
   temporecord_ = false;
   nexttempotick_ = UINT32_MAX;
+  // A first track whose map is left unrecorded and that ends past 2^31
+  // ticks: its tempo events may lie where a later track's ticks wrap.
+  if (lazymap_ == LAZYFIRST && tickslong() >= UINT64_C(0x80000000)) lazyfar_ = true;
   return 1;
 }
 
