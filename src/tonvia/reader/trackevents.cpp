@@ -198,9 +198,9 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
     left -= delta;
     // Every message counted, at no test of its kind (see countslot()).
-    // The last data byte v is below 0x80 here: (0x100 - v) & 0x100 is
-    // 0x100 for v == 0 and 0 else.
-    if (Counting) ++counts[status | ((0x100u - next[-1]) & 0x100u)];
+    // The last data byte v is below 0x80 here: (v - 1) & 0x100 is 0x100
+    // for v == 0 and 0 else.
+    if (Counting) ++counts[status | ((next[-1] - 1u) & 0x100u)];
     if (entry & CALL) {
       if (Counting && (((entry & BANKONLY) && (data[0] & 0xDF) != 0) ||
                        ((entry & MARKED) && quietcontroller(quiet, status, data[0])))) {
