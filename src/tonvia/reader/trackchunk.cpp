@@ -42,30 +42,32 @@ scanwindow(const uint8_t* w, int64_t bound, int64_t metaend, int64_t room, int16
   const uint8_t* p = w;
   const uint8_t* const end = w + (bound > 0 ? bound : 0);
   const uint8_t* lastvar = nullptr;
-  // The running status, 0 for none (no status is 0).
-  uint32_t run = running >= 0 ? static_cast<uint32_t>(running) : 0;
+  // The running status, 0 for none (no status is 0). Status bytes are held
+  // as wide as an index, so that no table look-up widens them first.
+  uint64_t run = running >= 0 ? static_cast<uint64_t>(running) : 0;
   // The data bytes of the running status, whose channel has been looked at
   // already: an event on it changes nothing but the position.
   uint64_t runlength = CHANNELTABLE.length[run];
   // The bytes below it are data on the running status: 0x80 with one, else
   // 0, so that one comparison tells.
-  uint32_t runbelow = run ? 0x80 : 0;
+  uint64_t runbelow = run ? 0x80 : 0;
   // The entry of SCANTABLE that a status on the channel found so far has;
   // before the first channel message one that no entry has.
-  constexpr uint32_t NONEYET = 0x100;
-  uint32_t want = channel >= 0 ? static_cast<uint32_t>(channel) : NONEYET;
+  constexpr uint64_t NONEYET = 0x100;
+  uint64_t want = channel >= 0 ? static_cast<uint64_t>(channel) : NONEYET;
   while (p < end) {
     lastvar = p;
-    // Past the delta (at most 4 bytes).
+    // Past the delta (at most 4 bytes), with the byte there.
     const uint8_t* e = p + 1;
+    uint64_t status = p[1];
     if (p[0] & 0x80) {
       e = p + 2;
       if (p[1] & 0x80) {
         e = p + 3;
         if (p[2] & 0x80) e = p + 4;
       }
+      status = e[0];
     }
-    const uint32_t status = e[0];
     if (status < runbelow) {
       p = e + runlength;
       continue;
