@@ -4,8 +4,6 @@
 // decoded here at once, and runs of tempo events in readtempos(); everything
 // else, and every event of any other class, takes the exact step, every byte
 // through peek() and every call.
-#include <type_traits>
-
 #include "channelmessage.h"
 #include "statustable.h"
 #include "timestep.h"
@@ -172,27 +170,14 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
   // Held as wide as an index, so that no look-up widens it.
   uint64_t running = runningstatus;
   // What ended the run within an event: nothing yet, the event's own
-  // bytes (the step takes it), a change of the tempo map, a callback; or
-  // a callback after which the change of the tempo map may be in reach.
-  enum Stop { GOON, HERE, TEMPO, CALLED, NEAR };
+  // bytes (the step takes it), a change of the tempo map, a callback.
+  enum Stop { GOON, HERE, TEMPO, CALLED };
   uint32_t delta = 0;
   const uint8_t* next = nullptr;
-  // Whether no event from p up to last can reach the change of the tempo
-  // map: each takes 2 bytes or more, after a delta below the larger of
-  // limit and 128 (a longer one ends the run), so that all of them take
-  // fewer ticks than left. Then the events need no test of it.
-  const uint64_t longest = limit > 128 ? limit : 128;
-  // (A change within 2^16 ticks is taken as in reach without the product.)
-  const auto far = [&]() {
-    return left > 0xFFFF && p <= last &&
-           static_cast<uint64_t>((last - p) / 2 + 1) * longest < left;
-  };
   // The event of status with its data at data, after the delta at p: a
   // copy for a status byte and one for the running status, so that
-  // neither moves the running status where it stays; one with the test of
-  // the change of the tempo map (Near) and one without.
-  const auto event = [&](uint64_t status, const uint8_t* data, auto near) TONVIA_INLINE -> Stop {
-    constexpr bool Near = decltype(near)::value;
+  // neither moves the running status where it stays.
+  const auto event = [&](uint64_t status, const uint8_t* data) TONVIA_INLINE -> Stop {
     // No channel message (STOP, with no data bytes: next[-1] is a byte of
     // the event's delta or status), or a warning to give. The test of STOP
     // on its own gives the shorter loop where nothing is counted.
@@ -200,7 +185,7 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if (!Counting && (entry & STOP)) return HERE;
     next = data + (entry & 3);
     if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) return HERE;
-    if (Near && delta >= left) return TEMPO;  // a change of the tempo map
+    if (delta >= left) return TEMPO;  // a change of the tempo map
     left -= delta;
     // Every message counted, at no test of its kind (see countslot()).
     // The last data byte v is below 0x80 here: (v - 1) & 0x100 is 0x100
@@ -220,42 +205,37 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
       p = resume.next;
       left = resume.left;
       running = resume.running & ~PASSED;
-      // The callback moved the position and the ticks left.
-      return Near || far() ? GOON : NEAR;
+      return GOON;
     }
     taken = p;
     p = next;
     running = status;
     return GOON;
   };
-  const auto loop = [&](auto near) TONVIA_INLINE -> Stop {
-    while (p <= last) {
-      delta = p[0];
-      const uint8_t* e = p + 1;
-      // The byte after the first: the status after a delta of one byte.
-      uint64_t status = e[0];
-      if (delta & 0x80) {
-        delta &= 0x7F;
-        uint32_t byte = e[0];
-        for (;;) {
-          ++e;
-          delta = delta * 128 + (byte & 0x7F);
-          if (!(byte & 0x80) || e == p + 4) break;
-          byte = *e;
-        }
-        if (delta >= limit) return HERE;  // a large pause is the step's to judge
-        status = e[0];
+  while (p <= last) {
+    delta = p[0];
+    const uint8_t* e = p + 1;
+    // The byte after the first: the status after a delta of one byte.
+    uint64_t status = e[0];
+    if (delta & 0x80) {
+      delta &= 0x7F;
+      uint32_t byte = e[0];
+      for (;;) {
+        ++e;
+        delta = delta * 128 + (byte & 0x7F);
+        if (!(byte & 0x80) || e == p + 4) break;
+        byte = *e;
       }
-      // A status byte, or the first data byte on the running status.
-      const Stop stop = status >= 0x80 ? event(status, e + 1, near) : event(running, e, near);
-      if (stop != GOON) return stop;
+      if (delta >= limit) break;  // a large pause is the step's to judge
+      status = e[0];
     }
-    return HERE;
-  };
-  Stop stop = far() ? loop(std::false_type{}) : loop(std::true_type{});
-  if (stop == NEAR) stop = loop(std::true_type{});
-  if (stop == TEMPO) return {p, taken, left, static_cast<uint32_t>(running), delta, false};
-  if (stop == CALLED) return {next, nullptr, left, static_cast<uint32_t>(running), 0, true};
+    // A status byte, or the first data byte on the running status.
+    const Stop stop = status >= 0x80 ? event(status, e + 1) : event(running, e);
+    if (stop == GOON) continue;
+    if (stop == HERE) break;
+    if (stop == TEMPO) return {p, taken, left, static_cast<uint32_t>(running), delta, false};
+    return {next, nullptr, left, static_cast<uint32_t>(running), 0, true};
+  }
   return {p, taken, left, static_cast<uint32_t>(running), 0, false};
 }
 
