@@ -387,6 +387,45 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathThroughALongTempoMap) {
   }
 }
 
+// A format 1 file whose first track changes the tempo once, many ticks in,
+// and whose second track's events reach that change with few bytes each:
+// deltas just short of a large pause or of 128 ticks, and running status.
+// Where the change is that far ahead, a run may take events without
+// looking for it only while none of them can reach it: the percentages
+// (runs end at each) span hundreds of events here.
+TEST(ReaderFastPath, SameTraceAsTheExactPathForAChangeOfTempoFarAhead) {
+  struct Case {
+    const char* name;
+    uint32_t delta;  // of every event
+    bool notes;      // notes of 2 data bytes, else program changes of 1
+    int count;       // events
+    uint32_t change;  // tick of the change of tempo
+  };
+  const Case cases[] = {
+      {"deltas of 999 ticks, notes", 999, true, 20000, 70000},
+      {"deltas of 127 ticks, notes", 127, true, 30000, 70000},
+      {"deltas of 999 ticks, program changes", 999, false, 20000, 70000},
+      {"the change beyond the last event", 999, false, 100, 200000},
+  };
+  for (const Case& c : cases) {
+    Bytes tempi = var(c.change);
+    tempi.insert(tempi.end(), {0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00});
+    Bytes body = c.notes ? Bytes{0x00, 0x90, 0x3C, 0x40} : Bytes{0x00, 0xC0, 0x05};
+    for (int n = 0; n < c.count; ++n) {
+      const Bytes delta = var(c.delta);
+      body.insert(body.end(), delta.begin(), delta.end());
+      body.push_back(static_cast<uint8_t>(n % 100));
+      if (c.notes) body.push_back(static_cast<uint8_t>(n % 2 ? 0 : 64));
+    }
+    body.insert(body.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const std::string path = tempfile(cat({mthd(1, 2, 96), mtrk(tempi), mtrk(body)}));
+    for (uint16_t options : {uint16_t{0}, uint16_t{tonvia::RAWNOTES | tonvia::COUNTNOTES}}) {
+      expectsamepaths(path, options, c.name);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // The note-ons and then the note-offs of each channel of each track (32
 // figures a track), as counted by the reader (COUNTNOTES) and, where they
 // reach noteon() and noteoff(), by the class itself.

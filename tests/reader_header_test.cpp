@@ -1,5 +1,6 @@
 // The header chunk: where "MThd" is found, what is accepted, what each
 // failure reports; and positioning at a track.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "bytes.h"
@@ -87,15 +88,23 @@ TEST(ReaderHeader, TagSearchedInTheFirstWindow) {
     size_t junk;  // bytes before the tag
     uint8_t mode;
     int32_t found;
+    const char* fill = " ";  // the junk, repeated
   };
   const Case cases[] = {
       {"at 128", 128, tonvia::READWINDOW, 128},
       {"last offset of the 8192-byte window", 8188, tonvia::READWINDOW, 8188},
       {"one past the first window", 8189, tonvia::READWINDOW, -1},
       {"whole file buffered", 20000, tonvia::READWHOLE, 20000},
+      // Every 'M' before the tag starts a tag that is not one, the last
+      // right before it ("MMThd").
+      {"after tags cut short", 301, tonvia::READWINDOW, 301, "MThM"},
+      {"after tags cut short at the window's end", 8188, tonvia::READWINDOW, 8188, "MThM"},
   };
   for (const Case& c : cases) {
-    Bytes file = cat({Bytes(c.junk, 0x20), mthd(0, 1, 96), ENDTRACK});
+    Bytes junk(c.junk);
+    const size_t period = std::strlen(c.fill);
+    for (size_t k = 0; k < c.junk; ++k) junk[k] = static_cast<uint8_t>(c.fill[k % period]);
+    Bytes file = cat({junk, mthd(0, 1, 96), ENDTRACK});
     auto reader = openbytes(file, c.mode);
     EXPECT_EQ(reader->findheader(), c.found) << c.name;
     EXPECT_EQ(reader->pos_, c.found < 0 ? 0 : c.found) << c.name;

@@ -1,5 +1,7 @@
 // The header chunk: finding "MThd" near the start of the data and reading
 // format, track count and division.
+#include <cstring>
+
 #include "tonvia/reader.h"
 
 namespace tonvia {
@@ -12,6 +14,21 @@ constexpr int32_t SEARCHLIMIT = 1024;
 
 bool istag(const uint8_t* p) { return p[0] == 'M' && p[1] == 'T' && p[2] == 'h' && p[3] == 'd'; }
 
+// The first of the count bytes from q on at which a tag starts whose 4 bytes
+// lie within the count + 3 bytes from q, or null: the 'M's found by
+// memchr(), which passes over the other bytes many at a time.
+const uint8_t* findtag(const uint8_t* q, size_t count) {
+  const uint8_t* const end = q + count;
+  while (q < end) {
+    const void* m = std::memchr(q, 'M', static_cast<size_t>(end - q));
+    if (!m) return nullptr;
+    q = static_cast<const uint8_t*>(m);
+    if (istag(q)) return q;
+    ++q;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int32_t MidiReader::findheader() {
@@ -22,12 +39,12 @@ int32_t MidiReader::findheader() {
     const uint8_t* q = peek(n);
     if (!q || n < 4) break;
     // Consecutive windows overlap by 3 bytes, so a tag across two is found.
-    for (uint16_t offset = 0; n - offset >= 4; ++offset, ++p) {
-      if (istag(q + offset)) {
-        seek(p);
-        return p;
-      }
+    if (const uint8_t* tag = findtag(q, n - 3u)) {
+      p += static_cast<int32_t>(tag - q);
+      seek(p);
+      return p;
     }
+    p += n - 3;
     if (midilength() - p < 4) break;
   }
   seek(0);

@@ -79,6 +79,22 @@ struct ChannelTable {
 
 inline constexpr ChannelTable CHANNELTABLE{};
 
+// The channel (0..15) of a channel message by its status byte, and SCANNONE
+// for every byte that is not the status of one: the channel pre-scan tells
+// a message on the channel it has found from everything else by one look.
+constexpr uint8_t SCANNONE = 0xFF;
+struct ScanTable {
+  uint8_t channel[256];
+  constexpr ScanTable() : channel() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const bool ischannel = describestatus(static_cast<uint8_t>(byte)).kind == StatusKind::CHANNEL;
+      channel[byte] = ischannel ? static_cast<uint8_t>(byte & 0x0F) : SCANNONE;
+    }
+  }
+};
+
+inline constexpr ScanTable SCANTABLE{};
+
 }  // namespace tonvia
 
 #endif

@@ -14,6 +14,102 @@ namespace {
 constexpr int32_t MTHD = 0x4D546864;
 constexpr int32_t MTRK = 0x4D54726B;
 constexpr uint32_t NOCOUNTS[32] = {};  // the note slots of 8n and 9n, for either last byte
+
+// Where a pass over the window's channel messages stopped: the offset of
+// the next event, that of the last variable-length quantity looked at (a
+// delta, or a meta event's length field, whose length readvar() would leave
+// in varlength_; -1 for none), the channel found so far and the running
+// status.
+struct ScanStop {
+  int64_t at;
+  int64_t lastvar;
+  int16_t channel;
+  int16_t running;
+};
+
+// Passes over the delta times and channel messages from w on, and the meta
+// events whose type and length field lie before metaend and whose data end
+// within room bytes from w, while they start before bound (each held whole
+// by the window), up to the first other event or the second channel
+// (MULTICHANNEL). A function of its own, so that the loop holds all it
+// needs in registers.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+ScanStop
+scanwindow(const uint8_t* w, int64_t bound, int64_t metaend, int64_t room, int16_t channel,
+           int16_t running) {
+  const uint8_t* p = w;
+  const uint8_t* const end = w + (bound > 0 ? bound : 0);
+  const uint8_t* lastvar = nullptr;
+  // The running status, 0 for none (no status is 0). Status bytes are held
+  // as wide as an index, so that no table look-up widens them first.
+  uint64_t run = running >= 0 ? static_cast<uint64_t>(running) : 0;
+  // The data bytes of the running status, whose channel has been looked at
+  // already: an event on it changes nothing but the position.
+  uint64_t runlength = CHANNELTABLE.length[run];
+  // The bytes below it are data on the running status: 0x80 with one, else
+  // 0, so that one comparison tells.
+  uint64_t runbelow = run ? 0x80 : 0;
+  // The entry of SCANTABLE that a status on the channel found so far has;
+  // before the first channel message one that no entry has.
+  constexpr uint64_t NONEYET = 0x100;
+  uint64_t want = channel >= 0 ? static_cast<uint64_t>(channel) : NONEYET;
+  while (p < end) {
+    lastvar = p;
+    // Past the delta (at most 4 bytes), with the byte there.
+    const uint8_t* e = p + 1;
+    uint64_t status = p[1];
+    if (p[0] & 0x80) {
+      e = p + 2;
+      if (p[1] & 0x80) {
+        e = p + 3;
+        if (p[2] & 0x80) e = p + 4;
+      }
+      status = e[0];
+    }
+    if (status < runbelow) {
+      p = e + runlength;
+      continue;
+    }
+    // A channel message on the channel found: nothing to decide.
+    if (SCANTABLE.channel[status] == want) {
+      run = status;
+      runlength = CHANNELTABLE.length[status];
+      p = e + 1 + runlength;
+      continue;
+    }
+    if (status == 0xFF && e - w < metaend) {
+      // A meta event whose type and length field the window holds: its
+      // data passed over as the step by step scan passes over them, when
+      // the data hold them all (else that scan takes it on).
+      int64_t metalength = 0;
+      int64_t n = 0;
+      do {
+        metalength = metalength * 128 + (e[2 + n] & 0x7F);
+      } while ((e[2 + n++] & 0x80) && n < 4);
+      const int64_t after = (e - w) + 2 + n + metalength;
+      if (after > room) break;
+      lastvar = e + 2;  // readvar() leaves the length field's
+      p = w + after;
+      continue;
+    }
+    // The first channel message, one on another channel, or no channel
+    // message at all (a data byte without a running status among them).
+    if (SCANTABLE.channel[status] == SCANNONE) break;
+    if (want != NONEYET) {
+      return {p - w, lastvar - w, MULTICHANNEL, static_cast<int16_t>(status)};
+    }
+    want = status & 0x0F;
+    run = status;
+    runbelow = 0x80;
+    runlength = CHANNELTABLE.length[status];
+    p = e + 1 + runlength;
+  }
+  return {p - w, lastvar ? lastvar - w : -1,
+          want != NONEYET ? static_cast<int16_t>(want) : NOCHANNEL,
+          run ? static_cast<int16_t>(run) : static_cast<int16_t>(-1)};
+}
 }  // namespace
 
 int16_t MidiReader::readtrack(int16_t track) {
@@ -92,66 +188,17 @@ int16_t MidiReader::scanchannel(uint32_t length) {
       const int64_t last = (windowend < length_ ? windowend : length_) - pos_ - 7;
       const int64_t stop = static_cast<int64_t>(end) - pos_;
       const int64_t bound = last < stop ? last : stop;
-      int64_t i = 0;
-      // The length of the last delta looked at, as readvar() leaves it in
-      // varlength_ (stored once after the loop); 0 for none.
-      int64_t varlength = 0;
-      bool multichannel = false;
-      // The data bytes of the running status, whose channel has been
-      // looked at already: an event on it changes nothing but the position.
-      int64_t runlength = running >= 0 ? channeldatabytes(running) : 0;
-      // The bytes below it are data on the running status: 0x80 with one,
-      // else 0, so that one comparison tells.
-      int32_t runbelow = running >= 0 ? 0x80 : 0;
-      while (i < bound) {
-        // Past the delta (at most 4 bytes).
-        int64_t e = i + 1;
-        if (w[i] & 0x80) {
-          e = i + 2;
-          if (w[i + 1] & 0x80) {
-            e = i + 3;
-            if (w[i + 2] & 0x80) e = i + 4;
-          }
-        }
-        varlength = e - i;
-        if (w[e] < runbelow) {
-          i = e + runlength;
-          continue;
-        }
-        const int16_t status = w[e];
-        if (status == 0xFF && e <= last + 1) {
-          // A meta event whose type and length field the window holds: its
-          // data passed over as the step by step scan passes over them, when
-          // the data hold them all (else that scan takes it on).
-          int64_t metalength = 0;
-          int64_t n = 0;
-          do {
-            metalength = metalength * 128 + (w[e + 2 + n] & 0x7F);
-          } while ((w[e + 2 + n++] & 0x80) && n < 4);
-          const int64_t after = e + 2 + n + metalength;
-          if (static_cast<int64_t>(pos_) + after > length_) break;
-          varlength = n;  // readvar() leaves the length field's
-          i = after;
-          continue;
-        }
-        const StatusInfo info = statusinfo(status);
-        if (info.kind != StatusKind::CHANNEL) break;
-        i = e + 1 + info.length;
-        running = status;
-        runbelow = 0x80;
-        runlength = info.length;
-        const int16_t k = status & 0x0F;
-        if (channel != k) {
-          if (channel != NOCHANNEL) {
-            channel = MULTICHANNEL;
-            multichannel = true;
-            break;
-          }
-          channel = k;
-        }
+      const ScanStop scan =
+          scanwindow(w, bound, last + 2, static_cast<int64_t>(length_) - pos_, channel, running);
+      channel = scan.channel;
+      running = scan.running;
+      if (scan.lastvar >= 0) {
+        uint8_t n = 1;
+        while ((w[scan.lastvar + n - 1] & 0x80) && n < 4) ++n;
+        varlength_ = n;
       }
-      if (varlength != 0) varlength_ = static_cast<uint8_t>(varlength);
-      pos_ = static_cast<int32_t>(pos_ + i);
+      pos_ = static_cast<int32_t>(pos_ + scan.at);
+      const bool multichannel = channel == MULTICHANNEL;
       if (multichannel || pos_ >= end) break;
     }
     int16_t k = -1;

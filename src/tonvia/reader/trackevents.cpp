@@ -17,8 +17,10 @@ namespace {
 // asked: a run's loop keeps its registers for the events it passes over.
 #if defined(__GNUC__)
 #define TONVIA_OUTOFLINE __attribute__((noinline))
+#define TONVIA_INLINE __attribute__((always_inline))
 #else
 #define TONVIA_OUTOFLINE
+#define TONVIA_INLINE
 #endif
 
 // The longest event the loop decodes at once: a 4-byte delta, the status and
@@ -161,18 +163,63 @@ template <bool Counting, class Take>
 [[gnu::noinline]]
 #endif
 RunStop
-decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running,
+decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t runningstatus,
           const uint8_t* route, uint32_t limit, uint32_t* counts, const uint8_t (*quiet)[16],
           Take& take) {
   const uint8_t* taken = nullptr;
+  // Held as wide as an index, so that no look-up widens it.
+  uint64_t running = runningstatus;
+  // What ended the run within an event: nothing yet, the event's own
+  // bytes (the step takes it), a change of the tempo map, a callback.
+  enum Stop { GOON, HERE, TEMPO, CALLED };
+  uint32_t delta = 0;
+  const uint8_t* next = nullptr;
+  // The event of status with its data at data, after the delta at p: a
+  // copy for a status byte and one for the running status, so that
+  // neither moves the running status where it stays.
+  const auto event = [&](uint64_t status, const uint8_t* data) TONVIA_INLINE -> Stop {
+    // No channel message (STOP, with no data bytes: next[-1] is a byte of
+    // the event's delta or status), or a warning to give. The test of STOP
+    // on its own gives the shorter loop where nothing is counted.
+    const uint64_t entry = route[status];
+    if (!Counting && (entry & STOP)) return HERE;
+    next = data + (entry & 3);
+    if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) return HERE;
+    if (delta >= left) return TEMPO;  // a change of the tempo map
+    left -= delta;
+    // Every message counted, at no test of its kind (see countslot()).
+    // The last data byte v is below 0x80 here: (v - 1) & 0x100 is 0x100
+    // for v == 0 and 0 else.
+    if (Counting) ++counts[status | ((next[-1] - uint64_t{1}) & 0x100u)];
+    if (entry & CALL) {
+      if (Counting && (((entry & BANKONLY) && (data[0] & 0xDF) != 0) ||
+                       ((entry & MARKED) && quietcontroller(quiet, status, data[0])))) {
+        taken = p;
+        p = next;
+        running = status;
+        return GOON;
+      }
+      const RunResume resume = take(p, next, static_cast<uint32_t>(status), left);
+      if (!resume.next) return CALLED;
+      taken = resume.running & PASSED ? p : nullptr;
+      p = resume.next;
+      left = resume.left;
+      running = resume.running & ~PASSED;
+      return GOON;
+    }
+    taken = p;
+    p = next;
+    running = status;
+    return GOON;
+  };
   while (p <= last) {
-    uint32_t delta = p[0];
+    delta = p[0];
     const uint8_t* e = p + 1;
     // The byte after the first: the status after a delta of one byte.
-    uint32_t status = e[0];
+    uint64_t status = e[0];
     if (delta & 0x80) {
       delta &= 0x7F;
-      uint32_t byte = status;
+      uint32_t byte = e[0];
       for (;;) {
         ++e;
         delta = delta * 128 + (byte & 0x7F);
@@ -183,45 +230,13 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
       status = e[0];
     }
     // A status byte, or the first data byte on the running status.
-    const uint8_t* data = e + 1;
-    if (status < 0x80) {
-      status = running;
-      data = e;
-    }
-    // No channel message (STOP, with no data bytes: next[-1] is a byte of
-    // the event's delta or status), or a warning to give. The test of STOP
-    // on its own gives the shorter loop where nothing is counted.
-    const uint32_t entry = route[status];
-    if (!Counting && (entry & STOP)) break;
-    const uint8_t* const next = data + (entry & 3);
-    if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) break;
-    if (delta >= left) return {p, taken, left, running, delta, false};  // a change of the tempo map
-    left -= delta;
-    // Every message counted, at no test of its kind (see countslot()).
-    // The last data byte v is below 0x80 here: (0x100 - v) & 0x100 is
-    // 0x100 for v == 0 and 0 else.
-    if (Counting) ++counts[status | ((0x100u - next[-1]) & 0x100u)];
-    if (entry & CALL) {
-      if (Counting && (((entry & BANKONLY) && (data[0] & 0xDF) != 0) ||
-                       ((entry & MARKED) && quietcontroller(quiet, status, data[0])))) {
-        taken = p;
-        p = next;
-        running = status;
-        continue;
-      }
-      const RunResume resume = take(p, next, status, left);
-      if (!resume.next) return {next, nullptr, left, running, 0, true};
-      taken = resume.running & PASSED ? p : nullptr;
-      p = resume.next;
-      left = resume.left;
-      running = resume.running & ~PASSED;
-      continue;
-    }
-    taken = p;
-    p = next;
-    running = status;
+    const Stop stop = status >= 0x80 ? event(status, e + 1) : event(running, e);
+    if (stop == GOON) continue;
+    if (stop == HERE) break;
+    if (stop == TEMPO) return {p, taken, left, static_cast<uint32_t>(running), delta, false};
+    return {next, nullptr, left, static_cast<uint32_t>(running), 0, true};
   }
-  return {p, taken, left, running, 0, false};
+  return {p, taken, left, static_cast<uint32_t>(running), 0, false};
 }
 
 // Whether the event after the delta at p, when held, may be a channel
