@@ -21,7 +21,9 @@
 # vectorises, so it costs what reading them costs; the tight decoder
 # (tonvia_mindecode) decodes every event in one pass without callbacks, the
 # floor of any reader that lists a file. Every ratio of the tool is printed
-# against both.
+# against both. Beside the timings of N jobs the script prints what the
+# machine itself gives for N at once: N copies of the tight decoder run side
+# by side against one copy.
 # The corpus of real files is taken from $TONVIA_BENCH_CORPUS (default
 # ../shared/corpus beside the repository) when it is there.
 set -euo pipefail
@@ -269,6 +271,25 @@ collectiontimings() {
 }
 collectiontimings
 
+# What the machine itself gives for N at once: N copies of the tight decoder
+# over the dense file, each in a process of its own, against one copy. On a
+# machine whose cores slow down as more of them run (a shared host, a clock
+# that drops under load) this is below N, and it is the most that N jobs of
+# any reader can reach there.
+ceilingtimings() {
+  [ "$havecollection" = 1 ] || return 0
+  local commands=() n k list
+  for n in 1 $jobcounts; do
+    list=$csv/copies$n.list
+    : >"$list"
+    for ((k = 0; k < n; ++k)); do printf '%s\0' "$work/dense40.mid" >>"$list"; done
+    commands+=("xargs -0 -a $list -P $n -n 1 $mindecode")
+  done
+  echo "== the machine: N copies of the tight decoder at once, N = 1 $jobcounts"
+  hyperfine -N --warmup 1 --runs 5 --export-csv "$csv/ceiling.csv" "${commands[@]}"
+}
+ceilingtimings
+
 
 perevent=""
 irq=""
@@ -371,12 +392,16 @@ echo "peak RSS: quavlist $rssq40 KiB at 40 MiB, $rssq400 KiB at 400 MiB, $rssqde
 collectionsummary() {
   [ "$havecollection" = 1 ] || return 0
   local c=$csv/collection.csv
-  local j1 b m x jn n row=4
+  local j1 b m x jn n ceil row=4 crow=2
   j1=$(median "$c" 1); b=$(median "$c" 2); m=$(median "$c" 3)
   echo "collection, $collectionfiles files: quavlist --json --jobs 1 $(ms "$j1"), bare read (sum) $(ms "$b"), tight decoder $(ms "$m")"
   echo "      one job / bare read $(ratio "$j1" "$b") (target 3), one job / tight decoder $(ratio "$j1" "$m")"
   for n in $jobcounts; do
     x=$(median "$c" "$row"); row=$((row + 1))
+    ceil=$(awk -v n="$n" -v one="$(median "$csv/ceiling.csv" 1)" -v t="$(median "$csv/ceiling.csv" "$crow")" \
+      'BEGIN { printf "%.1f", n * one / t }')
+    crow=$((crow + 1))
+    echo "      the machine at $n: $n copies of the tight decoder at once do $ceil times the work of one in the same time"
     if [ "$havejobs" = 1 ]; then
       jn=$(median "$c" "$row"); row=$((row + 1))
       echo "      --jobs $n: $(ms "$jn"), $(ratio "$j1" "$jn") times as fast as one job (target $(awk -v n="$n" 'BEGIN { printf "%.1f", 0.6 * n }')); xargs -P $n -n 200 (one job each) $(ms "$x"): --jobs $n $(ratio "$x" "$jn") times as fast (target above 1); --jobs $n / bare read $(ratio "$jn" "$b")"
