@@ -234,24 +234,6 @@ TEST(ToolJobPool, LargeFileStartedEarly) {
   for (int n = 0; n < 100; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], std::to_string(n));
 }
 
-// A failed write ends the run: nothing is written after it and the
-// producer is told to stop.
-TEST(ToolJobPool, FailedWriteEndsTheRun) {
-  for (unsigned jobs : {1u, 4u}) {
-    SCOPED_TRACE(jobs);
-    int writes = 0;
-    bool refused = false;
-    {
-      JobPool pool(
-          jobs, [](InputFile& input, LineResult& result) { result.line = input.name; },
-          [&](const LineResult*, size_t) { return ++writes < 5; });
-      for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
-    }
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(writes, 5);
-  }
-}
-
 // A line of count numbers, as the JSON writer makes it; calls halfway()
 // when half of them are written.
 void numbers(std::string& line, int count, const std::function<void()>& halfway = {}) {
@@ -386,25 +368,39 @@ TEST(ToolJobPool, LongLineGoesOutOnceItIsDue) {
   EXPECT_GE(output.parts, 1);
 }
 
-// A write of a part that fails ends the run as a failed line does: the
-// rest of that line and nothing after it is written.
-TEST(ToolJobPool, FailedWriteOfAPartEndsTheRun) {
-  for (unsigned jobs : {1u, 4u}) {
-    SCOPED_TRACE(jobs);
-    int writes = 0;
-    bool refused = false;
-    {
-      JobPool pool(
-          jobs, [](InputFile&, LineResult& result) { numbers(result.line, 40000); },
-          [&](const LineResult* lines, size_t) {
-            ++writes;
+// A failed write ends the run: nothing is written after it and the
+// producer is told to stop. So does a failed write of a part of a long
+// line: the rest of that line and nothing after it is written.
+TEST(ToolJobPool, FailedWriteEndsTheRun) {
+  struct Case {
+    const char* what;
+    JobPool::Work work;
+    int failing;  // the write that fails, from 1
+    bool part;    // that write is of a part
+  };
+  const Case cases[] = {
+      {"a whole line", [](InputFile& input, LineResult& result) { result.line = input.name; }, 5,
+       false},
+      {"a part", [](InputFile&, LineResult& result) { numbers(result.line, 40000); }, 1, true},
+  };
+  for (const Case& c : cases) {
+    for (unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(jobs));
+      int writes = 0;
+      bool refused = false;
+      {
+        JobPool pool(jobs, c.work, [&](const LineResult* lines, size_t) {
+          ++writes;
+          if (c.part) {
             EXPECT_TRUE(lines[0].part);
-            return false;
-          });
-      for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
+          }
+          return writes < c.failing;
+        });
+        for (int n = 0; n < 100000 && !refused; ++n) refused = !pool.submit(named(n));
+      }
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(writes, c.failing);
     }
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(writes, 1);
   }
 }
 

@@ -36,6 +36,18 @@ Bytes notes(int count, const std::string& name) {
   return cat({mthd(0, 1, 96), mtrk(events)});
 }
 
+// The line ends the file at path holds, once it holds more than lines of
+// them or 20 seconds have passed.
+long linesafter(const std::string& path, long lines) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
+    const Bytes out = readfile(path);
+    const long count = static_cast<long>(std::count(out.begin(), out.end(), '\n'));
+    if (count > lines || std::chrono::steady_clock::now() > deadline) return count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 void writefile(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr) << path;
@@ -166,13 +178,7 @@ TEST(ToolJobs, EachLineIsWrittenWhenItsFileIsDone) {
     std::thread runner([&] {
       r = runquavlist({"--json", "--jobs", jobs, good, fifo, good}, streams);
     });
-    bool arrived = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!arrived && std::chrono::steady_clock::now() < deadline) {
-      const Bytes out = readfile(streams.outpath);
-      arrived = std::find(out.begin(), out.end(), '\n') != out.end();
-      if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool arrived = linesafter(streams.outpath, 0) > 0;
     // Whatever came, the FIFO gets its writer, so that the run ends.
     writefile(fifo, notes(3, "fifo"));
     runner.join();
@@ -203,19 +209,11 @@ TEST(ToolJobs, LineOfANameFromAListComesBeforeTheNextName) {
     // Opened once the run opens the list; held open while lines are awaited.
     std::FILE* list = std::fopen(fifo.c_str(), "w");
     ASSERT_NE(list, nullptr);
-    int arrived = 0;
+    long arrived = 0;
     for (const std::string& name : {first, second}) {
       std::fprintf(list, "%s\n", name.c_str());
       std::fflush(list);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      for (;;) {
-        const Bytes out = readfile(streams.outpath);
-        if (std::count(out.begin(), out.end(), '\n') > arrived) break;
-        if (std::chrono::steady_clock::now() > deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      const Bytes out = readfile(streams.outpath);
-      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), arrived + 1)
+      EXPECT_EQ(linesafter(streams.outpath, arrived), arrived + 1)
           << "the line of " << name << " did not come before the next name";
       ++arrived;
     }

@@ -533,6 +533,10 @@ class MidiReader : public MidiStream {
   uint64_t tempounitsbetween(uint32_t from, uint32_t to);
   // Room for twice the recorded pairs, up to TEMPOLIMIT; false when none.
   bool growtempo();
+  // Room for capacity recorded pairs and the scanned block behind them, and
+  // the strides' times for as many where the table is had; false, with the
+  // capacity as it was, when the memory is not there.
+  bool settempocapacity(uint32_t capacity);
   // Advances timems_ and timeremainder_ by units [1/timedivisor_ ms], as
   // steptime() does for the ticks that make them up.
   void addunits(uint64_t units);

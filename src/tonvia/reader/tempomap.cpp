@@ -170,9 +170,12 @@ void MidiReader::recordchange(uint32_t tick, uint32_t tempo) {
 
 bool MidiReader::growtempo() {
   if (tempocap_ >= TEMPOLIMIT) return false;
-  const uint32_t capacity = 2 * tempocap_;
   // The scanned block behind the recorded pairs is not in use while the
   // first track is recorded.
+  return settempocapacity(2 * tempocap_);
+}
+
+bool MidiReader::settempocapacity(uint32_t capacity) {
   uint32_t* map = static_cast<uint32_t*>(
       std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
   if (!map) return false;
@@ -195,19 +198,7 @@ bool MidiReader::buildtempomap() {
   // bound, and for the scanned block behind the recorded pairs.
   uint32_t capacity = mapevents_ < TEMPOBLOCK ? TEMPOBLOCK : mapevents_;
   if (capacity > TEMPOLIMIT) capacity = TEMPOLIMIT;
-  if (!tempomap_ || tempocap_ < capacity) {
-    uint32_t* map = static_cast<uint32_t*>(
-        std::realloc(tempomap_, 2 * (static_cast<size_t>(capacity) + TEMPOBLOCK) * sizeof(uint32_t)));
-    if (!map) return false;
-    tempomap_ = map;
-    if (tempounits_) {
-      uint64_t* units = static_cast<uint64_t*>(
-          std::realloc(tempounits_, (capacity / TEMPOSTRIDE) * sizeof(uint64_t)));
-      if (!units) return false;
-      tempounits_ = units;
-    }
-    tempocap_ = capacity;
-  }
+  if ((!tempomap_ || tempocap_ < capacity) && !settempocapacity(capacity)) return false;
   // The whole first track in one scan, so that its changes come as the
   // track's read would have recorded them; changes beyond the bound are
   // found by scanning on from where the recorded ones end.

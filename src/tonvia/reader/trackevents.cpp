@@ -239,20 +239,21 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
   return {p, taken, left, static_cast<uint32_t>(running), 0, false};
 }
 
-// Whether the event after the delta at p, when held, may be a channel
-// message: its first byte is no status of a system or meta event.
-bool channelahead(const uint8_t* p) {
-  if (!p) return false;
+// The bytes of the delta time at p (1 to 4), as readvar() takes them.
+inline uint8_t deltalength(const uint8_t* p) {
   uint8_t n = 1;
   while ((p[n - 1] & 0x80) && n < 4) ++n;
-  return p[n] < 0xF0;
+  return n;
 }
+
+// Whether the event after the delta at p, when held, may be a channel
+// message: its first byte is no status of a system or meta event.
+bool channelahead(const uint8_t* p) { return p && p[deltalength(p)] < 0xF0; }
 
 // Whether the event after the delta at p, when held, is a tempo event.
 bool tempoahead(const uint8_t* p) {
   if (!p) return false;
-  uint8_t n = 1;
-  while ((p[n - 1] & 0x80) && n < 4) ++n;
+  const uint8_t n = deltalength(p);
   return p[n] == 0xFF && p[n + 1] == 0x51;
 }
 
@@ -434,8 +435,7 @@ int16_t MidiReader::readevents(int32_t end) {
             ownraw(static_cast<int16_t>(status & 0x0F), static_cast<int16_t>(next[-2]))) {
           return {next, left, status | PASSED};
         }
-        uint8_t n = 1;
-        while ((p[n - 1] & 0x80) && n < 4) ++n;
+        const uint8_t n = deltalength(p);
         varlength_ = n;
         eventstart_ = static_cast<int32_t>(p + n - window) + windowstart;
         pos_ = static_cast<int32_t>(next - window) + windowstart;
@@ -484,8 +484,7 @@ int16_t MidiReader::readevents(int32_t end) {
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
       if (taken) {
-        uint8_t n = 1;
-        while ((taken[n - 1] & 0x80) && n < 4) ++n;
+        const uint8_t n = deltalength(taken);
         varlength_ = n;
         eventstart_ = static_cast<int32_t>(taken + n - window) + windowstart;
         pos_ = pos;
@@ -498,8 +497,7 @@ int16_t MidiReader::readevents(int32_t end) {
       // A channel message whose delta reaches the next change of the tempo
       // map: the delta as the step takes it, then, where the window has
       // stayed as it was, the message, as readevent() takes it.
-      uint8_t n = 1;
-      while ((p[n - 1] & 0x80) && n < 4) ++n;
+      const uint8_t n = deltalength(p);
       varlength_ = n;
       pos_ += n;
       advanceticks(stop.reach);
@@ -531,6 +529,10 @@ int16_t MidiReader::readevents(int32_t end) {
     }
   };
   const bool runs = direct && !calldelta;
+  // Whether a run may start at pos_ (see below).
+  const auto mayrun = [&] {
+    return runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_;
+  };
 
   while (!trackend_ && pos_ < end) {
     if (length > 0 && !(percent_ == known && pos_ >= low && pos_ < high)) {
@@ -558,8 +560,7 @@ int16_t MidiReader::readevents(int32_t end) {
     // The window is looked at anew for every event: a callback may have
     // moved it, or pos_ (and a run, after which it is looked at again).
     const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
-    if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
-        channelahead(q)) {
+    if (mayrun() && channelahead(q)) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -570,8 +571,7 @@ int16_t MidiReader::readevents(int32_t end) {
       q = held(pos_, SHORTEVENT);
     }
     // A run of tempo events, as a tempo map holds them.
-    if (runs && percent_ == known && pos_ >= low && pos_ < high && !trackend_ && !abort_ &&
-        tempoahead(q) && readtempos(end, high) > 0) {
+    if (mayrun() && tempoahead(q) && readtempos(end, high) > 0) {
       if (abort_) return 0;
       continue;
     }
