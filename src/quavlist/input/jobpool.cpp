@@ -294,8 +294,7 @@ void JobPool::runworker() {
   batch.reserve(BATCH);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    size_t index = 0;
-    index = next();
+    size_t index = next();
     if (index == end_ && !ending_) {
       idle_.fetch_add(1, std::memory_order_relaxed);
       takeable_.wait(lock, [this, &index] {
