@@ -83,9 +83,10 @@ TEST(ToolWalk, OnlyRegularFilesAreRead) {
   }
 }
 
-// A measured walk gives the size of each regular file found (the job pool
-// starts large ones early), and of a file named; nothing else has one.
-TEST(ToolWalk, SizesOfRegularFiles) {
+// A file named has its size (the job pool starts large ones early); a
+// folder's entries have none where the listing gives their kind. The hook
+// runs before each folder is listed, after the inputs found before it.
+TEST(ToolWalk, SizesAndListings) {
   const std::string folder = temppath("");
   std::filesystem::create_directories(folder + "/sub");
   const Bytes bytes = song();
@@ -93,28 +94,29 @@ TEST(ToolWalk, SizesOfRegularFiles) {
     std::FILE* f = std::fopen((folder + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
-    if (name[1] == 's') std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   ASSERT_EQ(mkfifo((folder + "/fifo.mid").c_str(), 0600), 0);
   ASSERT_EQ(symlink("a.mid", (folder + "/link.mid").c_str()), 0);
-  const int64_t size = static_cast<int64_t>(bytes.size());
-  for (const bool measured : {false, true}) {
-    SCOPED_TRACE(measured);
-    std::vector<std::pair<std::string, int64_t>> got;
-    const auto visit = [&got](InputFile&& input) {
-      got.emplace_back(input.name, input.size);
-      return true;
-    };
-    EXPECT_TRUE(walkcollection(folder, visit, measured));
-    EXPECT_TRUE(walkcollection(folder + "/a.mid", visit, measured));
-    const int64_t found = measured ? size : -1;
-    const std::vector<std::pair<std::string, int64_t>> expected = {
-        {folder + "/a.mid", found},    {folder + "/fifo.mid", -1},
-        {folder + "/link.mid", -1},    {folder + "/sub/b.mid", measured ? 2 * size : -1},
-        {folder + "/a.mid", size}};
-    EXPECT_EQ(got, expected);
-  }
+  std::vector<std::pair<std::string, int64_t>> got;
+  const auto visit = [&got](InputFile&& input) {
+    got.emplace_back(input.name, input.size);
+    return true;
+  };
+  const auto listing = [&got] { got.emplace_back("listing", 0); };
+  EXPECT_TRUE(walkcollection(folder, visit, listing));
+  EXPECT_TRUE(walkcollection(folder + "/a.mid", visit, listing));
+  EXPECT_TRUE(walkcollection(folder + "/sub", visit));
+  const std::vector<std::pair<std::string, int64_t>> expected = {
+      {"listing", 0},
+      {folder + "/a.mid", -1},
+      {folder + "/fifo.mid", -1},
+      {folder + "/link.mid", -1},
+      {"listing", 0},
+      {folder + "/sub/b.mid", -1},
+      {folder + "/a.mid", static_cast<int64_t>(bytes.size())},
+      {folder + "/sub/b.mid", -1}};
+  EXPECT_EQ(got, expected);
 }
 
 // A file the process cannot hold in memory is that file's open error; the

@@ -73,8 +73,9 @@ InputFile failure(const std::string& path, int error) {
 
 class Walk {
  public:
-  Walk(const std::string& path, const std::function<bool(InputFile&&)>& visit, bool measured)
-      : path_(path), visit_(visit), measured_(measured) {}
+  Walk(const std::string& path, const std::function<bool(InputFile&&)>& visit,
+       const std::function<void()>& listing)
+      : path_(path), visit_(visit), listing_(listing) {}
 
   // Walks the folder that folder holds open, whose path is path_; false when
   // visit ended the walk. Afterwards folder holds it open again, or is null
@@ -84,7 +85,7 @@ class Walk {
  private:
   std::string path_;  // of the folder walked; an entry's name is appended while it is visited
   const std::function<bool(InputFile&&)>& visit_;
-  const bool measured_;  // the sizes of regular files are learnt
+  const std::function<void()>& listing_;  // called before a folder is listed, when set
 };
 
 // The folder above child, opened through "..", when it is the folder that
@@ -109,10 +110,11 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
   std::vector<Entry> entries;
   struct stat self;
   if (::fstat(folder->fd(), &self) != 0) return visit_(failure(path_, errno));
+  if (listing_) listing_();
   if (const int failed = listfolder(folder->fd(), entries)) return visit_(failure(path_, failed));
   const size_t base = path_.size();
   const bool slash = !path_.empty() && path_.back() == '/';
-  for (const Entry& entry : entries) {
+  for (Entry& entry : entries) {
     path_.resize(base);
     if (!slash) path_ += '/';
     path_ += entry.name;
@@ -130,17 +132,10 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
     }
     if (!isfolder) {
       if (!ismidiname(entry.name)) continue;
-      struct stat info;
-      // Only a size: a failure here is left to the read to find.
-      if (measured_ && size < 0 && entry.type == DT_REG &&
-          ::fstatat(folder->fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISREG(info.st_mode)) {
-        size = static_cast<int64_t>(info.st_size);
-      }
       InputFile input;
       input.name = path_;
       input.folder = folder;
-      input.entry = entry.name;
+      input.entry = std::move(entry.name);  // not needed here any more
       input.listedregular = entry.type == DT_REG;
       input.size = size;
       if (!visit_(std::move(input))) return false;
@@ -179,14 +174,14 @@ bool ismidiname(const std::string& name) {
 }
 
 bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit,
-                    bool measured) {
+                    const std::function<void()>& listing) {
   struct stat info;
   const bool known = name != "-" && ::stat(name.c_str(), &info) == 0;
   if (known && S_ISDIR(info.st_mode)) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return visit(failure(name, errno));
     auto folder = std::make_shared<OpenFolder>(fd);
-    Walk walk(name, visit, measured);
+    Walk walk(name, visit, listing);
     return walk.walk(folder);
   }
   InputFile input;

@@ -18,11 +18,13 @@ bool ismidiname(const std::string& name);
 // are opened relative to each other, so that no path length limits the walk.
 // A folder that cannot be listed, and an entry whose kind cannot be learnt,
 // are visited with the errno of the failure. The walk ends early when visit
-// returns false; walkcollection() then returns false. With measured, the
-// size of each regular file is learnt as it is found (a file named is
-// looked at anyway; an entry of a folder costs one fstatat() more), so that
-// the job pool can start large files early.
+// returns false; walkcollection() then returns false. A file named has its
+// size (it is looked at anyway); an entry of a folder has one only where
+// the listing did not give its kind (an fstatat() per file more would make
+// the walk the slowest part of a run on many threads). listing, when set,
+// is called before each folder is listed, a step that may wait on a slow
+// file system: the caller may hand on what it holds.
 bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit,
-                    bool measured = false);
+                    const std::function<void()>& listing = nullptr);
 
 #endif

@@ -42,8 +42,12 @@ constexpr size_t KEPTLINE = 16u << 20;  // [bytes]
 // holds), which costs less than copying a long line. A shorter line is
 // copied into storage of its own size, and the thread keeps its storage.
 constexpr size_t LONGLINE = 64u << 10;  // [bytes]
-// The producer hands in inputs in groups of this many, or fewer when a
-// thread waits for work.
+// The producer hands in inputs in groups of this many, or fewer before it
+// may wait (for a listing, a name from a pipe, the end). Each hand-in takes
+// the lock and may wake a thread, which costs as much as finding several
+// inputs: handed in one by one whenever a thread waits for work, which on
+// many threads is nearly always, the inputs came slower than the threads
+// took them.
 constexpr size_t GROUP = 32;  // [inputs]
 // A thread takes up to BATCH small files at once, of BATCHBYTES in all at
 // most (a fraction of a millisecond of work, by which the lines of the
@@ -148,10 +152,14 @@ bool JobPool::submit(InputFile&& input) {
     held_ = InputFile();
   }
   group_.push_back(std::move(input));
-  // Handed in by the group, one round trip through the lock for many
-  // inputs, unless a thread waits for work.
-  if (group_.size() < GROUP && idle_.load(std::memory_order_relaxed) == 0) return !failedseen_;
+  // Handed in by the group, one round trip through the lock for many inputs.
+  if (group_.size() < GROUP) return !failedseen_;
   return handgroup();
+}
+
+void JobPool::waitsnext() {
+  if (group_.empty() || idle_.load(std::memory_order_relaxed) == 0) return;
+  handgroup();
 }
 
 void JobPool::release() {
@@ -189,12 +197,14 @@ bool JobPool::handgroup() {
     ++unfinished_;
   }
   const bool failed = failed_;
-  // A thread woken for each input added, of those that wait.
-  size_t wake = std::min<size_t>(idle_.load(std::memory_order_relaxed), group_.size());
+  // One thread woken, of those that wait: it wakes the next one when it has
+  // taken its inputs and more are left (see runworker()), so that the wakes,
+  // each a system call, are made by the threads rather than the producer.
+  const bool wake = idle_.load(std::memory_order_relaxed) > 0;
   lock.unlock();
   group_.clear();
   failedseen_ = failed;
-  for (; wake > 0; --wake) takeable_.notify_one();
+  if (wake) takeable_.notify_one();
   return !failed;
 }
 
@@ -305,11 +315,14 @@ void JobPool::runworker() {
     }
     if (index == end_) return;  // ending, and nothing left to take
     take(index, batch);
+    // Another thread that waits is woken while inputs are left to take.
+    const bool wake = idle_.load(std::memory_order_relaxed) > 0 && next() < end_;
     if (failed_) {
       for (size_t k : batch) slot(k).input = InputFile();
     } else {
       // Until they are marked done, the slots taken are this thread's alone.
       lock.unlock();
+      if (wake) takeable_.notify_one();
       for (size_t k : batch) {
         Slot& mine = slot(k);
         InputFile input = std::move(mine.input);

@@ -44,7 +44,7 @@ class JobPool {
   JobPool& operator=(const JobPool&) = delete;
 
   // Hands in the next input, which goes to the threads with a group of
-  // inputs, or at once when a thread waits for work; waits while the inputs
+  // inputs (see waitsnext()); waits while the inputs
   // taken in and not yet done fill the window (names, a few hundred per
   // thread, so that a large file named far ahead is started early), or
   // while too many lines done wait for a slower file before them: memory is
@@ -56,6 +56,10 @@ class JobPool {
   // for its next input (a pipe, a terminal), so that the lines of the
   // inputs handed in do not wait for it.
   void release();
+  // Hands the inputs of a group not yet full to the threads when one of
+  // them waits for work: called before the producer takes a step that may
+  // take long (listing a folder), so that the threads need not wait for it.
+  void waitsnext();
   // Waits until every input handed in is written (or dropped after a
   // failed write), and ends the threads.
   void finish();

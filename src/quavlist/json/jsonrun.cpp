@@ -83,9 +83,6 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
   // What came before on standard output goes before the lines.
   if (std::fflush(stdout) != 0) writeerrno = errno ? errno : EIO;
   const unsigned jobs = options.jobs > 0 ? options.jobs : processorcount();
-  // Sizes let the threads start large files early; one job takes the
-  // files in order anyway.
-  const bool measured = jobs > 1;
   JobPool pool(jobs, jsonresult,
                [&status, &progress](const LineResult* lines, size_t count) {
                  for (size_t k = 0; k < count; ++k) {
@@ -104,8 +101,10 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
     }
     return pool.submit(std::move(input));
   };
+  // The threads do not wait for the inputs found before a folder's listing.
+  const auto listing = [&pool] { pool.waitsnext(); };
   bool goon = true;
-  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit, measured);
+  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit, listing);
   if (options.list && goon) {
     FileList list(options.list, options.separator);
     std::string name;
@@ -115,7 +114,7 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
       if (!goon || !list.next(name)) break;
       // Every name of a list is a path: "-" there is a file of that name.
       if (name == "-") name = "./-";
-      goon = walkcollection(name, submit, measured);
+      goon = walkcollection(name, submit, listing);
     }
     if (list.error()) {
       pool.finish();
