@@ -132,6 +132,40 @@ TEST(ToolJobPool, LinesInTheOrderOfTheInputs) {
   }
 }
 
+// Inputs are handed to the threads by whole groups; a group not yet full
+// goes to them before the producer takes a long step (a folder's listing)
+// once a thread waits for work, so that its lines come while the producer
+// is away, and without it not before the group fills or the run ends.
+TEST(ToolJobPool, GroupNotYetFullGoesOutBeforeALongStep) {
+  std::mutex mutex;
+  std::vector<std::string> written;
+  const auto count = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    return written.size();
+  };
+  JobPool pool(
+      4, [](InputFile& input, LineResult& result) { result.line = input.name; },
+      [&](const LineResult* lines, size_t n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t k = 0; k < n; ++k) written.push_back(lines[k].line);
+        return true;
+      });
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(pool.submit(named(n)));
+  // The threads have started and wait: without the call nothing is worked on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(count(), 0u);
+  // The threads may not all wait yet when it is first called.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (count() < 3 && std::chrono::steady_clock::now() < until) {
+    pool.waitsnext();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(count(), 3u) << "the inputs held were not worked on before the long step";
+  ASSERT_TRUE(pool.submit(named(3)));
+  pool.finish();
+  EXPECT_EQ(written, (std::vector<std::string>{"0", "1", "2", "3"}));
+}
+
 // While the inputs are held up, no more than the window of them is taken
 // in: the producer waits, however long the list. Once they may go on, the
 // run goes past one that stays held up, up to the lines that may wait.
