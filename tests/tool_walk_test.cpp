@@ -84,8 +84,9 @@ TEST(ToolWalk, OnlyRegularFilesAreRead) {
 }
 
 // A file named has its size (the job pool starts large ones early); a
-// folder's entries have none where the listing gives their kind. The hook
-// runs before each folder is listed, after the inputs found before it.
+// folder's entries have one where the hooks ask for it, regular files
+// only. The hooks are told before each folder is listed, after the inputs
+// found before it.
 TEST(ToolWalk, SizesAndListings) {
   const std::string folder = temppath("");
   std::filesystem::create_directories(folder + "/sub");
@@ -94,29 +95,45 @@ TEST(ToolWalk, SizesAndListings) {
     std::FILE* f = std::fopen((folder + name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (name[1] == 's') std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   ASSERT_EQ(mkfifo((folder + "/fifo.mid").c_str(), 0600), 0);
   ASSERT_EQ(symlink("a.mid", (folder + "/link.mid").c_str()), 0);
-  std::vector<std::pair<std::string, int64_t>> got;
-  const auto visit = [&got](InputFile&& input) {
-    got.emplace_back(input.name, input.size);
-    return true;
+  using Seen = std::vector<std::pair<std::string, int64_t>>;
+  class Hooks final : public WalkHooks {
+   public:
+    Hooks(Seen& seen, bool measure) : seen_(seen), measure_(measure) {}
+    void listing() override { seen_.emplace_back("listing", 0); }
+    bool measuring() override { return measure_; }
+
+   private:
+    Seen& seen_;
+    bool measure_;
   };
-  const auto listing = [&got] { got.emplace_back("listing", 0); };
-  EXPECT_TRUE(walkcollection(folder, visit, listing));
-  EXPECT_TRUE(walkcollection(folder + "/a.mid", visit, listing));
-  EXPECT_TRUE(walkcollection(folder + "/sub", visit));
-  const std::vector<std::pair<std::string, int64_t>> expected = {
-      {"listing", 0},
-      {folder + "/a.mid", -1},
-      {folder + "/fifo.mid", -1},
-      {folder + "/link.mid", -1},
-      {"listing", 0},
-      {folder + "/sub/b.mid", -1},
-      {folder + "/a.mid", static_cast<int64_t>(bytes.size())},
-      {folder + "/sub/b.mid", -1}};
-  EXPECT_EQ(got, expected);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  for (const bool measured : {false, true}) {
+    SCOPED_TRACE(measured);
+    Seen got;
+    const auto visit = [&got](InputFile&& input) {
+      got.emplace_back(input.name, input.size);
+      return true;
+    };
+    Hooks hooks(got, measured);
+    EXPECT_TRUE(walkcollection(folder, visit, &hooks));
+    EXPECT_TRUE(walkcollection(folder + "/a.mid", visit, &hooks));
+    EXPECT_TRUE(walkcollection(folder + "/sub", visit));
+    const int64_t found = measured ? size : -1;
+    const Seen expected = {{"listing", 0},
+                           {folder + "/a.mid", found},
+                           {folder + "/fifo.mid", -1},
+                           {folder + "/link.mid", -1},
+                           {"listing", 0},
+                           {folder + "/sub/b.mid", measured ? 2 * size : -1},
+                           {folder + "/a.mid", size},
+                           {folder + "/sub/b.mid", -1}};
+    EXPECT_EQ(got, expected);
+  }
 }
 
 // A file the process cannot hold in memory is that file's open error; the

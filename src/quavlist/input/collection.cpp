@@ -73,9 +73,8 @@ InputFile failure(const std::string& path, int error) {
 
 class Walk {
  public:
-  Walk(const std::string& path, const std::function<bool(InputFile&&)>& visit,
-       const std::function<void()>& listing)
-      : path_(path), visit_(visit), listing_(listing) {}
+  Walk(const std::string& path, const std::function<bool(InputFile&&)>& visit, WalkHooks& hooks)
+      : path_(path), visit_(visit), hooks_(hooks) {}
 
   // Walks the folder that folder holds open, whose path is path_; false when
   // visit ended the walk. Afterwards folder holds it open again, or is null
@@ -85,7 +84,7 @@ class Walk {
  private:
   std::string path_;  // of the folder walked; an entry's name is appended while it is visited
   const std::function<bool(InputFile&&)>& visit_;
-  const std::function<void()>& listing_;  // called before a folder is listed, when set
+  WalkHooks& hooks_;
 };
 
 // The folder above child, opened through "..", when it is the folder that
@@ -110,7 +109,7 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
   std::vector<Entry> entries;
   struct stat self;
   if (::fstat(folder->fd(), &self) != 0) return visit_(failure(path_, errno));
-  if (listing_) listing_();
+  hooks_.listing();
   if (const int failed = listfolder(folder->fd(), entries)) return visit_(failure(path_, failed));
   const size_t base = path_.size();
   const bool slash = !path_.empty() && path_.back() == '/';
@@ -132,6 +131,13 @@ bool Walk::walk(std::shared_ptr<OpenFolder>& folder) {
     }
     if (!isfolder) {
       if (!ismidiname(entry.name)) continue;
+      struct stat info;
+      // Only a size: a failure here is left to the read to find.
+      if (size < 0 && entry.type == DT_REG && hooks_.measuring() &&
+          ::fstatat(folder->fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(info.st_mode)) {
+        size = static_cast<int64_t>(info.st_size);
+      }
       InputFile input;
       input.name = path_;
       input.folder = folder;
@@ -174,14 +180,15 @@ bool ismidiname(const std::string& name) {
 }
 
 bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit,
-                    const std::function<void()>& listing) {
+                    WalkHooks* hooks) {
   struct stat info;
   const bool known = name != "-" && ::stat(name.c_str(), &info) == 0;
   if (known && S_ISDIR(info.st_mode)) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return visit(failure(name, errno));
     auto folder = std::make_shared<OpenFolder>(fd);
-    Walk walk(name, visit, listing);
+    WalkHooks none;
+    Walk walk(name, visit, hooks ? *hooks : none);
     return walk.walk(folder);
   }
   InputFile input;

@@ -8,6 +8,18 @@
 
 #include "input/inputfile.h"
 
+// What the caller of a walk is asked as it goes.
+class WalkHooks {
+ public:
+  virtual ~WalkHooks() = default;
+  // Called before each folder is listed, a step that may wait on a slow
+  // file system: the caller may hand on what it holds.
+  virtual void listing() {}
+  // Whether the size of the next regular file found is to be learnt, at
+  // the cost of an fstatat() for it.
+  virtual bool measuring() { return false; }
+};
+
 // True when name ends in .mid, .midi, .kar, .rmi or .smf, in any case.
 bool ismidiname(const std::string& name);
 
@@ -19,12 +31,9 @@ bool ismidiname(const std::string& name);
 // A folder that cannot be listed, and an entry whose kind cannot be learnt,
 // are visited with the errno of the failure. The walk ends early when visit
 // returns false; walkcollection() then returns false. A file named has its
-// size (it is looked at anyway); an entry of a folder has one only where
-// the listing did not give its kind (an fstatat() per file more would make
-// the walk the slowest part of a run on many threads). listing, when set,
-// is called before each folder is listed, a step that may wait on a slow
-// file system: the caller may hand on what it holds.
+// size (it is looked at anyway); an entry of a folder has one where the
+// listing did not give its kind, or else when hooks asks for it.
 bool walkcollection(const std::string& name, const std::function<bool(InputFile&&)>& visit,
-                    const std::function<void()>& listing = nullptr);
+                    WalkHooks* hooks = nullptr);
 
 #endif

@@ -60,6 +60,13 @@ class JobPool {
   // them waits for work: called before the producer takes a step that may
   // take long (listing a folder), so that the threads need not wait for it.
   void waitsnext();
+  // Whether every thread started is at work, read without the lock: the
+  // producer then has time to learn the sizes of the inputs it finds, by
+  // which small files are taken a few at a time and large ones early; while
+  // a thread waits for work it had better not spend it.
+  bool threadsbusy() const {
+    return jobs_ > 1 && idle_.load(std::memory_order_relaxed) == 0;
+  }
   // Waits until every input handed in is written (or dropped after a
   // failed write), and ends the threads.
   void finish();

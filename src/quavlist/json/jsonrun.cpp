@@ -75,6 +75,19 @@ bool writelines(const LineResult* lines, size_t count) {
   return true;
 }
 
+// A folder walk feeding the pool: the threads do not wait for the inputs
+// found before a folder's listing, and sizes are learnt while the threads
+// keep up with the walk.
+class PoolHooks final : public WalkHooks {
+ public:
+  explicit PoolHooks(JobPool& pool) : pool_(pool) {}
+  void listing() override { pool_.waitsnext(); }
+  bool measuring() override { return pool_.threadsbusy(); }
+
+ private:
+  JobPool& pool_;
+};
+
 }  // namespace
 
 int listjson(int argc, char** argv, int next, const JsonOptions& options) {
@@ -101,10 +114,9 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
     }
     return pool.submit(std::move(input));
   };
-  // The threads do not wait for the inputs found before a folder's listing.
-  const auto listing = [&pool] { pool.waitsnext(); };
+  PoolHooks hooks(pool);
   bool goon = true;
-  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit, listing);
+  for (; next < argc && goon; ++next) goon = walkcollection(argv[next], submit, &hooks);
   if (options.list && goon) {
     FileList list(options.list, options.separator);
     std::string name;
@@ -114,7 +126,7 @@ int listjson(int argc, char** argv, int next, const JsonOptions& options) {
       if (!goon || !list.next(name)) break;
       // Every name of a list is a path: "-" there is a file of that name.
       if (name == "-") name = "./-";
-      goon = walkcollection(name, submit, listing);
+      goon = walkcollection(name, submit, &hooks);
     }
     if (list.error()) {
       pool.finish();
