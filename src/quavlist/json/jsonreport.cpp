@@ -500,17 +500,18 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   uint32_t programmed = 0;  // bit k: a program change on channel k
   for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
   const char* name = info.name();
-  char* p = out.run(32);
+  // A track without a name (most of the many in a file of thousands) in
+  // one run up to its channels.
+  char* p = out.run(32 + 320);
   p = JsonWriter::put(p, "{\"number\":");
   p = JsonWriter::putinteger(p, n);
   if (name[0] == '\0') {
-    p = JsonWriter::put(p, ",\"name\":\"\"");
-    out.endrun(p);
+    p = JsonWriter::put(p, ",\"name\":\"\",");
   } else {
     out.endrun(p);
     writetext(out, "name", name);
+    p = out.run(320);
   }
-  p = out.run(320);
   const bool tempotrack = n == 1 && facts.format() == 1 && name[0] == '\0';
   p = tempotrack ? JsonWriter::put(p, "\"tempo_track\":true,\"channel\":")
                  : JsonWriter::put(p, "\"tempo_track\":false,\"channel\":");
@@ -548,8 +549,12 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
     p = JsonWriter::putinteger(p, counted.markers);
     p = JsonWriter::put(p, ",\"channels\":[");
   }
-  out.endrun(p);
   const uint32_t listed = info.used_.bits() | counted.noted | programmed;
+  if (listed == 0) {
+    out.endrun(JsonWriter::put(p, "]}"));
+    return;
+  }
+  out.endrun(p);
   for (int16_t k = 0; listed >> k != 0; ++k) {
     if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
   }
