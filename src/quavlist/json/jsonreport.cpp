@@ -513,12 +513,41 @@ namespace {
 
 // One track of the track list: its facts, and its channels with the
 // program changes among first..last (those of the track).
+// The text after the name of the last track written that has nothing of
+// its own: no name, no channel listed, no text events. A file of thousands
+// of tracks mostly holds such tracks, one after another with the same
+// channel and ticks: then the text is taken as it stands. Not for format 2,
+// where each track has a time of its own.
+struct BareTrack {
+  static constexpr size_t ROOM = 256;  // the longest such text
+  bool held = false;
+  bool tempotrack = false;
+  int16_t channel = 0;
+  uint64_t lastticks = 0;
+  size_t length = 0;
+  char text[ROOM];
+
+  bool same(bool tempo, int16_t kind, uint64_t ticks) const {
+    return held && tempotrack == tempo && channel == kind && lastticks == ticks;
+  }
+  void keep(bool tempo, int16_t kind, uint64_t ticks, const char* from, size_t n) {
+    held = n <= ROOM;
+    if (!held) return;
+    tempotrack = tempo;
+    channel = kind;
+    lastticks = ticks;
+    length = n;
+    std::memcpy(text, from, n);
+  }
+};
+
 void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
                  const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
-                 const ProgramEvent* last) {
+                 const ProgramEvent* last, BareTrack& bare) {
   // Written in runs: most of the object is the same from track to track.
   uint32_t programmed = 0;  // bit k: a program change on channel k
   for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
+  const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   const char* name = info.name();
   // A track without a name (most of the many in a file of thousands) in
   // one run up to its channels.
@@ -533,9 +562,17 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
     p = out.run(320);
   }
   const bool tempotrack = n == 1 && facts.format() == 1 && name[0] == '\0';
+  const int16_t channel = info.channel_;
+  const bool nothing = name[0] == '\0' && listed == 0 &&
+                       (counted.texts | counted.lyrics | counted.markers) == 0 &&
+                       !times.sequences();
+  if (nothing && bare.same(tempotrack, channel, counted.lastticks)) {
+    out.endrun(JsonWriter::put(p, bare.text, bare.length));
+    return;
+  }
+  char* const after = p;  // the name
   p = tempotrack ? JsonWriter::put(p, "\"tempo_track\":true,\"channel\":")
                  : JsonWriter::put(p, "\"tempo_track\":false,\"channel\":");
-  const int16_t channel = info.channel_;
   if (channel >= 0 && channel <= 15) {
     p = JsonWriter::putinteger(p, channel + 1);
     p = JsonWriter::put(p, ",\"channel_kind\":\"single\"");
@@ -569,9 +606,10 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
     p = JsonWriter::putinteger(p, counted.markers);
     p = JsonWriter::put(p, ",\"channels\":[");
   }
-  const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   if (listed == 0) {
-    out.endrun(JsonWriter::put(p, "]}"));
+    p = JsonWriter::put(p, "]}");
+    if (nothing) bare.keep(tempotrack, channel, counted.lastticks, after, static_cast<size_t>(p - after));
+    out.endrun(p);
     return;
   }
   out.endrun(p);
@@ -674,6 +712,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
   }
   out.key("track_list").beginarray();
   static const TrackFacts none;
+  BareTrack bare;
   const ProgramEvent* next = programs->data();
   const ProgramEvent* const end = next + programs->size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
@@ -688,7 +727,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    trackobject(out, facts, times, n, *info, *counted, first, last);
+    trackobject(out, facts, times, n, *info, *counted, first, last, bare);
   }
   out.endarray();
   messages(out, "errors", facts.errors_);
