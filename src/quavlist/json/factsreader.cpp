@@ -5,6 +5,18 @@
 
 #include "input/largepages.h"
 
+namespace {
+
+// The number of bits set in the 16 of bits.
+uint32_t bitcount(uint32_t bits) {
+  bits = bits - (bits >> 1 & 0x5555u);
+  bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
+  bits = (bits + (bits >> 4)) & 0x0F0Fu;
+  return (bits + (bits >> 8)) & 0x1Fu;
+}
+
+}  // namespace
+
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
     : TrackInfoReader(data, length, Deferred()),
       headerseen_(false),
@@ -13,6 +25,7 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tracksended_(0),
       tickswrapped_(false),
       lastticks_(0),
+      channelsused_(0),
       errorinevents_(false),
       data_(data),
       length_(length > 0 ? static_cast<size_t>(length) : 0),
@@ -278,4 +291,8 @@ void FactsReader::trackend(int16_t track) {
   const uint32_t ticks = static_cast<uint32_t>(ticks_);
   if (ticks > lastticks_) lastticks_ = ticks;
   TrackInfoReader::trackend(track);
+  // Its record, written just now, has its channels.
+  const size_t n = tracknumber();
+  if (trackinfos_ && n >= 1 && n <= static_cast<size_t>(ntrackinfos_) && trackinfos_[n - 1])
+    channelsused_ += bitcount(trackinfos_[n - 1]->used_.bits());
 }

@@ -143,6 +143,10 @@ class FactsReader : public TrackInfoReader {
   int32_t tracksended_;    // tracks 1, 2, ... read to their end, in order
   bool tickswrapped_;      // a track's ticks passed 2^32 - 1
   uint32_t lastticks_;     // of the last event of the track that ends latest
+  // The channels that the tracks read to their end use, added up over the
+  // tracks: the channel objects of the track list, but for those of a track
+  // the read stopped in.
+  size_t channelsused_;
   std::vector<std::string> errors_;
   std::vector<std::string> warnings_;
   // The first error came while a track's events were read (after its

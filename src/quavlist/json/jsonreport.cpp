@@ -13,14 +13,6 @@
 
 namespace {
 
-// The number of bits set in the 16 of bits.
-uint32_t bitcount(uint32_t bits) {
-  bits = bits - (bits >> 1 & 0x5555u);
-  bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
-  bits = (bits + (bits >> 4)) & 0x0F0Fu;
-  return (bits + (bits >> 8)) & 0x1Fu;
-}
-
 const char* modename(int16_t mode) {
   switch (mode) {
     case GS: return "GS";
@@ -410,10 +402,9 @@ size_t roomfor(const std::string& name, const FactsReader& facts) {
   size_t room = 2048 + 8 * name.size();
   room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
   room += (192 + 224) * facts.programs_.size();
-  for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
-    const TrackInfo* info = facts.trackinfo(static_cast<int16_t>(static_cast<uint16_t>(n)));
-    if (info) room += 224 + 224 * size_t{bitcount(info->used_.bits())};
-  }
+  // Each track record, with the channels of the tracks read to their end
+  // and all 16 of the one the read may have stopped in.
+  room += 224 * (size_t{static_cast<uint32_t>(facts.ntrackinfos_)} + facts.channelsused_ + 16);
   // A track's name is the text of one of its text events, and listed again.
   room += 128 * facts.texts_.size() + 12 * facts.textbytes_.size();
   for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
