@@ -243,10 +243,19 @@ void FactsReader::takenotes(TrackFacts& facts) const {
     facts.notes[k] = static_cast<int32_t>(count);
     any |= count;
   }
-  // The channels with notes, sought only in a track that has any.
+  // The channels with notes, sought only in a track that has any: the bit
+  // of each channel kept where its count is not 0, without a branch or a
+  // shift by a variable, so that the channels are taken side by side
+  // (c | -c has its top bit set for every c but 0).
+  static constexpr uint32_t BITS[16] = {1u << 0,  1u << 1,  1u << 2,  1u << 3, 1u << 4,  1u << 5,
+                                        1u << 6,  1u << 7,  1u << 8,  1u << 9, 1u << 10, 1u << 11,
+                                        1u << 12, 1u << 13, 1u << 14, 1u << 15};
   uint32_t noted = 0;
   if (any != 0) {
-    for (int16_t k = 0; k < 16; ++k) noted |= uint32_t{facts.notes[k] != 0} << k;
+    for (int16_t k = 0; k < 16; ++k) {
+      const uint32_t count = static_cast<uint32_t>(facts.notes[k]);
+      noted |= BITS[k] & (0u - ((count | (0u - count)) >> 31));
+    }
   }
   facts.noted = static_cast<uint16_t>(noted);
 }
