@@ -510,13 +510,15 @@ namespace {
 // channel and ticks: then the text is taken as it stands. Not for format 2,
 // where each track has a time of its own.
 struct BareTrack {
-  static constexpr size_t ROOM = 256;  // the longest such text
+  // The longest such text is 195 bytes: the copy takes the whole of text,
+  // a copy of fixed length, for the text of any length.
+  static constexpr size_t ROOM = 208;
   bool held = false;
   bool tempotrack = false;
   int16_t channel = 0;
   uint64_t lastticks = 0;
   size_t length = 0;
-  char text[ROOM];
+  char text[ROOM] = {};
 
   bool same(bool tempo, int16_t kind, uint64_t ticks) const {
     return held && tempotrack == tempo && channel == kind && lastticks == ticks;
@@ -542,6 +544,7 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   const char* name = info.name();
   // A track without a name (most of the many in a file of thousands) in
   // one run up to its channels.
+  static_assert(32 + BareTrack::ROOM <= 32 + 320, "a bare track's text is copied whole in the run");
   char* p = out.run(32 + 320);
   p = JsonWriter::put(p, "{\"number\":");
   p = JsonWriter::putinteger(p, n);
@@ -558,7 +561,8 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
                        (counted.texts | counted.lyrics | counted.markers) == 0 &&
                        !times.sequences();
   if (nothing && bare.same(tempotrack, channel, counted.lastticks)) {
-    out.endrun(JsonWriter::put(p, bare.text, bare.length));
+    std::memcpy(p, bare.text, BareTrack::ROOM);
+    out.endrun(p + bare.length);
     return;
   }
   char* const after = p;  // the name
