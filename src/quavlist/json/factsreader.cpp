@@ -25,6 +25,10 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tracksended_(0),
       tickswrapped_(false),
       lastticks_(0),
+      notestotal_(0),
+      textstotal_(0),
+      lyricstotal_(0),
+      markerstotal_(0),
       channelsused_(0),
       errorinevents_(false),
       data_(data),
@@ -74,6 +78,7 @@ void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) 
     uselargepages(trackfacts_.data(), count * sizeof(TrackFacts));
   }
   trackfacts_.assign(count, TrackFacts());
+  notestotal_ = textstotal_ = lyricstotal_ = markerstotal_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
 
@@ -136,9 +141,18 @@ void FactsReader::metaevent(int16_t type, int16_t length, const uint8_t* data) {
 
 void FactsReader::textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) {
   if (TrackFacts* facts = currentfacts()) {
-    if (type == 1) ++facts->texts;
-    if (type == 5) ++facts->lyrics;
-    if (type == 6) ++facts->markers;
+    if (type == 1) {
+      ++facts->texts;
+      ++textstotal_;
+    }
+    if (type == 5) {
+      ++facts->lyrics;
+      ++lyricstotal_;
+    }
+    if (type == 6) {
+      ++facts->markers;
+      ++markerstotal_;
+    }
   }
   if (type >= 1 && type <= 9) {
     TextEvent event;
@@ -236,7 +250,12 @@ void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
   TrackInfoReader::bankselectlsb(channel, value);
 }
 
-void FactsReader::takenotes(TrackFacts& facts) const {
+void FactsReader::takenotes(TrackFacts& facts) {
+  // In the place of what the record held (taken before, when the track
+  // was read to a fault or is read again).
+  if (facts.noted != 0) {
+    for (int32_t count : facts.notes) notestotal_ -= count;
+  }
   uint32_t any = 0;
   for (int16_t k = 0; k < 16; ++k) {
     const uint32_t count = noteons(k);
@@ -255,6 +274,7 @@ void FactsReader::takenotes(TrackFacts& facts) const {
     for (int16_t k = 0; k < 16; ++k) {
       const uint32_t count = static_cast<uint32_t>(facts.notes[k]);
       noted |= BITS[k] & (0u - ((count | (0u - count)) >> 31));
+      notestotal_ += count;
     }
   }
   facts.noted = static_cast<uint16_t>(noted);

@@ -678,19 +678,10 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
   summaries(out, facts);
   changes(out, facts, times);
 
-  int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
-  for (const TrackFacts& track : facts.trackfacts_) {
-    if (track.noted != 0) {
-      for (int32_t n : track.notes) notes += n;
-    }
-    texts += track.texts;
-    lyrics += track.lyrics;
-    markers += track.markers;
-  }
-  out.key("notes").number(notes);
-  out.key("texts").number(texts);
-  out.key("lyrics").number(lyrics);
-  out.key("markers").number(markers);
+  out.key("notes").number(facts.notestotal_);
+  out.key("texts").number(facts.textstotal_);
+  out.key("lyrics").number(facts.lyricstotal_);
+  out.key("markers").number(facts.markerstotal_);
 
   // The tracks the report lists: those whose chunk was reached. The program
   // changes come in the order read, track by track.
