@@ -258,6 +258,25 @@ TEST(ToolJsonFacts, BareTracksOneAfterAnother) {
   EXPECT_EQ(two["track_list"][1]["ticks"], 96);
 }
 
+// Text events of one tick: in format 1 one time for all tracks, from the
+// one map of tempos (250000 us a quarter note from tick 0), in format 2
+// each track's own (the first's at the default tempo).
+TEST(ToolJsonFacts, TextsAtOneTick) {
+  const Bytes first = mtrk(hex("60 FF 05 01 'a'  00 FF 05 01 'b'  00 FF 2F 00"));
+  const Bytes second = mtrk(hex("00 FF 51 03 03 D0 90  60 FF 05 01 'c'  00 FF 2F 00"));
+  for (int16_t format : {1, 2}) {
+    SCOPED_TRACE(format);
+    const Json o = onefile(cat({mthd(format, 2, 96), first, second}));
+    const Json& texts = o["text_events"];
+    ASSERT_EQ(texts.size(), 3u);
+    const double early = format == 1 ? 0.25 : 0.5;
+    EXPECT_EQ(texts[0]["seconds"], early);
+    EXPECT_EQ(texts[1]["seconds"], early);
+    EXPECT_EQ(texts[2]["seconds"], 0.25);
+    EXPECT_EQ(texts[2]["text"], "c");
+  }
+}
+
 // The header's count is unsigned: 65535 and 32768 tracks are said as such.
 TEST(ToolJsonFacts, UnsignedTrackCount) {
   for (const uint16_t count : {uint16_t{65535}, uint16_t{32768}, uint16_t{32767}}) {

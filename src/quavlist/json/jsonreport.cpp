@@ -376,9 +376,20 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   out.endarray();
 
   out.key("text_events").beginarray();
+  // Lyrics and the like come in bunches at one tick: the time worked out
+  // once for them all (in formats 0 and 1 the time of a tick is that of
+  // every track).
+  bool timed = false;  // at holds the place whose time is us
+  EventPlace at;
+  int64_t us = 0;
   for (const TextEvent& e : facts.texts_) {
+    if (!timed || e.tick != at.tick || (e.track != at.track && times.sequences())) {
+      at = e;
+      us = times.us(e.track, e.tick);
+      timed = true;
+    }
     char* p = out.run(160);
-    p = times.putplace(JsonWriter::put(p, "{"), e);
+    p = Times::putplace(JsonWriter::put(p, "{"), e, us);
     p = JsonWriter::put(p, ",\"type\":\"");
     const TextType& type = TEXTTYPES[e.type];
     p = JsonWriter::put(p, type.text, type.length);
