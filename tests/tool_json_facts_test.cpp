@@ -238,7 +238,7 @@ TEST(ToolJsonFacts, BareTracksOneAfterAnother) {
     bool tempotrack;
     int ticks;
     double seconds;
-  } expected[] = {{true, 0, 0.0}, {false, 0, 0.0}, {false, 96, 0.5},
+  } expected[] = {{true, 0, 0.0},   {false, 0, 0.0}, {false, 96, 0.5},
                   {false, 96, 0.5}, {false, 0, 0.0}, {false, 96, 0.5}};
   for (size_t k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);

@@ -428,10 +428,6 @@ void nulls(JsonWriter& out, const char* const* keys) {
   for (; *keys; ++keys) out.key(*keys).null();
 }
 
-}  // namespace
-
-namespace {
-
 // Whether text is plain ASCII, as most texts are: then it is UTF-8 without
 // a look at its characters.
 bool plainascii(std::string_view text) {
@@ -513,8 +509,6 @@ void unopenedfile(JsonWriter& out, const std::string& name, const std::string& r
 
 namespace {
 
-// One track of the track list: its facts, and its channels with the
-// program changes among first..last (those of the track).
 // The text after the name of the last track written that has nothing of
 // its own: no name, no channel listed, no text events. A file of thousands
 // of tracks mostly holds such tracks, one after another with the same
@@ -545,6 +539,9 @@ struct BareTrack {
   }
 };
 
+// One track of the track list: its facts, and its channels with the
+// program changes among first..last (those of the track); bare is the text
+// kept of the last track before it that had nothing of its own.
 void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
                  const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
                  const ProgramEvent* last, BareTrack& bare) {
@@ -554,8 +551,9 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   const char* name = info.name();
   // A track without a name (most of the many in a file of thousands) in
-  // one run up to its channels.
-  static_assert(32 + BareTrack::ROOM <= 32 + 320, "a bare track's text is copied whole in the run");
+  // one run up to its channels: {"number":N,"name":"", in 32 bytes, then the
+  // rest, or the whole of a bare track's kept text.
+  static_assert(BareTrack::ROOM <= 320, "a bare track's text is copied whole in the run");
   char* p = out.run(32 + 320);
   p = JsonWriter::put(p, "{\"number\":");
   p = JsonWriter::putinteger(p, n);
@@ -614,7 +612,9 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   }
   if (listed == 0) {
     p = JsonWriter::put(p, "]}");
-    if (nothing) bare.keep(tempotrack, channel, counted.lastticks, after, static_cast<size_t>(p - after));
+    if (nothing) {
+      bare.keep(tempotrack, channel, counted.lastticks, after, static_cast<size_t>(p - after));
+    }
     out.endrun(p);
     return;
   }

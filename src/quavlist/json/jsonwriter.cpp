@@ -287,8 +287,7 @@ char* escapedbyte(char* p, uint8_t c) {
 // room for 6 * 8 bytes and a word; returns the end. Zeros (the padding of
 // many texts) come eight at a time.
 char* escapedword(char* p, const char* text, uint64_t w) {
-  static constexpr char ZEROS[] =
-      "\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000";
+  static constexpr char ZEROS[] = "\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000";
   if (w == 0) {
     std::memcpy(p, ZEROS, 48);
     return p + 48;
