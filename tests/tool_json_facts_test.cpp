@@ -224,6 +224,59 @@ TEST(ToolJsonFacts, FormatTwoTimedPerSequence) {
   EXPECT_EQ(o["text_events"][1]["seconds"], 1.0);
 }
 
+// Tracks with nothing of their own but their number, one after another:
+// each keeps its own ticks, time and tempo-track flag; in format 2 its own
+// time at the same ticks.
+TEST(ToolJsonFacts, BareTracksOneAfterAnother) {
+  const Bytes end = mtrk(hex("00 FF 2F 00"));
+  const Bytes later = mtrk(hex("60 FF 2F 00"));  // ends at tick 96
+  const Json o = onefile(cat({mthd(1, 6, 96), end, end, later, later, end,
+                              mtrk(hex("00 FF 03 01 'n'  60 FF 2F 00"))}));
+  const Json& tracks = o["track_list"];
+  ASSERT_EQ(tracks.size(), 6u);
+  const struct {
+    bool tempotrack;
+    int ticks;
+    double seconds;
+  } expected[] = {{true, 0, 0.0},   {false, 0, 0.0}, {false, 96, 0.5},
+                  {false, 96, 0.5}, {false, 0, 0.0}, {false, 96, 0.5}};
+  for (size_t k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(tracks[k]["number"], static_cast<int>(k + 1));
+    EXPECT_EQ(tracks[k]["tempo_track"], expected[k].tempotrack);
+    EXPECT_EQ(tracks[k]["ticks"], expected[k].ticks);
+    EXPECT_EQ(tracks[k]["duration_seconds"], expected[k].seconds);
+    EXPECT_EQ(tracks[k]["channels"], Json::parse("[]"));
+  }
+  EXPECT_EQ(tracks[5]["name"], "n");
+
+  // 96 ticks at the default tempo, then at 250000 us.
+  const Json two = onefile(cat({mthd(2, 2, 96), later,
+                                mtrk(hex("00 FF 51 03 03 D0 90  60 FF 2F 00"))}));
+  EXPECT_EQ(two["track_list"][0]["duration_seconds"], 0.5);
+  EXPECT_EQ(two["track_list"][1]["duration_seconds"], 0.25);
+  EXPECT_EQ(two["track_list"][1]["ticks"], 96);
+}
+
+// Text events of one tick: in format 1 one time for all tracks, from the
+// one map of tempos (250000 us a quarter note from tick 0), in format 2
+// each track's own (the first's at the default tempo).
+TEST(ToolJsonFacts, TextsAtOneTick) {
+  const Bytes first = mtrk(hex("60 FF 05 01 'a'  00 FF 05 01 'b'  00 FF 2F 00"));
+  const Bytes second = mtrk(hex("00 FF 51 03 03 D0 90  60 FF 05 01 'c'  00 FF 2F 00"));
+  for (int16_t format : {1, 2}) {
+    SCOPED_TRACE(format);
+    const Json o = onefile(cat({mthd(format, 2, 96), first, second}));
+    const Json& texts = o["text_events"];
+    ASSERT_EQ(texts.size(), 3u);
+    const double early = format == 1 ? 0.25 : 0.5;
+    EXPECT_EQ(texts[0]["seconds"], early);
+    EXPECT_EQ(texts[1]["seconds"], early);
+    EXPECT_EQ(texts[2]["seconds"], 0.25);
+    EXPECT_EQ(texts[2]["text"], "c");
+  }
+}
+
 // The header's count is unsigned: 65535 and 32768 tracks are said as such.
 TEST(ToolJsonFacts, UnsignedTrackCount) {
   for (const uint16_t count : {uint16_t{65535}, uint16_t{32768}, uint16_t{32767}}) {

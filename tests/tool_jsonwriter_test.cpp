@@ -252,6 +252,15 @@ TEST(JsonWriter, ValuesAtTheEndOfTheBlock) {
       texts.push_back(text);
     }
   }
+  // Every byte, and runs of zeros (escaped a word at a time) from a word to
+  // more than a piece, after a byte that shifts them off the words.
+  std::string every(256, '\0');
+  for (int k = 0; k < 256; ++k) every[static_cast<size_t>(k)] = static_cast<char>(k);
+  texts.push_back(every);
+  for (size_t zeros : {8, 9, 16, 23, 700}) {
+    texts.push_back(std::string(zeros, '\0') + "z");
+    texts.push_back("a" + std::string(zeros, '\0'));
+  }
   const std::string longkey(5000, 'k');
   for (bool shift : {false, true}) {
     for (int zeros = 1930; zeros <= 1990; ++zeros) {

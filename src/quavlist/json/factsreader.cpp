@@ -5,6 +5,18 @@
 
 #include "input/largepages.h"
 
+namespace {
+
+// The number of bits set in the 16 of bits.
+uint32_t bitcount(uint32_t bits) {
+  bits = bits - (bits >> 1 & 0x5555u);
+  bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
+  bits = (bits + (bits >> 4)) & 0x0F0Fu;
+  return (bits + (bits >> 8)) & 0x1Fu;
+}
+
+}  // namespace
+
 FactsReader::FactsReader(const uint8_t* data, int32_t length)
     : TrackInfoReader(data, length, Deferred()),
       headerseen_(false),
@@ -13,6 +25,11 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       tracksended_(0),
       tickswrapped_(false),
       lastticks_(0),
+      notestotal_(0),
+      textstotal_(0),
+      lyricstotal_(0),
+      markerstotal_(0),
+      channelsused_(0),
       errorinevents_(false),
       data_(data),
       length_(length > 0 ? static_cast<size_t>(length) : 0),
@@ -61,6 +78,7 @@ void FactsReader::header(int16_t format, int16_t ntracks, int16_t unitsperbeat) 
     uselargepages(trackfacts_.data(), count * sizeof(TrackFacts));
   }
   trackfacts_.assign(count, TrackFacts());
+  notestotal_ = textstotal_ = lyricstotal_ = markerstotal_ = 0;
   TrackInfoReader::header(format, ntracks, unitsperbeat);
 }
 
@@ -123,9 +141,18 @@ void FactsReader::metaevent(int16_t type, int16_t length, const uint8_t* data) {
 
 void FactsReader::textevent(int16_t type, int16_t length, const char* kind, const uint8_t* data) {
   if (TrackFacts* facts = currentfacts()) {
-    if (type == 1) ++facts->texts;
-    if (type == 5) ++facts->lyrics;
-    if (type == 6) ++facts->markers;
+    if (type == 1) {
+      ++facts->texts;
+      ++textstotal_;
+    }
+    if (type == 5) {
+      ++facts->lyrics;
+      ++lyricstotal_;
+    }
+    if (type == 6) {
+      ++facts->markers;
+      ++markerstotal_;
+    }
   }
   if (type >= 1 && type <= 9) {
     TextEvent event;
@@ -223,17 +250,32 @@ void FactsReader::bankselectlsb(int16_t channel, int16_t value) {
   TrackInfoReader::bankselectlsb(channel, value);
 }
 
-void FactsReader::takenotes(TrackFacts& facts) const {
+void FactsReader::takenotes(TrackFacts& facts) {
+  // In the place of what the record held (taken before, when the track
+  // was read to a fault or is read again).
+  if (facts.noted != 0) {
+    for (int32_t count : facts.notes) notestotal_ -= count;
+  }
   uint32_t any = 0;
   for (int16_t k = 0; k < 16; ++k) {
     const uint32_t count = noteons(k);
     facts.notes[k] = static_cast<int32_t>(count);
     any |= count;
   }
-  // The channels with notes, sought only in a track that has any.
+  // The channels with notes, sought only in a track that has any: the bit
+  // of each channel kept where its count is not 0, without a branch or a
+  // shift by a variable, so that the channels are taken side by side
+  // (c | -c has its top bit set for every c but 0).
+  static constexpr uint32_t BITS[16] = {1u << 0,  1u << 1,  1u << 2,  1u << 3, 1u << 4,  1u << 5,
+                                        1u << 6,  1u << 7,  1u << 8,  1u << 9, 1u << 10, 1u << 11,
+                                        1u << 12, 1u << 13, 1u << 14, 1u << 15};
   uint32_t noted = 0;
   if (any != 0) {
-    for (int16_t k = 0; k < 16; ++k) noted |= uint32_t{facts.notes[k] != 0} << k;
+    for (int16_t k = 0; k < 16; ++k) {
+      const uint32_t count = static_cast<uint32_t>(facts.notes[k]);
+      noted |= BITS[k] & (0u - ((count | (0u - count)) >> 31));
+      notestotal_ += count;
+    }
   }
   facts.noted = static_cast<uint16_t>(noted);
 }
@@ -278,4 +320,8 @@ void FactsReader::trackend(int16_t track) {
   const uint32_t ticks = static_cast<uint32_t>(ticks_);
   if (ticks > lastticks_) lastticks_ = ticks;
   TrackInfoReader::trackend(track);
+  // Its record, written just now, has its channels.
+  const size_t n = tracknumber();
+  if (trackinfos_ && n >= 1 && n <= static_cast<size_t>(ntrackinfos_) && trackinfos_[n - 1])
+    channelsused_ += bitcount(trackinfos_[n - 1]->used_.bits());
 }

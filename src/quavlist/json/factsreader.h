@@ -143,6 +143,15 @@ class FactsReader : public TrackInfoReader {
   int32_t tracksended_;    // tracks 1, 2, ... read to their end, in order
   bool tickswrapped_;      // a track's ticks passed 2^32 - 1
   uint32_t lastticks_;     // of the last event of the track that ends latest
+  // The counts of all records of trackfacts_ added up, kept as they change.
+  int64_t notestotal_;
+  int64_t textstotal_;
+  int64_t lyricstotal_;
+  int64_t markerstotal_;
+  // The channels that the tracks read to their end use, added up over the
+  // tracks: the channel objects of the track list, but for those of a track
+  // the read stopped in.
+  size_t channelsused_;
   std::vector<std::string> errors_;
   std::vector<std::string> warnings_;
   // The first error came while a track's events were read (after its
@@ -157,7 +166,7 @@ class FactsReader : public TrackInfoReader {
   void growtempos();
   TrackFacts* currentfacts();
   // Takes the reader's note-on counts of the current track into its facts.
-  void takenotes(TrackFacts& facts) const;
+  void takenotes(TrackFacts& facts);
   const uint8_t* data_;  // the file's data, which outlive the FactsReader
   size_t length_;
   int16_t bankmsb_[16];  // the current track's last bank selects, -1 none

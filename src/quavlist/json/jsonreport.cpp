@@ -13,14 +13,6 @@
 
 namespace {
 
-// The number of bits set in the 16 of bits.
-uint32_t bitcount(uint32_t bits) {
-  bits = bits - (bits >> 1 & 0x5555u);
-  bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
-  bits = (bits + (bits >> 4)) & 0x0F0Fu;
-  return (bits + (bits >> 8)) & 0x1Fu;
-}
-
 const char* modename(int16_t mode) {
   switch (mode) {
     case GS: return "GS";
@@ -384,9 +376,20 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   out.endarray();
 
   out.key("text_events").beginarray();
+  // Lyrics and the like come in bunches at one tick: the time worked out
+  // once for them all (in formats 0 and 1 the time of a tick is that of
+  // every track).
+  bool timed = false;  // at holds the place whose time is us
+  EventPlace at;
+  int64_t us = 0;
   for (const TextEvent& e : facts.texts_) {
+    if (!timed || e.tick != at.tick || (e.track != at.track && times.sequences())) {
+      at = e;
+      us = times.us(e.track, e.tick);
+      timed = true;
+    }
     char* p = out.run(160);
-    p = times.putplace(JsonWriter::put(p, "{"), e);
+    p = Times::putplace(JsonWriter::put(p, "{"), e, us);
     p = JsonWriter::put(p, ",\"type\":\"");
     const TextType& type = TEXTTYPES[e.type];
     p = JsonWriter::put(p, type.text, type.length);
@@ -410,10 +413,9 @@ size_t roomfor(const std::string& name, const FactsReader& facts) {
   size_t room = 2048 + 8 * name.size();
   room += 128 * (facts.tempos_.size() + facts.timesignatures_.size() + facts.keysignatures_.size());
   room += (192 + 224) * facts.programs_.size();
-  for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
-    const TrackInfo* info = facts.trackinfo(static_cast<int16_t>(static_cast<uint16_t>(n)));
-    if (info) room += 224 + 224 * size_t{bitcount(info->used_.bits())};
-  }
+  // Each track record, with the channels of the tracks read to their end
+  // and all 16 of the one the read may have stopped in.
+  room += 224 * (size_t{static_cast<uint32_t>(facts.ntrackinfos_)} + facts.channelsused_ + 16);
   // A track's name is the text of one of its text events, and listed again.
   room += 128 * facts.texts_.size() + 12 * facts.textbytes_.size();
   for (const std::string& m : facts.errors_) room += 8 + 6 * m.size();
@@ -426,11 +428,27 @@ void nulls(JsonWriter& out, const char* const* keys) {
   for (; *keys; ++keys) out.key(*keys).null();
 }
 
+// Whether text is plain ASCII, as most texts are: then it is UTF-8 without
+// a look at its characters.
+bool plainascii(std::string_view text) {
+  const char* p = text.data();
+  const size_t length = text.size();
+  uint64_t any = 0;
+  size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    any |= w;
+  }
+  for (; k < length; ++k) any |= static_cast<uint8_t>(p[k]);
+  return (any & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 void writetext(JsonWriter& out, const char* key, std::string_view text) {
   out.key(key);
-  if (isutf8(text)) {
+  if (plainascii(text) || isutf8(text)) {
     out.string(text.data(), text.size());
     return;
   }
@@ -491,30 +509,74 @@ void unopenedfile(JsonWriter& out, const std::string& name, const std::string& r
 
 namespace {
 
+// The text after the name of the last track written that has nothing of
+// its own: no name, no channel listed, no text events. A file of thousands
+// of tracks mostly holds such tracks, one after another with the same
+// channel and ticks: then the text is taken as it stands. Not for format 2,
+// where each track has a time of its own.
+struct BareTrack {
+  // The longest such text is 195 bytes: the copy takes the whole of text,
+  // a copy of fixed length, for the text of any length.
+  static constexpr size_t ROOM = 208;
+  bool held = false;
+  bool tempotrack = false;
+  int16_t channel = 0;
+  uint64_t lastticks = 0;
+  size_t length = 0;
+  char text[ROOM] = {};
+
+  bool same(bool tempo, int16_t kind, uint64_t ticks) const {
+    return held && tempotrack == tempo && channel == kind && lastticks == ticks;
+  }
+  void keep(bool tempo, int16_t kind, uint64_t ticks, const char* from, size_t n) {
+    held = n <= ROOM;
+    if (!held) return;
+    tempotrack = tempo;
+    channel = kind;
+    lastticks = ticks;
+    length = n;
+    std::memcpy(text, from, n);
+  }
+};
+
 // One track of the track list: its facts, and its channels with the
-// program changes among first..last (those of the track).
+// program changes among first..last (those of the track); bare is the text
+// kept of the last track before it that had nothing of its own.
 void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
                  const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
-                 const ProgramEvent* last) {
+                 const ProgramEvent* last, BareTrack& bare) {
   // Written in runs: most of the object is the same from track to track.
   uint32_t programmed = 0;  // bit k: a program change on channel k
   for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
+  const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   const char* name = info.name();
-  char* p = out.run(32);
+  // A track without a name (most of the many in a file of thousands) in
+  // one run up to its channels: {"number":N,"name":"", in 32 bytes, then the
+  // rest, or the whole of a bare track's kept text.
+  static_assert(BareTrack::ROOM <= 320, "a bare track's text is copied whole in the run");
+  char* p = out.run(32 + 320);
   p = JsonWriter::put(p, "{\"number\":");
   p = JsonWriter::putinteger(p, n);
   if (name[0] == '\0') {
-    p = JsonWriter::put(p, ",\"name\":\"\"");
-    out.endrun(p);
+    p = JsonWriter::put(p, ",\"name\":\"\",");
   } else {
     out.endrun(p);
     writetext(out, "name", name);
+    p = out.run(320);
   }
-  p = out.run(320);
   const bool tempotrack = n == 1 && facts.format() == 1 && name[0] == '\0';
+  const int16_t channel = info.channel_;
+  const bool nothing = name[0] == '\0' && listed == 0 &&
+                       (counted.texts | counted.lyrics | counted.markers) == 0 &&
+                       !times.sequences();
+  if (nothing && bare.same(tempotrack, channel, counted.lastticks)) {
+    std::memcpy(p, bare.text, BareTrack::ROOM);
+    out.endrun(p + bare.length);
+    return;
+  }
+  char* const after = p;  // the name
   p = tempotrack ? JsonWriter::put(p, "\"tempo_track\":true,\"channel\":")
                  : JsonWriter::put(p, "\"tempo_track\":false,\"channel\":");
-  const int16_t channel = info.channel_;
   if (channel >= 0 && channel <= 15) {
     p = JsonWriter::putinteger(p, channel + 1);
     p = JsonWriter::put(p, ",\"channel_kind\":\"single\"");
@@ -548,8 +610,15 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
     p = JsonWriter::putinteger(p, counted.markers);
     p = JsonWriter::put(p, ",\"channels\":[");
   }
+  if (listed == 0) {
+    p = JsonWriter::put(p, "]}");
+    if (nothing) {
+      bare.keep(tempotrack, channel, counted.lastticks, after, static_cast<size_t>(p - after));
+    }
+    out.endrun(p);
+    return;
+  }
   out.endrun(p);
-  const uint32_t listed = info.used_.bits() | counted.noted | programmed;
   for (int16_t k = 0; listed >> k != 0; ++k) {
     if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
   }
@@ -620,19 +689,10 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
   summaries(out, facts);
   changes(out, facts, times);
 
-  int64_t notes = 0, texts = 0, lyrics = 0, markers = 0;
-  for (const TrackFacts& track : facts.trackfacts_) {
-    if (track.noted != 0) {
-      for (int32_t n : track.notes) notes += n;
-    }
-    texts += track.texts;
-    lyrics += track.lyrics;
-    markers += track.markers;
-  }
-  out.key("notes").number(notes);
-  out.key("texts").number(texts);
-  out.key("lyrics").number(lyrics);
-  out.key("markers").number(markers);
+  out.key("notes").number(facts.notestotal_);
+  out.key("texts").number(facts.textstotal_);
+  out.key("lyrics").number(facts.lyricstotal_);
+  out.key("markers").number(facts.markerstotal_);
 
   // The tracks the report lists: those whose chunk was reached. The program
   // changes come in the order read, track by track.
@@ -649,6 +709,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
   }
   out.key("track_list").beginarray();
   static const TrackFacts none;
+  BareTrack bare;
   const ProgramEvent* next = programs->data();
   const ProgramEvent* const end = next + programs->size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
@@ -663,7 +724,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    trackobject(out, facts, times, n, *info, *counted, first, last);
+    trackobject(out, facts, times, n, *info, *counted, first, last, bare);
   }
   out.endarray();
   messages(out, "errors", facts.errors_);

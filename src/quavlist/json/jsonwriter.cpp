@@ -223,31 +223,77 @@ bool escapesany(uint64_t w) {
           HIGHS) != 0;
 }
 
-// The escapes of the bytes below 0x20, '"' (32) and '\\' (33), each
-// padded to a word, and their lengths.
-struct Escape {
-  char text[8];
+// Every byte as a JSON string holds it: the byte itself, or its escape
+// for those below 0x20, '"' and '\\'; each padded to a word with its length
+// in the last byte, so that a byte is written by one store of a word.
+struct Escaped {
+  char text[7];
   uint8_t length;
 };
-constexpr Escape ESCAPES[34] = {
-    {"\\u0000", 6}, {"\\u0001", 6}, {"\\u0002", 6}, {"\\u0003", 6}, {"\\u0004", 6},
-    {"\\u0005", 6}, {"\\u0006", 6}, {"\\u0007", 6}, {"\\b", 2},     {"\\t", 2},
-    {"\\n", 2},     {"\\u000b", 6}, {"\\f", 2},     {"\\r", 2},     {"\\u000e", 6},
-    {"\\u000f", 6}, {"\\u0010", 6}, {"\\u0011", 6}, {"\\u0012", 6}, {"\\u0013", 6},
-    {"\\u0014", 6}, {"\\u0015", 6}, {"\\u0016", 6}, {"\\u0017", 6}, {"\\u0018", 6},
-    {"\\u0019", 6}, {"\\u001a", 6}, {"\\u001b", 6}, {"\\u001c", 6}, {"\\u001d", 6},
-    {"\\u001e", 6}, {"\\u001f", 6}, {"\\\"", 2},    {"\\\\", 2}};
+static_assert(sizeof(Escaped) == 8, "an escaped byte is stored as one word");
+
+struct EscapeTable {
+  Escaped byte[256];
+};
+
+constexpr EscapeTable makeescapes() {
+  EscapeTable t{};
+  const char* const hex = "0123456789abcdef";
+  for (int c = 0; c < 256; ++c) {
+    Escaped& e = t.byte[c];
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      e.text[0] = static_cast<char>(c);
+      e.length = 1;
+      continue;
+    }
+    e.text[0] = '\\';
+    char shortform = 0;
+    switch (c) {
+      case '"': shortform = '"'; break;
+      case '\\': shortform = '\\'; break;
+      case '\b': shortform = 'b'; break;
+      case '\t': shortform = 't'; break;
+      case '\n': shortform = 'n'; break;
+      case '\f': shortform = 'f'; break;
+      case '\r': shortform = 'r'; break;
+      default: break;
+    }
+    if (shortform != 0) {
+      e.text[1] = shortform;
+      e.length = 2;
+      continue;
+    }
+    e.text[1] = 'u';
+    e.text[2] = '0';
+    e.text[3] = '0';
+    e.text[4] = hex[c >> 4];
+    e.text[5] = hex[c & 0x0F];
+    e.length = 6;
+  }
+  return t;
+}
+
+constexpr EscapeTable ESCAPES = makeescapes();
 
 // Writes byte c as a JSON string holds it, at p, where there is room for
 // a word; returns the end.
 char* escapedbyte(char* p, uint8_t c) {
-  if (c >= 0x20 && c != '"' && c != '\\') {
-    *p = static_cast<char>(c);
-    return p + 1;
-  }
-  const Escape& e = ESCAPES[c < 0x20 ? c : c == '"' ? 32 : 33];
+  const Escaped& e = ESCAPES.byte[c];
   std::memcpy(p, e.text, 8);
   return p + e.length;
+}
+
+// Eight bytes of which one at least needs an escape, at p, where there is
+// room for 6 * 8 bytes and a word; returns the end. Zeros (the padding of
+// many texts) come eight at a time.
+char* escapedword(char* p, const char* text, uint64_t w) {
+  static constexpr char ZEROS[] = "\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000";
+  if (w == 0) {
+    std::memcpy(p, ZEROS, 48);
+    return p + 48;
+  }
+  for (size_t j = 0; j < 8; ++j) p = escapedbyte(p, static_cast<uint8_t>(text[j]));
+  return p;
 }
 
 // Writes the length bytes of text escaped at p, where there is room for
@@ -265,7 +311,7 @@ char* escaped(char* p, const char* text, size_t length) {
       p += 8;
       continue;
     }
-    for (size_t j = 0; j < 8; ++j) p = escapedbyte(p, static_cast<uint8_t>(text[k + j]));
+    p = escapedword(p, text + k, w);
   }
   if (k == length) return p;
   const size_t rest = length - k;

@@ -73,9 +73,8 @@ class JsonWriter {
   // holds many of: run(n) gives room for n bytes (at most RUNROOM) after the
   // separator that a value or key takes there, and endrun(p) ends the run
   // at p. The run holds members or values, written with the put functions
-  // below, and may end in a key, an opening bracket or a value, but begins
-  // with none of the closing brackets, which endobject() and endarray()
-  // write.
+  // below, and may end in a key, a bracket or a value, but begins with none
+  // of the closing brackets, which endobject() and endarray() write.
   static constexpr size_t RUNROOM = 1024;
   char* run(size_t n) {
     TONVIA_CHECK_IN("QUAVLIST", n <= RUNROOM);
