@@ -328,10 +328,9 @@ class MidiReader : public MidiStream {
   // takes the bytes that the window holds without asking peek() for each,
   // and decodes events without the calls whose work is known, with the same
   // callbacks, arguments and state at each call as the exact path gives. It
-  // does so
-  // only while the object is exactly of class Derived: any further subclass,
-  // which may override them, gets the exact path, every byte through peek()
-  // and every call, until it declares itself.
+  // does so only while the object is exactly of class Derived: any further
+  // subclass, which may override them, gets the exact path, every byte
+  // through peek() and every call, until it declares itself.
   template <class Derived>
   void keepsreader() {
     static_assert(std::is_base_of<MidiReader, Derived>::value, "a reader class");
