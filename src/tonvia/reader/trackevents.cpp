@@ -318,8 +318,8 @@ int16_t MidiReader::readevents(int32_t end) {
   // then set here where a callback or the track's end would find it, for
   // the last event before them (the positions only grow within a run).
   const bool quietprogress = (kept_ & KEEPSPROGRESS) != 0;
-  const auto catchup = [&](int64_t at) {
-    if (at < high) return;
+  // (at is at the percentage's end, high, or past it.)
+  const auto catchup = [&](int64_t at) TONVIA_OUTOFLINE {
     const int64_t scaled = at * 100 / length;
     const int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
     knowpercent(percent);
@@ -386,10 +386,12 @@ int16_t MidiReader::readevents(int32_t end) {
     // the percentage known and of the window on, up to limit.
     int64_t lowest = low > windowstart ? low : windowstart;
     // The percentage of the event whose delta starts at p, where the run
-    // has passed into a later one.
+    // has passed into a later one (which only a run of a class that keeps
+    // progress() does: any other ends before it).
     const auto catchupat = [&](const uint8_t* p) {
-      if (!quietprogress) return;
-      catchup(static_cast<int64_t>(p - window) + windowstart);
+      const int64_t at = static_cast<int64_t>(p - window) + windowstart;
+      if (at < high) return;
+      catchup(at);
       if (low > lowest) lowest = low;
     };
     // The ticks of the run since the state was last stored: room minus
