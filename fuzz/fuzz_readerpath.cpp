@@ -3,7 +3,8 @@
 // reader state, once plainly and once with callbacks that move the window
 // and change the state. The input's first byte selects the options and open
 // mode, the input as a file or in memory, and the class: the track-by-track
-// or the merged reader, with deltatime() and rawevent() logged or kept.
+// or the merged reader, with deltatime() and rawevent() logged or kept, and
+// progress() logged or kept.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,8 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Setup setup = choose(data, size);
   switch (setup.extra & 3) {
     case 0: compareboth<tracing::TracedAll<tonvia::MidiReader>>(data, size, setup); break;
-    case 1: compareboth<tracing::Traced<tonvia::MidiReader>>(data, size, setup); break;
-    case 2: compareboth<tracing::Traced<tonvia::MidiMergeReader>>(data, size, setup); break;
+    case 1:
+      if (setup.extra & 16) {
+        compareboth<tracing::TracedQuiet<tonvia::MidiReader>>(data, size, setup);
+      } else {
+        compareboth<tracing::Traced<tonvia::MidiReader>>(data, size, setup);
+      }
+      break;
+    case 2:
+      if (setup.extra & 16) {
+        compareboth<tracing::TracedQuiet<tonvia::MidiMergeReader>>(data, size, setup);
+      } else {
+        compareboth<tracing::Traced<tonvia::MidiMergeReader>>(data, size, setup);
+      }
+      break;
     default: compareboth<tracing::TracedAll<tonvia::MidiMergeReader>>(data, size, setup); break;
   }
   return 0;

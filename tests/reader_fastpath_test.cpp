@@ -323,6 +323,12 @@ void expectsamepaths(const std::string& path, uint16_t options, const std::strin
                                                              LOGGINGALL, how + ", all logged");
       expectsamepath<tracing::Traced<tonvia::MidiMergeReader>>(path, bytes, options, mode, meddle,
                                                                ALLKEPT, how + ", merged");
+      expectsamepath<tracing::TracedQuiet<tonvia::MidiReader>>(
+          path, bytes, options, mode, meddle, ALLKEPT | tonvia::KEEPSPROGRESS,
+          how + ", progress kept");
+      expectsamepath<tracing::TracedQuiet<tonvia::MidiMergeReader>>(
+          path, bytes, options, mode, meddle, ALLKEPT | tonvia::KEEPSPROGRESS,
+          how + ", merged, progress kept");
       if (::testing::Test::HasFatalFailure()) return;
     }
   }
@@ -790,16 +796,17 @@ TEST(ReaderFastPath, TakenExactlyForTheDeclaringClass) {
   const std::string path = tempfile(file);
   tonvia::MidiReader plain(path.c_str());
   ASSERT_EQ(plain.read(), 1);
-  EXPECT_EQ(plain.lastkept(), ALLKEPT);
+  EXPECT_EQ(plain.lastkept(), ALLKEPT | tonvia::KEEPSPROGRESS);
   EXPECT_EQ(plain.keptmembers(), 0);  // only while a read runs
   tonvia::MidiMergeReader merged(path.c_str());
   ASSERT_EQ(merged.read(), 1);
-  EXPECT_EQ(merged.lastkept(), ALLKEPT);
+  EXPECT_EQ(merged.lastkept(), ALLKEPT | tonvia::KEEPSPROGRESS);
   tonvia::MidiWriter writer(nullptr);
   tonvia::MidiCopier copier(path.c_str());
   copier.setwriter(&writer);
   ASSERT_EQ(copier.read(), 1);
-  EXPECT_EQ(copier.lastkept(), tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT);
+  EXPECT_EQ(copier.lastkept(),
+            tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT | tonvia::KEEPSPROGRESS);
 
   OwnPeekBelow ownpeek(path.c_str());
   ASSERT_EQ(ownpeek.read(), 1);

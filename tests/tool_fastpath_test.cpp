@@ -16,8 +16,8 @@
 namespace testing_tonvia {
 namespace {
 
-constexpr uint8_t ALLKEPT =
-    tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT | tonvia::KEEPSDELTATIME | tonvia::KEEPSRAWEVENT;
+constexpr uint8_t ALLKEPT = tonvia::KEEPSPEEK | tonvia::KEEPSREADEVENT | tonvia::KEEPSDELTATIME |
+                            tonvia::KEEPSRAWEVENT | tonvia::KEEPSPROGRESS;
 
 struct Below : TrackInfoReader {
   using TrackInfoReader::TrackInfoReader;

@@ -66,10 +66,11 @@ TEST(ToolMemory, TrackTableFails) {
 }
 
 TEST(ToolMemory, TrackRecordFails) {
-  // The record of track 2 fails: the track is read but not reported. Its
-  // tempo and reset message still count, also after its first note, since a
-  // track without a record cannot freeze.
-  failallocations(sizeof(TrackInfo), 2);
+  // The record of track 2 fails at its first change (its name; track 1
+  // changes nothing and takes no record of its own): the track is read but
+  // not reported. Its tempo and reset message still count, also after its
+  // first note, since a track without a record cannot freeze.
+  failallocations(sizeof(TrackInfo), 1);
   std::string out = analyse(cat({mthd(1, 3, 96), mtrk(hex("00 FF 2F 00")),
                                  mtrk(hex("00 FF 03 03 'Two'"
                                           "00 FF 51 03 09 27 C0   // tempo 600000\n"
@@ -83,10 +84,14 @@ TEST(ToolMemory, TrackRecordFails) {
 }
 
 TEST(ToolMemory, EveryRecordFails) {
+  // A track that changes nothing of its start needs no record of its own
+  // and is reported; the other fails once, at its first change.
   failallocations(sizeof(TrackInfo));
-  std::string out = analyse(cat({mthd(1, 2, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00")),
-                                 mtrk(hex("00 FF 03 03 'Two' 00 90 3C 40 00 FF 2F 00"))}));
-  EXPECT_EQ(out, std::string("error: out of memory\nerror: out of memory\n") + FILELINES);
+  std::string out = analyse(cat({mthd(1, 3, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00")),
+                                 mtrk(hex("00 FF 03 03 'Two' 00 90 3C 40 00 C0 05 00 FF 2F 00")),
+                                 mtrk(hex("00 C1 05 00 91 3C 40 00 FF 2F 00"))}));
+  EXPECT_EQ(out, std::string("error: out of memory\nerror: out of memory\n") + FILELINES +
+                     "Track 1:\n  channel: NOCHANNEL\n  tempo track\n");
 }
 
 TEST(ToolMemoryDeathTest, NameCopyFails) {

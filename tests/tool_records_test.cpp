@@ -99,4 +99,37 @@ TEST(ToolRecords, RefusedBlocksFallBackToSingleRecords) {
   EXPECT_EQ(refused.allocations, 2 + 2 * 37 + 1);
 }
 
+TEST(ToolRecords, TracksThatChangeNothingShareTheirRecords) {
+  // 40 tracks of a note each on channel k % 16 change nothing of what
+  // their start gives: no record of their own. Track 20 sets a program
+  // after its note (too late, but it marks nothing new) and track 21 one
+  // before it: only track 21 takes a record, and neither changes its
+  // neighbours.
+  std::vector<std::pair<uint16_t, Bytes>> tracks;
+  for (uint16_t k = 1; k <= 40; ++k) {
+    const uint8_t channel = static_cast<uint8_t>(k % 16);
+    Bytes note{0x00, static_cast<uint8_t>(0x90 | channel), 0x3C, 0x40,
+               0x00, static_cast<uint8_t>(0x80 | channel), 0x3C, 0x00};
+    Bytes program{0x00, static_cast<uint8_t>(0xC0 | channel), 0x10};
+    Bytes events = k == 20 ? cat({note, program}) : k == 21 ? cat({program, note}) : note;
+    tracks.emplace_back(k, cat({events, hex("00 FF 2F 00")}));
+  }
+  const std::string path = tempfile(manytracks(40, tracks));
+  refuseblocks = false;
+  recordallocations = 0;
+  testing::internal::CaptureStdout();
+  {
+    TrackInfoReader reader(path.c_str());
+    EXPECT_EQ(recordallocations, 1);
+    for (int16_t n = 1; n <= 40; ++n) {
+      const TrackInfo* info = reader.trackinfo(n);
+      ASSERT_NE(info, nullptr) << n;
+      EXPECT_EQ(info->channel_, n % 16) << n;
+      EXPECT_EQ(info->used_.bits(), 1u << (n % 16)) << n;
+      EXPECT_EQ(info->program_[n % 16], n == 21 ? 0x10 : -1) << n;
+    }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ constexpr uint8_t KEEPSRAWEVENT = 0x08;   // rawevent(): does nothing, not calle
 // The class reads no time (see readsnotimes()): the first track's tempo map
 // of a format 1 file is then recorded only where a large pause needs it.
 constexpr uint8_t READSNOTIMES = 0x10;
+// progress(): does nothing; a run of events may pass into the next
+// percentage, whose percent_ is set where a callback or the track's end
+// would find it, without a call.
+constexpr uint8_t KEEPSPROGRESS = 0x20;
 
 class MidiReader : public MidiStream {
  public:
@@ -320,13 +324,13 @@ class MidiReader : public MidiStream {
   // Declares, from the constructor of class Derived, that Derived keeps the
   // reader's own peek() (checked here at compile time: a class with a peek()
   // of its own cannot declare), and records which of readevent(),
-  // deltatime() and rawevent() it keeps as well. A read then takes the bytes
-  // that the window holds without asking peek() for each, and decodes
-  // events without the calls whose work is known, with the same callbacks,
-  // arguments and state at each call as the exact path gives. It does so
-  // only while the object is exactly of class Derived: any further subclass,
-  // which may override them, gets the exact path, every byte through peek()
-  // and every call, until it declares itself.
+  // deltatime(), rawevent() and progress() it keeps as well. A read then
+  // takes the bytes that the window holds without asking peek() for each,
+  // and decodes events without the calls whose work is known, with the same
+  // callbacks, arguments and state at each call as the exact path gives. It
+  // does so only while the object is exactly of class Derived: any further
+  // subclass, which may override them, gets the exact path, every byte
+  // through peek() and every call, until it declares itself.
   template <class Derived>
   void keepsreader() {
     static_assert(std::is_base_of<MidiReader, Derived>::value, "a reader class");
@@ -345,6 +349,9 @@ class MidiReader : public MidiStream {
         (std::is_same<decltype(&Derived::rawevent),
                       void (MidiReader::*)(int16_t, int16_t, const uint8_t*)>::value
              ? KEEPSRAWEVENT
+             : 0) |
+        (std::is_same<decltype(&Derived::progress), void (MidiReader::*)(int16_t)>::value
+             ? KEEPSPROGRESS
              : 0));
 #else
     // Nothing to tell this class by: whatever a class above it declared no

@@ -6,6 +6,8 @@
 //   Traced<Base>       logs every callback but deltatime() and rawevent(),
 //                      which it keeps from Base (the path may then decode
 //                      whole runs of events without a call)
+//   TracedQuiet<Base>  keeps progress() from Base as well (a run may then
+//                      pass into later percentages), and logs the others
 //   TracedAll<Base>    logs those two as well
 //   Direct<T>          declares that T keeps the reader's peek(): the direct
 //                      path where T allows it
@@ -30,12 +32,12 @@
 namespace tracing {
 
 template <class Base>
-class Traced : public Base {
+class TracedQuiet : public Base {
  public:
-  Traced(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
+  TracedQuiet(const char* filename, FILE* file = nullptr, uint8_t mode = tonvia::READWINDOW)
       : Base(filename, file, mode) {}
   // Over a block in memory that holds the whole file.
-  Traced(const uint8_t* data, int32_t length) : Base(data, length) {}
+  TracedQuiet(const uint8_t* data, int32_t length) : Base(data, length) {}
 
   std::vector<std::string> log;
   bool meddle = false;
@@ -205,17 +207,6 @@ class Traced : public Base {
     add("largepause", {ticks});
     Base::largepause(ticks);
   }
-  void progress(int16_t percent) override {
-    add("progress", {percent});
-    // Now and then the rest of the track is passed over, as a class that
-    // has seen enough of it may do.
-    if (meddle && log.size() % 5 == 0) {
-      // The declared end, up to the last position there is.
-      this->seek(Base::addposition(this->chunkstart_, this->chunklength_));
-    }
-    Base::progress(percent);
-  }
-
  protected:
   // One line: the name, the arguments, a text, the data bytes, and the
   // reader's state; then, with meddle, what a class may do in a callback.
@@ -276,6 +267,22 @@ class Traced : public Base {
       case 8: this->options_ ^= tonvia::RAWNOTES; break;  // notes routed anew
       default: break;
     }
+  }
+};
+
+template <class Base>
+class Traced : public TracedQuiet<Base> {
+ public:
+  using TracedQuiet<Base>::TracedQuiet;
+  void progress(int16_t percent) override {
+    this->add("progress", {percent});
+    // Now and then the rest of the track is passed over, as a class that
+    // has seen enough of it may do.
+    if (this->meddle && this->log.size() % 5 == 0) {
+      // The declared end, up to the last position there is.
+      this->seek(Base::addposition(this->chunkstart_, this->chunklength_));
+    }
+    Base::progress(percent);
   }
 };
 

@@ -41,6 +41,41 @@ constexpr PlainControllers PLAIN{};
 
 bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 
+// The records of a track's start that nothing has changed yet: one for
+// each channel the pre-scan may give (0..15, then NOCHANNEL and
+// MULTICHANNEL), shared by every such track of every reader and never
+// written, so that a file of many tracks that set nothing touches no
+// memory for their records.
+constexpr int32_t STARTRECORDS = 18;
+TrackInfo* startrecords() {
+  static TrackInfo* const records = [] {
+    static TrackInfo storage[STARTRECORDS];
+    for (int16_t k = 0; k < STARTRECORDS; ++k) {
+      storage[k].channel_ = k < 16 ? k : k == 16 ? NOCHANNEL : MULTICHANNEL;
+      if (k < 16) storage[k].used_.set(k);
+    }
+    return storage;
+  }();
+  return records;
+}
+
+// The shared start record of channel, or null for a value the pre-scan
+// does not give.
+TrackInfo* startrecord(int16_t channel) {
+  if (ischannel(channel)) return startrecords() + channel;
+  if (channel == NOCHANNEL) return startrecords() + 16;
+  if (channel == MULTICHANNEL) return startrecords() + 17;
+  return nullptr;
+}
+
+bool isstartrecord(const TrackInfo* record) {
+  const TrackInfo* const first = startrecords();
+  // Compared as addresses: record may lie in any allocation.
+  const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+  const uintptr_t start = reinterpret_cast<uintptr_t>(first);
+  return at >= start && at < start + STARTRECORDS * sizeof(TrackInfo);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -138,6 +173,9 @@ void TrackInfoReader::warning(const char* message) {
 
 void TrackInfoReader::freetracks() {
   if (!trackinfos_) return;
+  for (int32_t n = 0; n < ntrackinfos_; ++n) {
+    if (trackinfos_[n] && isstartrecord(trackinfos_[n])) trackinfos_[n] = nullptr;
+  }
   records_.release(trackinfos_, ntrackinfos_);
   delete[] trackinfos_;
   trackinfos_ = nullptr;
@@ -151,6 +189,20 @@ TrackInfo* TrackInfoReader::trackinfo(int16_t track) const {
 }
 
 TrackInfo* TrackInfoReader::current() const { return trackinfo(track_); }
+
+TrackInfo* TrackInfoReader::writable() {
+  TrackInfo* const info = current();
+  if (!info || !isstartrecord(info)) return info;
+  TrackInfo*& entry = trackinfos_[tracknumber() - 1];
+  entry = records_.make();
+  if (!entry) {
+    error("out of memory");
+    return nullptr;
+  }
+  entry->channel_ = info->channel_;
+  entry->used_ = info->used_;
+  return entry;
+}
 
 void TrackInfoReader::header(int16_t, int16_t ntracks, int16_t) {
   freetracks();
@@ -229,7 +281,9 @@ void TrackInfoReader::marknotes() {
   for (int16_t k = 0; k < 16; ++k) {
     if (noteons(k) != 0 || noteoffs(k) != 0) mask = static_cast<uint16_t>(mask | 1u << k);
   }
-  info->used_.setall(mask);
+  if ((mask & ~info->used_.bits()) == 0) return;
+  info = writable();
+  if (info) info->used_.setall(mask);
 }
 
 void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
@@ -237,20 +291,25 @@ void TrackInfoReader::trackstart(int16_t, int32_t, int16_t channel) {
   const int32_t n = tracknumber();
   if (!trackinfos_ || n < 1 || n > ntrackinfos_) return;
   TrackInfo*& entry = trackinfos_[n - 1];
-  if (entry) {
+  TrackInfo* const start = startrecord(channel);
+  if (entry && !isstartrecord(entry)) {
     // The track read again: a new record in the place of the old one.
     entry->~TrackInfo();
     new (entry) TrackInfo;
+    entry->channel_ = channel;
+    if (ischannel(channel)) entry->used_.set(channel);
+  } else if (start) {
+    // Made of its own on the first change (see writable()).
+    entry = start;
   } else {
     entry = records_.make();
+    if (!entry) {
+      // The track is read on but nothing is collected for it.
+      error("out of memory");
+      return;
+    }
+    entry->channel_ = channel;
   }
-  if (!entry) {
-    // The track is read on but nothing is collected for it.
-    error("out of memory");
-    return;
-  }
-  entry->channel_ = channel;
-  if (ischannel(channel)) entry->used_.set(channel);
   routestart(*entry);
 }
 
@@ -260,7 +319,7 @@ void TrackInfoReader::textevent(int16_t type, int16_t length, const char*, const
   if (type != 3) return;
   TrackInfo* info = current();
   // The first non-empty track name wins.
-  if (info && info->name()[0] == '\0') {
+  if (info && info->name()[0] == '\0' && length != 0 && (info = writable())) {
     info->setname(reinterpret_cast<const char*>(data), length);
   }
 }
@@ -283,6 +342,10 @@ void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t cha
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
+  if ((info->*setting)[channel] < 0 || !info->used_[channel]) {
+    info = writable();
+    if (!info) return;
+  }
   (info->*setting).setonce(channel, value);
   info->used_.set(channel);
   quiet(channel, controller);
@@ -296,7 +359,7 @@ void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
   // Any controller shows the channel is used, frozen or not.
   TrackInfo* info = current();
   if (info && ischannel(channel)) {
-    info->used_.set(channel);
+    if (info->used_[channel] || (info = writable())) info->used_.set(channel);
     quiet(channel, -1);
   }
 }
@@ -329,7 +392,11 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  info->used_.set(channel);
+  if (!info->used_[channel]) {
+    info = writable();
+    if (!info) return;
+    info->used_.set(channel);
+  }
   // A single-channel track is described by what precedes its first note.
   if (info->channel_ != MULTICHANNEL) freeze();
 }
@@ -337,7 +404,9 @@ void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
 void TrackInfoReader::noteoff(int16_t channel, int16_t, int16_t) {
   if (frozen_) return;
   TrackInfo* info = current();
-  if (info && ischannel(channel)) info->used_.set(channel);
+  if (info && ischannel(channel) && !info->used_[channel] && (info = writable())) {
+    info->used_.set(channel);
+  }
 }
 
 void TrackInfoReader::xgon() {

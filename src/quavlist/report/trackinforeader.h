@@ -152,8 +152,16 @@ class TrackInfoReader : public tonvia::MidiReader {
   void collect();
 
   void freetracks();
-  // Record of the track being read, or null.
+  // Record of the track being read, or null. It may be a record shared by
+  // every track that holds nothing but what its start gives it (see
+  // trackstart()): read it through this, change it only through
+  // writable().
   TrackInfo* current() const;
+  // The track's record of its own, made from the shared one on the first
+  // change; null where there is no record or memory for one is out (the
+  // track then goes on without a record, as one whose record failed at its
+  // start).
+  TrackInfo* writable();
   // The stream has data to read: an open file or a block in memory.
   bool hasdata() const { return file() || inmemory(); }
   // Stores value into the channel's element of setting unless the track is

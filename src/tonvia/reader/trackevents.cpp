@@ -312,6 +312,19 @@ int16_t MidiReader::readevents(int32_t end) {
   // Those of the percentage reported last, which is where a track that
   // starts within it finds itself: no division for each short track.
   if (length > 0 && percent_ >= 0 && percent_ <= 100) knowpercent(percent_);
+  // Where the class keeps the reader's progress(), which does nothing, a
+  // run of events goes on into the next percentages: the percentage of the
+  // event whose delta starts at position at, as the loop's top sets it, is
+  // then set here where a callback or the track's end would find it, for
+  // the last event before them (the positions only grow within a run).
+  const bool quietprogress = (kept_ & KEEPSPROGRESS) != 0;
+  // (at is at the percentage's end, high, or past it.)
+  const auto catchup = [&](int64_t at) TONVIA_OUTOFLINE {
+    const int64_t scaled = at * 100 / length;
+    const int16_t percent = static_cast<int16_t>(scaled > 100 ? 100 : scaled);
+    knowpercent(percent);
+    percent_ = percent;
+  };
   // A run of events decoded straight from the window, for a class that
   // keeps deltatime() too: the state is kept in locals and stored into the
   // members before each callback and at the run's end, so that whoever
@@ -358,13 +371,29 @@ int16_t MidiReader::readevents(int32_t end) {
     const int32_t windowstart = bufstart_;
     const int64_t heldend = heldend_;
     int64_t limit = heldend - SHORTEVENT;  // the last start of an event held whole
-    const int64_t boundary = (end < high ? end : high) - 1;
+    // A run ends before the next percentage but where it catches up.
+    const int64_t boundary = (quietprogress || end < high ? end : high) - 1;
     if (boundary < limit) limit = boundary;
-    if (pos_ > limit) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
+    // What follows a run that stopped before the event at position at: the
+    // loop's tests past the chunk's end or in another percentage, else one
+    // step for the event.
+    const auto after = [&](int64_t at) {
+      return at > boundary || at >= high ? RunEnd::LOOP : RunEnd::STEP;
+    };
+    if (pos_ > limit) return after(pos_);
     const uint8_t* const last = window + (limit - windowstart);
     // Where the run may start an event after a callback: from the start of
     // the percentage known and of the window on, up to limit.
-    const int64_t lowest = low > windowstart ? low : windowstart;
+    int64_t lowest = low > windowstart ? low : windowstart;
+    // The percentage of the event whose delta starts at p, where the run
+    // has passed into a later one (which only a run of a class that keeps
+    // progress() does: any other ends before it).
+    const auto catchupat = [&](const uint8_t* p) {
+      const int64_t at = static_cast<int64_t>(p - window) + windowstart;
+      if (at < high) return;
+      catchup(at);
+      if (low > lowest) lowest = low;
+    };
     // The ticks of the run since the state was last stored: room minus
     // the ticks left.
     uint32_t room = 0;
@@ -395,7 +424,7 @@ int16_t MidiReader::readevents(int32_t end) {
       // takes the single step, which judges its delta.
       const int32_t tempo = tempo_;
       const int32_t divisor = timedivisor_;
-      if (!step.setfor(tempo, divisor)) return pos_ > boundary ? RunEnd::LOOP : RunEnd::STEP;
+      if (!step.setfor(tempo, divisor)) return after(pos_);
       // The ticks left up to the next change of the first track's tempo
       // map; a delta that reaches it ends the run (none is left when the
       // ticks are there already).
@@ -425,8 +454,8 @@ int16_t MidiReader::readevents(int32_t end) {
       // may have changed are read again. (What stays for the run is taken
       // by value: each is one load.)
       const auto take =
-          [this, &step, &room, advancetimes, dispatch, roomnow, runningnow, window, windowstart,
-           heldend, lowest, limit, known, options, channel, silentraw, tempo,
+          [this, &step, &room, &lowest, &known, advancetimes, dispatch, roomnow, runningnow,
+           catchupat, window, windowstart, heldend, limit, options, channel, silentraw, tempo,
            divisor](const uint8_t* p, const uint8_t* next, uint32_t status, uint32_t left)
               TONVIA_OUTOFLINE -> RunResume {
         // A control change the reader's own rawevent() would take, as the
@@ -435,6 +464,7 @@ int16_t MidiReader::readevents(int32_t end) {
             ownraw(static_cast<int16_t>(status & 0x0F), static_cast<int16_t>(next[-2]))) {
           return {next, left, status | PASSED};
         }
+        catchupat(p);
         const uint8_t n = deltalength(p);
         varlength_ = n;
         eventstart_ = static_cast<int32_t>(p + n - window) + windowstart;
@@ -484,6 +514,7 @@ int16_t MidiReader::readevents(int32_t end) {
       const uint8_t* const taken = stop.taken;
       const int32_t pos = static_cast<int32_t>(p - window) + windowstart;
       if (taken) {
+        catchupat(taken);
         const uint8_t n = deltalength(taken);
         varlength_ = n;
         eventstart_ = static_cast<int32_t>(taken + n - window) + windowstart;
@@ -493,10 +524,11 @@ int16_t MidiReader::readevents(int32_t end) {
         advancetimes(room - stop.left);
       }
       // Stopped at the chunk's end or the next percentage: the loop's tests.
-      if (stop.reach == 0) return pos > boundary ? RunEnd::LOOP : RunEnd::STEP;
+      if (stop.reach == 0) return after(pos);
       // A channel message whose delta reaches the next change of the tempo
       // map: the delta as the step takes it, then, where the window has
       // stayed as it was, the message, as readevent() takes it.
+      catchupat(p);
       const uint8_t n = deltalength(p);
       varlength_ = n;
       pos_ += n;
