@@ -130,7 +130,8 @@ bool JobPool::runhere(InputFile& input) {
 }
 
 void JobPool::startthreads(size_t count) {
-  if (count > jobs_) count = jobs_;
+  // The calling thread is the last of the jobs (see handgroup(), finish()).
+  if (count > jobs_ - 1) count = jobs_ - 1;
   if (threads_.capacity() < jobs_) threads_.reserve(jobs_);
   while (threads_.size() < count) threads_.emplace_back([this] { runworker(); });
 }
@@ -180,10 +181,20 @@ bool JobPool::handgroup() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (InputFile& input : group_) {
     if (!failed_ && !hasroom(false)) {
-      // Woken once there is room for a run of inputs, not for each one.
-      producerwaits_ = true;
-      room_.wait(lock, [this] { return failed_ || hasroom(true); });
-      producerwaits_ = false;
+      // Until there is room for a run of inputs, the producer works on those
+      // waiting to be taken, as one of the jobs; with none left to take it
+      // waits, woken once there is room for a run of them, not for each.
+      while (!failed_ && !hasroom(true)) {
+        const size_t index = next();
+        if (index < end_) {
+          Drain drain(*this, single_.line);
+          workon(lock, index, ownbatch_, single_, drain);
+          continue;
+        }
+        producerwaits_ = true;
+        room_.wait(lock, [this] { return failed_ || hasroom(true); });
+        producerwaits_ = false;
+      }
     }
     if (failed_) break;
     std::unique_ptr<Slot[]>& chunk = chunks_[end_ % (chunks_.size() * CHUNK) / CHUNK];
@@ -217,6 +228,8 @@ void JobPool::finish() {
     ending_ = true;
   }
   takeable_.notify_all();
+  // The calling thread takes its share of what is left.
+  runworker();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -314,29 +327,34 @@ void JobPool::runworker() {
       idle_.fetch_sub(1, std::memory_order_relaxed);
     }
     if (index == end_) return;  // ending, and nothing left to take
-    take(index, batch);
-    // Another thread that waits is woken while inputs are left to take.
-    const bool wake = idle_.load(std::memory_order_relaxed) > 0 && next() < end_;
-    if (failed_) {
-      for (size_t k : batch) slot(k).input = InputFile();
-    } else {
-      // Until they are marked done, the slots taken are this thread's alone.
-      lock.unlock();
-      if (wake) takeable_.notify_one();
-      for (size_t k : batch) {
-        Slot& mine = slot(k);
-        InputFile input = std::move(mine.input);
-        clear(made);
-        drain.begin(k);
-        work_(input, made);
-        // The data and the folder are let go before the line waits its turn.
-        input = InputFile();
-        handover(made, mine);
-      }
-      lock.lock();
-    }
-    complete(lock, batch);
+    workon(lock, index, batch, made, drain);
   }
+}
+
+void JobPool::workon(std::unique_lock<std::mutex>& lock, size_t index, std::vector<size_t>& batch,
+                     LineResult& made, Drain& drain) {
+  take(index, batch);
+  // Another thread that waits is woken while inputs are left to take.
+  const bool wake = idle_.load(std::memory_order_relaxed) > 0 && next() < end_;
+  if (failed_) {
+    for (size_t k : batch) slot(k).input = InputFile();
+  } else {
+    // Until they are marked done, the slots taken are this thread's alone.
+    lock.unlock();
+    if (wake) takeable_.notify_one();
+    for (size_t k : batch) {
+      Slot& mine = slot(k);
+      InputFile input = std::move(mine.input);
+      clear(made);
+      drain.begin(k);
+      work_(input, made);
+      // The data and the folder are let go before the line waits its turn.
+      input = InputFile();
+      handover(made, mine);
+    }
+    lock.lock();
+  }
+  complete(lock, batch);
 }
 
 void JobPool::handover(LineResult& made, Slot& slot) {
