@@ -211,10 +211,10 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
                    const TrackInfo& info, int16_t k, int32_t notes, const ProgramEvent* first,
                    const ProgramEvent* last) {
   const int16_t mode = facts.mode_;
-  const char* name = instrumentname(k, info.bankmsb_[k], info.banklsb_[k], info.program_[k], mode);
+  const char* name = instrumentname(k, info.bankmsb()[k], info.banklsb()[k], info.program()[k], mode);
   if (!name) name = "???";
-  const bool set = info.program_[k] >= 0;
-  bool drums = facts.drums(k, info.bankmsb_[k]);
+  const bool set = info.program()[k] >= 0;
+  bool drums = facts.drums(k, info.bankmsb()[k]);
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
@@ -228,19 +228,19 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   p = out.run(256);
   p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
           : JsonWriter::put(p, "\"program\":");
-  p = putsetting(p, info.program_[k]);
+  p = putsetting(p, info.program()[k]);
   p = JsonWriter::put(p, ",\"bank_msb\":");
-  p = putsetting(p, info.bankmsb_[k]);
+  p = putsetting(p, info.bankmsb()[k]);
   p = JsonWriter::put(p, ",\"bank_lsb\":");
-  p = putsetting(p, info.banklsb_[k]);
+  p = putsetting(p, info.banklsb()[k]);
   p = JsonWriter::put(p, ",\"volume\":");
-  p = putsetting(p, info.volume_[k]);
+  p = putsetting(p, info.volume()[k]);
   p = JsonWriter::put(p, ",\"balance\":");
-  p = putsetting(p, info.balance_[k]);
+  p = putsetting(p, info.balance()[k]);
   p = JsonWriter::put(p, ",\"chorus\":");
-  p = putsetting(p, info.chorus_[k]);
+  p = putsetting(p, info.chorus()[k]);
   p = JsonWriter::put(p, ",\"reverb\":");
-  p = putsetting(p, info.reverb_[k]);
+  p = putsetting(p, info.reverb()[k]);
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, notes);
   p = drums ? JsonWriter::put(p, ",\"drums\":true,\"programs\":[")

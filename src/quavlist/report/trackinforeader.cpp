@@ -46,9 +46,23 @@ bool ischannel(int16_t channel) { return channel >= 0 && channel <= 15; }
 // ---------------------------------------------------------------------------
 // TrackInfo
 
-TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {}
+const ChannelSettings TrackInfo::UNSET{};
 
-TrackInfo::~TrackInfo() { delete[] name_; }
+TrackInfo::TrackInfo()
+    : channel_(NOCHANNEL), nosettings_(false), name_(nullptr), settings_(nullptr) {}
+
+TrackInfo::~TrackInfo() {
+  delete[] name_;
+  delete settings_;
+}
+
+ChannelSettings* TrackInfo::changesettings() {
+  if (!settings_ && !nosettings_) {
+    settings_ = new (std::nothrow) ChannelSettings();
+    nosettings_ = !settings_;
+  }
+  return settings_;
+}
 
 void TrackInfo::setname(const char* text, int16_t length) {
   delete[] name_;
@@ -278,18 +292,23 @@ void TrackInfoReader::tempo(int32_t microseconds) {
 
 void TrackInfoReader::keysignature(int16_t, int16_t) {}
 
-void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value,
+void TrackInfoReader::takesetting(ChannelValues ChannelSettings::*setting, int16_t channel, int16_t value,
                                   int16_t controller) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  (info->*setting).setonce(channel, value);
+  const bool refused = info->nosettings_;
+  if (ChannelSettings* settings = info->changesettings()) {
+    (settings->*setting).setonce(channel, value);
+  } else if (!refused) {
+    error("out of memory");  // once for the track
+  }
   info->used_.set(channel);
   quiet(channel, controller);
 }
 
 void TrackInfoReader::programchange(int16_t channel, int16_t program) {
-  takesetting(&TrackInfo::program_, channel, program);
+  takesetting(&ChannelSettings::program, channel, program);
 }
 
 void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
@@ -302,27 +321,27 @@ void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
 }
 
 void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::bankmsb_, channel, value);
+  takesetting(&ChannelSettings::bankmsb, channel, value);
 }
 
 void TrackInfoReader::volume(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::volume_, channel, value, 7);
+  takesetting(&ChannelSettings::volume, channel, value, 7);
 }
 
 void TrackInfoReader::balance(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::balance_, channel, value, 10);
+  takesetting(&ChannelSettings::balance, channel, value, 10);
 }
 
 void TrackInfoReader::bankselectlsb(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::banklsb_, channel, value);
+  takesetting(&ChannelSettings::banklsb, channel, value);
 }
 
 void TrackInfoReader::reverb(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::reverb_, channel, value, 91);
+  takesetting(&ChannelSettings::reverb, channel, value, 91);
 }
 
 void TrackInfoReader::chorus(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::chorus_, channel, value, 93);
+  takesetting(&ChannelSettings::chorus, channel, value, 93);
 }
 
 void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {
