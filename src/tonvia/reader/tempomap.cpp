@@ -281,6 +281,24 @@ uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
          pieces(TEMPOSTRIDE * last, to);
 }
 
+void MidiReader::releasetempomap() {
+  if (lazymap_) return;
+  std::free(tempomap_);
+  std::free(tempounits_);
+  tempomap_ = nullptr;
+  tempounits_ = nullptr;
+  tempocap_ = 0;
+  tempocount_ = 0;
+  tempostrides_ = 0;
+  scancount_ = 0;
+  tempoindex_ = 0;
+  inscan_ = false;
+  temporecord_ = false;
+  tempomore_ = false;
+  scanmore_ = false;
+  nexttempotick_ = UINT32_MAX;
+}
+
 void MidiReader::addunits(uint64_t units) {
   if (units == 0 || timedivisor_ == 0) return;
   const uint32_t divisor = static_cast<uint32_t>(timedivisor_);
