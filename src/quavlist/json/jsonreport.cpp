@@ -338,13 +338,49 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   // order given, without a search.
   const bool inorder = times.tempoinorder();
   const size_t count = facts.tempos_.size();
-  for (size_t n = 0; n < count; ++n) {
-    const TempoEvent& e = facts.tempos_[n];
-    // The whole object, its closing bracket with it.
-    char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
-    p = inorder ? Times::putplace(p, placeof(e), e.tick == 0 ? 0 : times.merged().atchange(n))
-                : times.putplace(p, placeof(e));
-    out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
+  if (inorder) {
+    // Several whole objects to a run, each but the run's first after its
+    // comma (run() writes the one before the run). Their first members,
+    // {"track":N,"tick":, kept as text while the track stays the same (a
+    // tempo map is one track's), and copied at a fixed length.
+    constexpr size_t ENTRYROOM = 3 + Times::PLACEROOM + TempoTexts::ROOM;
+    constexpr size_t PERRUN = JsonWriter::RUNROOM / ENTRYROOM;
+    static_assert(PERRUN >= 1, "a run holds an entry");
+    constexpr size_t HEADROOM = 10 + JsonWriter::INTEGERROOM + 8;
+    char head[HEADROOM] = {};
+    size_t headlength = 0;
+    int32_t headtrack = 0;
+    const Timeline& merged = times.merged();
+    for (size_t n = 0; n < count;) {
+      const size_t stop = count - n < PERRUN ? count : n + PERRUN;
+      char* p = out.run((stop - n) * ENTRYROOM);
+      for (size_t k = n; k < stop; ++k) {
+        const TempoEvent& e = facts.tempos_[k];
+        if (k != n) *p++ = ',';
+        if (headlength == 0 || e.track != headtrack) {
+          char* h = JsonWriter::put(head, "{\"track\":");
+          h = JsonWriter::put(JsonWriter::putinteger(h, e.track), ",\"tick\":");
+          headlength = static_cast<size_t>(h - head);
+          headtrack = e.track;
+        }
+        std::memcpy(p, head, HEADROOM);
+        p = JsonWriter::putinteger(p + headlength, static_cast<int64_t>(e.tick));
+        p = JsonWriter::put(p, ",\"seconds\":");
+        const int64_t t = e.tick == 0 ? 0 : merged.atchange(k);
+        p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putmicroseconds(p, t);
+        p = JsonWriter::put(texts.put(p, e.usperquarter), "}");
+      }
+      out.endrun(p);
+      n = stop;
+    }
+  } else {
+    for (size_t n = 0; n < count; ++n) {
+      const TempoEvent& e = facts.tempos_[n];
+      // The whole object, its closing bracket with it.
+      char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
+      p = times.putplace(p, placeof(e));
+      out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
+    }
   }
   out.endarray();
 
