@@ -46,6 +46,12 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
   // of three bytes, takes the exact tests.
   const uint64_t bound = hour >> 24;
   const uint32_t safe = bound < LARGEDELTA ? static_cast<uint32_t>(bound) : LARGEDELTA;
+  // The first track read for a class that reads no time: its tempo events
+  // bound the tempo and are counted (as notetempo() takes them), in locals
+  // until the run ends.
+  const bool noting = temporecord_ && lazymap_ == LAZYFIRST;
+  uint32_t maxtempo = maptempo_;
+  uint32_t noted = mapevents_;
   int32_t taken = 0;
   // The position between callbacks, which leave it as it was after each.
   int32_t pos = pos_;
@@ -102,7 +108,12 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
     pos = start + 6;
     pos_ = pos;
     tempo_ = microseconds;
-    if (temporecord_) recordtempo(microseconds);
+    if (noting) {
+      if (static_cast<uint32_t>(microseconds) > maxtempo) maxtempo = static_cast<uint32_t>(microseconds);
+      ++noted;
+    } else if (temporecord_) {
+      recordtempo(microseconds);
+    }
     tempo(microseconds);
     // Decoding resumes after the event whatever the callback did with the
     // position.
@@ -113,6 +124,10 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
         heldend_ != heldend) {
       break;
     }
+  }
+  if (noting) {
+    maptempo_ = maxtempo;
+    mapevents_ = noted;
   }
   return taken;
 }
