@@ -203,7 +203,18 @@ bool MidiReader::buildtempomap() {
   // track's read would have recorded them; changes beyond the bound are
   // found by scanning on from where the recorded ones end.
   scan_ = resume_;
+  const int32_t windowstart = bufstart_;
+  const int32_t windowfill = buffill_;
   scantempo(tempomap_, tempocap_, true);
+  // The window where the read had it, as on a read that records the map
+  // while the first track goes by and never scans it again (a class sees
+  // where the window stands): its bytes read anew from the file, once a
+  // file. A window held in memory never moves.
+  if (!inmemory() && windowfill > 0 && (bufstart_ != windowstart || buffill_ != windowfill)) {
+    buffill_ = 0;
+    setheld();
+    access(windowstart, 1);
+  }
   tempocount_ = scancount_;
   tempostrides_ = 0;
   tempomore_ = scanmore_;
