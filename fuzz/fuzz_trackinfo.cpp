@@ -32,10 +32,10 @@ bool samevalues(const ChannelValues& a, const ChannelValues& b) {
 }
 
 bool samerecord(const TrackInfo& a, const TrackInfo& b) {
-  return a.channel_ == b.channel_ && samevalues(a.program_, b.program_) &&
-         samevalues(a.volume_, b.volume_) && samevalues(a.balance_, b.balance_) &&
-         samevalues(a.chorus_, b.chorus_) && samevalues(a.reverb_, b.reverb_) &&
-         samevalues(a.bankmsb_, b.bankmsb_) && samevalues(a.banklsb_, b.banklsb_) &&
+  return a.channel_ == b.channel_ && samevalues(a.program(), b.program()) &&
+         samevalues(a.volume(), b.volume()) && samevalues(a.balance(), b.balance()) &&
+         samevalues(a.chorus(), b.chorus()) && samevalues(a.reverb(), b.reverb()) &&
+         samevalues(a.bankmsb(), b.bankmsb()) && samevalues(a.banklsb(), b.banklsb()) &&
          a.used_.bits() == b.used_.bits() && std::strcmp(a.name(), b.name()) == 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "bytes.h"
 #include "corpus.h"
+#include "pathtrace.h"
 #include "recorder.h"
 #include "tonvia/reader.h"
 
@@ -201,6 +202,23 @@ TEST(ReaderNoTimes, HoldsForTheDeclaringClassOnly) {
   // 100 ticks at 500000, 900 at SLOW, 96 to a quarter note: not all at SLOW.
   EXPECT_EQ(times.timems_, 9895);
   EXPECT_EQ(below.timems_, times.timems_);
+}
+
+// A later track's pause that gathers the first track's map from the file
+// leaves the window where the read had it, as on a read that records the
+// map as the first track goes by (a class sees the window): a file the
+// fuzzer found, whose window moved to the first track.
+TEST(ReaderNoTimes, GatheringTheMapLeavesTheWindow) {
+  const std::string path = std::string(TONVIA_SOURCE_DIR) +
+                           "/tests/regressions/readerpath-notimes-map-gathered-moves-window.mid";
+  tracing::DirectNoTimes<tracing::Traced<tonvia::MidiReader>> notimes(path.c_str());
+  tracing::Exact<tracing::Traced<tonvia::MidiReader>> exact(path.c_str());
+  ASSERT_TRUE(notimes.file());
+  notimes.timeless = true;
+  exact.timeless = true;
+  EXPECT_EQ(notimes.read(), exact.read());
+  EXPECT_EQ(notimes.lastkept() & tonvia::READSNOTIMES, tonvia::READSNOTIMES);
+  EXPECT_EQ(notimes.log, exact.log);
 }
 
 TEST(ReaderNoTimes, SameCallbacksOverTheCorpus) {

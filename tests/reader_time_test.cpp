@@ -331,6 +331,16 @@ TEST(ReaderTime, LaterTracksTimedThroughTheMapAsAPlainSum) {
   EXPECT_EQ(directfile.times, expected);
   EXPECT_EQ(exact.times, expected);
   EXPECT_EQ(exactfile.times, expected);
+  // Read again by the same objects: the map, handed back at the end of the
+  // first read, is recorded anew.
+  for (NoteTimes<true>* again : {&direct, &directfile}) {
+    again->times.clear();
+    EXPECT_EQ(again->read(), 1);
+    EXPECT_EQ(again->times, expected);
+  }
+  exact.times.clear();
+  EXPECT_EQ(exact.read(), 1);
+  EXPECT_EQ(exact.times, expected);
 }
 
 // A reader on the direct path that logs the time of every note-on and, at

@@ -289,20 +289,20 @@ TEST(ToolCollector, RecordValues) {
   TrackInfo* info = a.reader->trackinfo(2);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->channel_, 2);
-  EXPECT_EQ(info->bankmsb_[2], 5);
-  EXPECT_EQ(info->banklsb_[2], 3);
-  EXPECT_EQ(info->chorus_[2], 12);
-  EXPECT_EQ(info->reverb_[2], 13);
-  EXPECT_EQ(info->balance_[2], 14);
-  EXPECT_EQ(info->volume_[2], 15);
-  EXPECT_EQ(info->program_[2], 16);
+  EXPECT_EQ(info->bankmsb()[2], 5);
+  EXPECT_EQ(info->banklsb()[2], 3);
+  EXPECT_EQ(info->chorus()[2], 12);
+  EXPECT_EQ(info->reverb()[2], 13);
+  EXPECT_EQ(info->balance()[2], 14);
+  EXPECT_EQ(info->volume()[2], 15);
+  EXPECT_EQ(info->program()[2], 16);
   EXPECT_EQ(info->used_[2], 1);
   // The track is frozen, but any controller still marks its channel.
   EXPECT_EQ(info->used_[3], 1);
-  EXPECT_EQ(info->volume_[3], -1);
+  EXPECT_EQ(info->volume()[3], -1);
   for (int k : {0, 1, 4, 9, 15}) {
     EXPECT_EQ(info->used_[k], 0) << k;
-    EXPECT_EQ(info->program_[k], -1) << k;
+    EXPECT_EQ(info->program()[k], -1) << k;
   }
   EXPECT_STREQ(info->name(), "");
   EXPECT_EQ(a.reader->trackinfo(1)->channel_, NOCHANNEL);

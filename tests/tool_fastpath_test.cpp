@@ -78,7 +78,7 @@ TEST(ToolFastPath, TakenForTheAnalyserOnly) {
   EXPECT_EQ(ownpeek.lastkept(), 0);
   // Frozen after its first note, the track kept the program set before it.
   EXPECT_EQ(report(below, 1), report(analyser, 1));
-  EXPECT_EQ(analyser.trackinfo(2)->program_[3], 5);
+  EXPECT_EQ(analyser.trackinfo(2)->program()[3], 5);
 }
 
 // The JSON readers take the direct path and keep all of the reader: the

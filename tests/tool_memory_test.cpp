@@ -70,7 +70,9 @@ TEST(ToolMemory, TrackRecordFails) {
   // changes nothing and takes no record of its own): the track is read but
   // not reported. Its tempo and reset message still count, also after its
   // first note, since a track without a record cannot freeze.
-  failallocations(sizeof(TrackInfo), 1);
+  // Where the track table of three tracks is as large as a record, its
+  // allocation comes first: track 2's record is then the second of that size.
+  failallocations(sizeof(TrackInfo), 3 * sizeof(TrackInfo*) == sizeof(TrackInfo) ? 2 : 1);
   std::string out = analyse(cat({mthd(1, 3, 96), mtrk(hex("00 FF 2F 00")),
                                  mtrk(hex("00 FF 03 03 'Two'"
                                           "00 FF 51 03 09 27 C0   // tempo 600000\n"
@@ -85,13 +87,30 @@ TEST(ToolMemory, TrackRecordFails) {
 
 TEST(ToolMemory, EveryRecordFails) {
   // A track that changes nothing of its start needs no record of its own
-  // and is reported; the other fails once, at its first change.
+  // and is reported; the others fail once each, at their first change.
+  // Four tracks, so that the track table is not of a record's size.
   failallocations(sizeof(TrackInfo));
-  std::string out = analyse(cat({mthd(1, 3, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00")),
+  std::string out = analyse(cat({mthd(1, 4, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00")),
                                  mtrk(hex("00 FF 03 03 'Two' 00 90 3C 40 00 C0 05 00 FF 2F 00")),
-                                 mtrk(hex("00 C1 05 00 91 3C 40 00 FF 2F 00"))}));
+                                 mtrk(hex("00 C1 05 00 91 3C 40 00 FF 2F 00")),
+                                 mtrk(hex("00 92 3C 40 00 FF 2F 00"))}));
+  ASSERT_NE(4 * sizeof(TrackInfo*), sizeof(TrackInfo));
   EXPECT_EQ(out, std::string("error: out of memory\nerror: out of memory\n") + FILELINES +
-                     "Track 1:\n  channel: NOCHANNEL\n  tempo track\n");
+                     "Track 1:\n  channel: NOCHANNEL\n  tempo track\n"
+                     "Track 4:\n  channel: 3\n  program: GrandPno\n");
+}
+
+TEST(ToolMemory, SettingsFail) {
+  // Track 2's settings are refused: one message, its channel still used
+  // and its settings unset; track 3 takes its own.
+  failallocations(sizeof(ChannelSettings), 1);
+  std::string out = analyse(cat({mthd(1, 3, 96), mtrk(hex("00 FF 51 03 09 27 C0 00 FF 2F 00")),
+                                 mtrk(hex("00 C0 05  00 B0 07 64  00 C0 06  00 FF 2F 00")),
+                                 mtrk(hex("00 C1 05  00 B1 07 64  00 FF 2F 00"))}));
+  EXPECT_EQ(out, std::string("error: out of memory\n") + FILELINES +
+                     "Track 1:\n  channel: NOCHANNEL\n  tempo track\n"
+                     "Track 2:\n  channel: 1\n  program: GrandPno\n"
+                     "Track 3:\n  channel: 2\n  program: ElPiano2\n  volume: 100  (0=mute,127=full)\n");
 }
 
 TEST(ToolMemoryDeathTest, NameCopyFails) {

@@ -126,7 +126,7 @@ TEST(ToolRecords, TracksThatChangeNothingShareTheirRecords) {
       ASSERT_NE(info, nullptr) << n;
       EXPECT_EQ(info->channel_, n % 16) << n;
       EXPECT_EQ(info->used_.bits(), 1u << (n % 16)) << n;
-      EXPECT_EQ(info->program_[n % 16], n == 21 ? 0x10 : -1) << n;
+      EXPECT_EQ(info->program()[n % 16], n == 21 ? 0x10 : -1) << n;
     }
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

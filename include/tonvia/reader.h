@@ -547,6 +547,11 @@ class MidiReader : public MidiStream {
   // Advances timems_ and timeremainder_ by units [1/timedivisor_ ms], as
   // steptime() does for the ticks that make them up.
   void addunits(uint64_t units);
+  // At the end of a read: the recorded map's memory handed back, so that
+  // what the caller builds from the events next reuses its pages; the next
+  // read records its map anew. A map gathered for a class that reads no
+  // time stays, with what a later track of it relies on.
+  void releasetempomap();
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);

@@ -203,10 +203,10 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
                    const TrackInfo& info, int16_t k, int32_t notes, const ProgramEvent* first,
                    const ProgramEvent* last) {
   const int16_t mode = facts.mode_;
-  const char* name = instrumentname(k, info.bankmsb_[k], info.banklsb_[k], info.program_[k], mode);
+  const char* name = instrumentname(k, info.bankmsb()[k], info.banklsb()[k], info.program()[k], mode);
   if (!name) name = "???";
-  const bool set = info.program_[k] >= 0;
-  bool drums = facts.drums(k, info.bankmsb_[k]);
+  const bool set = info.program()[k] >= 0;
+  bool drums = facts.drums(k, info.bankmsb()[k]);
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
@@ -220,19 +220,19 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   p = out.run(256);
   p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
           : JsonWriter::put(p, "\"program\":");
-  p = putsetting(p, info.program_[k]);
+  p = putsetting(p, info.program()[k]);
   p = JsonWriter::put(p, ",\"bank_msb\":");
-  p = putsetting(p, info.bankmsb_[k]);
+  p = putsetting(p, info.bankmsb()[k]);
   p = JsonWriter::put(p, ",\"bank_lsb\":");
-  p = putsetting(p, info.banklsb_[k]);
+  p = putsetting(p, info.banklsb()[k]);
   p = JsonWriter::put(p, ",\"volume\":");
-  p = putsetting(p, info.volume_[k]);
+  p = putsetting(p, info.volume()[k]);
   p = JsonWriter::put(p, ",\"balance\":");
-  p = putsetting(p, info.balance_[k]);
+  p = putsetting(p, info.balance()[k]);
   p = JsonWriter::put(p, ",\"chorus\":");
-  p = putsetting(p, info.chorus_[k]);
+  p = putsetting(p, info.chorus()[k]);
   p = JsonWriter::put(p, ",\"reverb\":");
-  p = putsetting(p, info.reverb_[k]);
+  p = putsetting(p, info.reverb()[k]);
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, notes);
   p = drums ? JsonWriter::put(p, ",\"drums\":true,\"programs\":[")
@@ -330,13 +330,49 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   // order given, without a search.
   const bool inorder = times.tempoinorder();
   const size_t count = facts.tempos_.size();
-  for (size_t n = 0; n < count; ++n) {
-    const TempoEvent& e = facts.tempos_[n];
-    // The whole object, its closing bracket with it.
-    char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
-    p = inorder ? Times::putplace(p, placeof(e), e.tick == 0 ? 0 : times.merged().atchange(n))
-                : times.putplace(p, placeof(e));
-    out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
+  if (inorder) {
+    // Several whole objects to a run, each but the run's first after its
+    // comma (run() writes the one before the run). Their first members,
+    // {"track":N,"tick":, kept as text while the track stays the same (a
+    // tempo map is one track's), and copied at a fixed length.
+    constexpr size_t ENTRYROOM = 3 + Times::PLACEROOM + TempoTexts::ROOM;
+    constexpr size_t PERRUN = JsonWriter::RUNROOM / ENTRYROOM;
+    static_assert(PERRUN >= 1, "a run holds an entry");
+    constexpr size_t HEADROOM = 10 + JsonWriter::INTEGERROOM + 8;
+    char head[HEADROOM] = {};
+    size_t headlength = 0;
+    int32_t headtrack = 0;
+    const Timeline& merged = times.merged();
+    for (size_t n = 0; n < count;) {
+      const size_t stop = count - n < PERRUN ? count : n + PERRUN;
+      char* p = out.run((stop - n) * ENTRYROOM);
+      for (size_t k = n; k < stop; ++k) {
+        const TempoEvent& e = facts.tempos_[k];
+        if (k != n) *p++ = ',';
+        if (headlength == 0 || e.track != headtrack) {
+          char* h = JsonWriter::put(head, "{\"track\":");
+          h = JsonWriter::put(JsonWriter::putinteger(h, e.track), ",\"tick\":");
+          headlength = static_cast<size_t>(h - head);
+          headtrack = e.track;
+        }
+        std::memcpy(p, head, HEADROOM);
+        p = JsonWriter::putinteger(p + headlength, static_cast<int64_t>(e.tick));
+        p = JsonWriter::put(p, ",\"seconds\":");
+        const int64_t t = e.tick == 0 ? 0 : merged.atchange(k);
+        p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putmicroseconds(p, t);
+        p = JsonWriter::put(texts.put(p, e.usperquarter), "}");
+      }
+      out.endrun(p);
+      n = stop;
+    }
+  } else {
+    for (size_t n = 0; n < count; ++n) {
+      const TempoEvent& e = facts.tempos_[n];
+      // The whole object, its closing bracket with it.
+      char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
+      p = times.putplace(p, placeof(e));
+      out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
+    }
   }
   out.endarray();
 

@@ -97,23 +97,26 @@ void Timeline::build() {
   }
   const int64_t division = unitsperbeat_;
   // Each written once: no zeros written first.
-  startus_.reserve(count_);
-  fractions_.reserve(count_);
+  startus_.reset(new int64_t[count_]);
+  fractions_.reset(new uint16_t[count_]);
+  int64_t* const startus = startus_.get();
+  uint16_t* const fractions = fractions_.get();
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
-  for (const Change* change = list_; change != list_ + count_; ++change) {
+  for (size_t n = 0; n < count_; ++n) {
+    const Change& change = list_[n];
     int64_t more, morefraction;
-    span(change->tick - tick, tempo, division, more, morefraction);
+    span(change.tick - tick, tempo, division, more, morefraction);
     us = addus(us, more);
     fraction += morefraction;
     if (fraction >= division) {
       us = addus(us, 1);
       fraction -= division;
     }
-    startus_.push_back(us);
-    fractions_.push_back(static_cast<uint16_t>(fraction));
-    tick = change->tick;
-    tempo = change->usperquarter;
+    startus[n] = us;
+    fractions[n] = static_cast<uint16_t>(fraction);
+    tick = change.tick;
+    tempo = change.usperquarter;
   }
 }
 

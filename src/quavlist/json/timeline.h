@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tonvia/check.h"
@@ -74,8 +75,9 @@ class Timeline {
   std::vector<Change> owned_;
   // The time at each change in whole microseconds, and its fraction
   // [1/unitsperbeat us].
-  std::vector<int64_t> startus_;
-  std::vector<uint16_t> fractions_;  // below unitsperbeat_, at most 32767
+  // Each written once by build(), with no zeros written first.
+  std::unique_ptr<int64_t[]> startus_;
+  std::unique_ptr<uint16_t[]> fractions_;  // below unitsperbeat_, at most 32767
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };

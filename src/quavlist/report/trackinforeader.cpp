@@ -81,9 +81,23 @@ bool isstartrecord(const TrackInfo* record) {
 // ---------------------------------------------------------------------------
 // TrackInfo
 
-TrackInfo::TrackInfo() : channel_(NOCHANNEL), name_(nullptr) {}
+const ChannelSettings TrackInfo::UNSET{};
 
-TrackInfo::~TrackInfo() { delete[] name_; }
+TrackInfo::TrackInfo()
+    : channel_(NOCHANNEL), nosettings_(false), name_(nullptr), settings_(nullptr) {}
+
+TrackInfo::~TrackInfo() {
+  delete[] name_;
+  delete settings_;
+}
+
+ChannelSettings* TrackInfo::changesettings() {
+  if (!settings_ && !nosettings_) {
+    settings_ = new (std::nothrow) ChannelSettings();
+    nosettings_ = !settings_;
+  }
+  return settings_;
+}
 
 void TrackInfo::setname(const char* text, int16_t length) {
   delete[] name_;
@@ -337,55 +351,63 @@ void TrackInfoReader::tempo(int32_t microseconds) {
 
 void TrackInfoReader::keysignature(int16_t, int16_t) {}
 
-void TrackInfoReader::takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value,
+void TrackInfoReader::takesetting(ChannelValues ChannelSettings::*setting, int16_t channel, int16_t value,
                                   int16_t controller) {
   if (frozen_) return;
   TrackInfo* info = current();
   if (!info || !ischannel(channel)) return;
-  if ((info->*setting)[channel] < 0 || !info->used_[channel]) {
+  // A shared start record has no setting (see writable()): it is made the
+  // track's own before its first change.
+  if ((info->settings().*setting)[channel] < 0 || !info->used_[channel]) {
     info = writable();
     if (!info) return;
   }
-  (info->*setting).setonce(channel, value);
+  const bool refused = info->nosettings_;
+  if (ChannelSettings* settings = info->changesettings()) {
+    (settings->*setting).setonce(channel, value);
+  } else if (!refused) {
+    error("out of memory");  // once for the track
+  }
   info->used_.set(channel);
   quiet(channel, controller);
 }
 
 void TrackInfoReader::programchange(int16_t channel, int16_t program) {
-  takesetting(&TrackInfo::program_, channel, program);
+  takesetting(&ChannelSettings::program, channel, program);
 }
 
 void TrackInfoReader::controlchange(int16_t channel, int16_t, int16_t) {
   // Any controller shows the channel is used, frozen or not.
   TrackInfo* info = current();
   if (info && ischannel(channel)) {
-    if (info->used_[channel] || (info = writable())) info->used_.set(channel);
+    // A shared start record is never written, not even with the bit it has.
+    if (!info->used_[channel] && (info = writable())) info->used_.set(channel);
     quiet(channel, -1);
   }
 }
 
 void TrackInfoReader::bankselect(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::bankmsb_, channel, value);
+  takesetting(&ChannelSettings::bankmsb, channel, value);
 }
 
 void TrackInfoReader::volume(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::volume_, channel, value, 7);
+  takesetting(&ChannelSettings::volume, channel, value, 7);
 }
 
 void TrackInfoReader::balance(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::balance_, channel, value, 10);
+  takesetting(&ChannelSettings::balance, channel, value, 10);
 }
 
 void TrackInfoReader::bankselectlsb(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::banklsb_, channel, value);
+  takesetting(&ChannelSettings::banklsb, channel, value);
 }
 
 void TrackInfoReader::reverb(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::reverb_, channel, value, 91);
+  takesetting(&ChannelSettings::reverb, channel, value, 91);
 }
 
 void TrackInfoReader::chorus(int16_t channel, int16_t value) {
-  takesetting(&TrackInfo::chorus_, channel, value, 93);
+  takesetting(&ChannelSettings::chorus, channel, value, 93);
 }
 
 void TrackInfoReader::noteon(int16_t channel, int16_t, int16_t) {

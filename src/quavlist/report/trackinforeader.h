@@ -55,6 +55,17 @@ class ChannelFlags {
   uint16_t bits_ = 0;
 };
 
+// The settings of a track's channels, each -1 while unset.
+struct ChannelSettings {
+  ChannelValues program;  // per channel
+  ChannelValues volume;   // controller 7
+  ChannelValues balance;  // controller 10
+  ChannelValues chorus;   // controller 93
+  ChannelValues reverb;   // controller 91
+  ChannelValues bankmsb;  // controller 0
+  ChannelValues banklsb;  // controller 32
+};
+
 class TrackInfo {
  public:
   TrackInfo();
@@ -68,16 +79,30 @@ class TrackInfo {
   // a negative length takes the text's own length.
   void setname(const char* text, int16_t length);
 
-  int16_t channel_;        // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
-  ChannelValues program_;  // per channel, -1 while unset
-  ChannelValues volume_;   // controller 7
-  ChannelValues balance_;  // controller 10
-  ChannelValues chorus_;   // controller 93
-  ChannelValues reverb_;   // controller 91
-  ChannelValues bankmsb_;  // controller 0
-  ChannelValues banklsb_;  // controller 32
-  ChannelFlags used_;      // 1 once the channel occurs in the track
-  char* name_;             // owned copy, or null
+  // The settings per channel, every one unset until the first is set.
+  const ChannelSettings& settings() const { return settings_ ? *settings_ : UNSET; }
+  const ChannelValues& program() const { return settings().program; }
+  const ChannelValues& volume() const { return settings().volume; }
+  const ChannelValues& balance() const { return settings().balance; }
+  const ChannelValues& chorus() const { return settings().chorus; }
+  const ChannelValues& reverb() const { return settings().reverb; }
+  const ChannelValues& bankmsb() const { return settings().bankmsb; }
+  const ChannelValues& banklsb() const { return settings().banklsb; }
+  // The settings to change, made (all unset) at the first; null when the
+  // memory for them is out, and then for the rest of the track, which
+  // keeps its settings unset.
+  ChannelSettings* changesettings();
+
+  int16_t channel_;    // pre-scan result: 0..15, NOCHANNEL or MULTICHANNEL
+  ChannelFlags used_;  // 1 once the channel occurs in the track
+  bool nosettings_;    // the memory for the settings was refused
+  char* name_;         // owned copy, or null
+
+ private:
+  static const ChannelSettings UNSET;
+  // Owned, or null while no setting is set: a file of many tracks that set
+  // nothing keeps its records small, a few pages for thousands of tracks.
+  ChannelSettings* settings_;
 };
 
 class LineBuffer;
@@ -168,7 +193,7 @@ class TrackInfoReader : public tonvia::MidiReader {
   // frozen or the element is set already, and marks the channel used.
   // controller is the setting's controller number, -1 for none: once taken
   // it changes nothing more, and quiet() marks it so.
-  void takesetting(ChannelValues TrackInfo::*setting, int16_t channel, int16_t value,
+  void takesetting(ChannelValues ChannelSettings::*setting, int16_t channel, int16_t value,
                    int16_t controller = -1);
   // Where the route is the analyser's own (see routestart()): marks quiet
   // the control changes of channel (0..15) that no longer change the

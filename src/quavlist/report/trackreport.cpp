@@ -207,8 +207,8 @@ void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, in
   if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
   const char* name = nullptr;
   if (ischannel(channel)) {
-    name = instrumentname(channel, info->bankmsb_[channel], info->banklsb_[channel],
-                          info->program_[channel], mode_);
+    name = instrumentname(channel, info->bankmsb()[channel], info->banklsb()[channel],
+                          info->program()[channel], mode_);
   }
   if (channel == NOCHANNEL) return;
   if (!name) name = "???";
@@ -218,18 +218,18 @@ void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, in
   }
   line.literal("  program: ").text(name).literal("\n");
   if (!ischannel(channel)) return;
-  if (info->volume_[channel] >= 0) {
-    line.literal("  volume: ").number(info->volume_[channel]).literal("  (0=mute,127=full)\n");
+  if (info->volume()[channel] >= 0) {
+    line.literal("  volume: ").number(info->volume()[channel]).literal("  (0=mute,127=full)\n");
   }
-  if (info->balance_[channel] >= 0) {
+  if (info->balance()[channel] >= 0) {
     line.literal("  balance: ")
-        .number(info->balance_[channel])
+        .number(info->balance()[channel])
         .literal(" (0=left, 64=mid, 127=right)\n");
   }
-  if (info->chorus_[channel] >= 0) {
-    line.literal("  chorus: ").number(info->chorus_[channel]).literal(" (0-127)\n");
+  if (info->chorus()[channel] >= 0) {
+    line.literal("  chorus: ").number(info->chorus()[channel]).literal(" (0-127)\n");
   }
-  if (info->reverb_[channel] >= 0) {
-    line.literal("  reverb: ").number(info->reverb_[channel]).literal(" (0-127)\n");
+  if (info->reverb()[channel] >= 0) {
+    line.literal("  reverb: ").number(info->reverb()[channel]).literal(" (0-127)\n");
   }
 }

@@ -126,6 +126,7 @@ int16_t MidiReader::read() {
     endoffile();
     return 1;
   }();
+  releasetempomap();
   endpath(before);
   return result;
 }

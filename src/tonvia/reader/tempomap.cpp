@@ -203,7 +203,18 @@ bool MidiReader::buildtempomap() {
   // track's read would have recorded them; changes beyond the bound are
   // found by scanning on from where the recorded ones end.
   scan_ = resume_;
+  const int32_t windowstart = bufstart_;
+  const int32_t windowfill = buffill_;
   scantempo(tempomap_, tempocap_, true);
+  // The window where the read had it, as on a read that records the map
+  // while the first track goes by and never scans it again (a class sees
+  // where the window stands): its bytes read anew from the file, once a
+  // file. A window held in memory never moves.
+  if (!inmemory() && windowfill > 0 && (bufstart_ != windowstart || buffill_ != windowfill)) {
+    buffill_ = 0;
+    setheld();
+    access(windowstart, 1);
+  }
   tempocount_ = scancount_;
   tempostrides_ = 0;
   tempomore_ = scanmore_;
@@ -266,12 +277,37 @@ uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
     tempounits_[0] = 0;
     tempostrides_ = 1;
   }
+  // A stride's products written out: the first time a delta spans a long
+  // map this runs over all of it.
+  static_assert(TEMPOSTRIDE == 4, "one stride is four products");
+  uint64_t sum = tempounits_[tempostrides_ - 1];
   for (uint32_t s = tempostrides_; s <= last; ++s) {
-    tempounits_[s] = tempounits_[s - 1] + pieces(TEMPOSTRIDE * (s - 1), TEMPOSTRIDE * s);
+    const uint32_t* const p = map + 2 * TEMPOSTRIDE * (s - 1);
+    sum += static_cast<uint64_t>(p[2] - p[0]) * p[1] + static_cast<uint64_t>(p[4] - p[2]) * p[3] +
+           static_cast<uint64_t>(p[6] - p[4]) * p[5] + static_cast<uint64_t>(p[8] - p[6]) * p[7];
+    tempounits_[s] = sum;
   }
   if (tempostrides_ <= last) tempostrides_ = last + 1;
   return pieces(from, TEMPOSTRIDE * first) + (tempounits_[last] - tempounits_[first]) +
          pieces(TEMPOSTRIDE * last, to);
+}
+
+void MidiReader::releasetempomap() {
+  if (lazymap_) return;
+  std::free(tempomap_);
+  std::free(tempounits_);
+  tempomap_ = nullptr;
+  tempounits_ = nullptr;
+  tempocap_ = 0;
+  tempocount_ = 0;
+  tempostrides_ = 0;
+  scancount_ = 0;
+  tempoindex_ = 0;
+  inscan_ = false;
+  temporecord_ = false;
+  tempomore_ = false;
+  scanmore_ = false;
+  nexttempotick_ = UINT32_MAX;
 }
 
 void MidiReader::addunits(uint64_t units) {

@@ -40,6 +40,18 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
   if (end - 1 < last) last = end - 1;
   if (high - 1 < last) last = high - 1;
   const int16_t known = percent_;
+  // Below safe ticks a delta is no large pause at any tempo of three bytes
+  // (below 2^24): it lasts less than 2^24 ticks and, at such a tempo, less
+  // than an hour. Only a longer delta, or a tempo in force that is not one
+  // of three bytes, takes the exact tests.
+  const uint64_t bound = hour >> 24;
+  const uint32_t safe = bound < LARGEDELTA ? static_cast<uint32_t>(bound) : LARGEDELTA;
+  // The first track read for a class that reads no time: its tempo events
+  // bound the tempo and are counted (as notetempo() takes them), in locals
+  // until the run ends.
+  const bool noting = temporecord_ && lazymap_ == LAZYFIRST;
+  uint32_t maxtempo = maptempo_;
+  uint32_t noted = mapevents_;
   int32_t taken = 0;
   // The position between callbacks, which leave it as it was after each.
   int32_t pos = pos_;
@@ -61,14 +73,28 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
       // that may be a large pause, is the loop's to take.
       const uint32_t before = static_cast<uint32_t>(ticks_);
       const uint32_t after = before + delta;
-      const int32_t tempo = tempo_;
-      if (after >= nexttempotick_ || delta >= LARGEDELTA || tempo < 0) break;
-      const uint64_t pause = static_cast<uint64_t>(delta) * static_cast<uint32_t>(tempo);
-      if (pause >= hour) break;
+      const uint32_t tempo = static_cast<uint32_t>(tempo_);
+      if (after >= nexttempotick_) break;
+      if (delta >= safe || tempo >= 0x1000000u) {
+        if (delta >= LARGEDELTA || tempo_ < 0) break;
+        if (static_cast<uint64_t>(delta) * tempo >= hour) break;
+      }
       if (timed) {
-        const uint64_t total = static_cast<uint32_t>(timeremainder_) + pause;
-        const uint64_t ms = static_cast<uint32_t>(timems_) + total / units;
-        timeremainder_ = static_cast<int32_t>(static_cast<uint32_t>(total % units));
+        const uint64_t total =
+            static_cast<uint32_t>(timeremainder_) + static_cast<uint64_t>(delta) * tempo;
+        uint64_t whole;
+        uint32_t rest;
+        if (total <= UINT32_MAX) {
+          // Most steps: a 32-bit division, several times faster.
+          const uint32_t t32 = static_cast<uint32_t>(total);
+          whole = t32 / units;
+          rest = t32 - static_cast<uint32_t>(whole) * units;
+        } else {
+          whole = total / units;
+          rest = static_cast<uint32_t>(total % units);
+        }
+        const uint64_t ms = static_cast<uint32_t>(timems_) + whole;
+        timeremainder_ = static_cast<int32_t>(rest);
         timems_ = static_cast<int32_t>(static_cast<uint32_t>(ms));
         timewraps_ += static_cast<uint32_t>(ms >> 32);
       }
@@ -82,7 +108,12 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
     pos = start + 6;
     pos_ = pos;
     tempo_ = microseconds;
-    if (temporecord_) recordtempo(microseconds);
+    if (noting) {
+      if (static_cast<uint32_t>(microseconds) > maxtempo) maxtempo = static_cast<uint32_t>(microseconds);
+      ++noted;
+    } else if (temporecord_) {
+      recordtempo(microseconds);
+    }
     tempo(microseconds);
     // Decoding resumes after the event whatever the callback did with the
     // position.
@@ -93,6 +124,10 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
         heldend_ != heldend) {
       break;
     }
+  }
+  if (noting) {
+    maptempo_ = maxtempo;
+    mapevents_ = noted;
   }
   return taken;
 }
