@@ -41,6 +41,21 @@ int threadsnow() {
   return count;
 }
 
+// The threads of this process once those that have ended are gone: a
+// thread joined may still be listed for a moment (longer on a busy
+// machine), so the count is read until it comes down to expected (at most
+// two seconds), or with no expected count until it stays put.
+int threadsonceended(int expected = -1) {
+  int count = threadsnow();
+  for (int k = 0; k < 2000 && count != expected; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int now = threadsnow();
+    if (expected < 0 && now == count && k >= 20) break;
+    count = now;
+  }
+  return count;
+}
+
 // A pool starts no thread before it has work for two, and never more
 // threads than inputs handed in: a run of one input is worked on by the
 // calling thread, as with one job.
@@ -48,7 +63,7 @@ TEST(ToolJobPool, NoMoreThreadsThanInputs) {
   // A sanitizer's own thread, started with the first thread, is counted
   // in before.
   std::thread([] {}).join();
-  const int before = threadsnow();
+  const int before = threadsonceended();
   ASSERT_GT(before, 0) << "no /proc/self/task";
   for (int inputs : {1, 2, 3, 20}) {
     SCOPED_TRACE(inputs);
@@ -69,11 +84,11 @@ TEST(ToolJobPool, NoMoreThreadsThanInputs) {
             for (size_t k = 0; k < count; ++k) written.push_back(lines[k].line);
             return true;
           });
-      EXPECT_EQ(threadsnow(), before);
+      EXPECT_EQ(threadsonceended(before), before);
       for (int n = 0; n < inputs; ++n) ASSERT_TRUE(pool.submit(named(n)));
       EXPECT_LE(threadsnow() - before, inputs == 1 ? 0 : inputs);
       pool.finish();
-      EXPECT_EQ(threadsnow(), before);
+      EXPECT_EQ(threadsonceended(before), before);
     }
     EXPECT_LE(most, inputs == 1 ? 0 : std::min(inputs, 16));
     ASSERT_EQ(written.size(), static_cast<size_t>(inputs));
