@@ -552,6 +552,9 @@ class MidiReader : public MidiStream {
   // read records its map anew. A map gathered for a class that reads no
   // time stays, with what a later track of it relies on.
   void releasetempomap();
+  // The map emptied for the next file (its memory kept): no change
+  // recorded, scanned or followed.
+  void cleartempomap();
 
   // The report of a take() whose bytes peek() did not give; null.
   uint8_t* takefailed(uint16_t count);

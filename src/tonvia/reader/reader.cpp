@@ -73,15 +73,7 @@ int16_t MidiReader::init(const char* filename, FILE* file, uint8_t mode) {
   trackend_ = false;
   abort_ = false;
   // The map's memory is kept for the next file.
-  tempocount_ = 0;
-  tempostrides_ = 0;
-  scancount_ = 0;
-  tempoindex_ = 0;
-  inscan_ = false;
-  temporecord_ = false;
-  tempomore_ = false;
-  scanmore_ = false;
-  nexttempotick_ = UINT32_MAX;
+  cleartempomap();
   // open() expects a stream that holds nothing: what an earlier init() or
   // the constructor opened is handed back first.
   close();

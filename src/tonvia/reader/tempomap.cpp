@@ -299,6 +299,10 @@ void MidiReader::releasetempomap() {
   tempomap_ = nullptr;
   tempounits_ = nullptr;
   tempocap_ = 0;
+  cleartempomap();
+}
+
+void MidiReader::cleartempomap() {
   tempocount_ = 0;
   tempostrides_ = 0;
   scancount_ = 0;
