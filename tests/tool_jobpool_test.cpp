@@ -357,7 +357,9 @@ TEST(ToolJobPool, LongLineDueIsWrittenWhileItIsMade) {
       ASSERT_TRUE(pool.submit(named(0)));
       ASSERT_TRUE(pool.submit(named(1)));
       // The first two are written by the time the long one is half made
-      // but for a thread that has not got to them yet.
+      // but for a thread that has not got to them yet: handed on before
+      // the producer waits, as a run does before it waits for a name.
+      pool.release();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       InputFile input = named(0);
       input.name = "long";

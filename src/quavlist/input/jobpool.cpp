@@ -182,11 +182,14 @@ bool JobPool::handgroup() {
   for (InputFile& input : group_) {
     if (!failed_ && !hasroom(false)) {
       // Until there is room for a run of inputs, the producer works on those
-      // waiting to be taken, as one of the jobs; with none left to take it
+      // waiting to be taken, as one of the jobs, while the next is a small
+      // file of known size: held up by a slow one (a pipe named, a file of
+      // unknown size), it would find no names for the threads. Else it
       // waits, woken once there is room for a run of them, not for each.
       while (!failed_ && !hasroom(true)) {
         const size_t index = next();
-        if (index < end_) {
+        const int64_t size = index < end_ ? slot(index).input.size : -1;
+        if (size >= 0 && size < LARGEFILE) {
           Drain drain(*this, single_.line);
           workon(lock, index, ownbatch_, single_, drain);
           continue;
