@@ -130,8 +130,7 @@ bool JobPool::runhere(InputFile& input) {
 }
 
 void JobPool::startthreads(size_t count) {
-  // The calling thread is the last of the jobs (see handgroup(), finish()).
-  if (count > jobs_ - 1) count = jobs_ - 1;
+  if (count > jobs_) count = jobs_;
   if (threads_.capacity() < jobs_) threads_.reserve(jobs_);
   while (threads_.size() < count) threads_.emplace_back([this] { runworker(); });
 }
@@ -181,23 +180,10 @@ bool JobPool::handgroup() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (InputFile& input : group_) {
     if (!failed_ && !hasroom(false)) {
-      // Until there is room for a run of inputs, the producer works on those
-      // waiting to be taken, as one of the jobs, while the next is a small
-      // file of known size: held up by a slow one (a pipe named, a file of
-      // unknown size), it would find no names for the threads. Else it
-      // waits, woken once there is room for a run of them, not for each.
-      while (!failed_ && !hasroom(true)) {
-        const size_t index = next();
-        const int64_t size = index < end_ ? slot(index).input.size : -1;
-        if (size >= 0 && size < LARGEFILE) {
-          Drain drain(*this, single_.line);
-          workon(lock, index, ownbatch_, single_, drain);
-          continue;
-        }
-        producerwaits_ = true;
-        room_.wait(lock, [this] { return failed_ || hasroom(true); });
-        producerwaits_ = false;
-      }
+      // Woken once there is room for a run of inputs, not for each one.
+      producerwaits_ = true;
+      room_.wait(lock, [this] { return failed_ || hasroom(true); });
+      producerwaits_ = false;
     }
     if (failed_) break;
     std::unique_ptr<Slot[]>& chunk = chunks_[end_ % (chunks_.size() * CHUNK) / CHUNK];
@@ -231,8 +217,6 @@ void JobPool::finish() {
     ending_ = true;
   }
   takeable_.notify_all();
-  // The calling thread takes its share of what is left.
-  runworker();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -330,34 +314,29 @@ void JobPool::runworker() {
       idle_.fetch_sub(1, std::memory_order_relaxed);
     }
     if (index == end_) return;  // ending, and nothing left to take
-    workon(lock, index, batch, made, drain);
-  }
-}
-
-void JobPool::workon(std::unique_lock<std::mutex>& lock, size_t index, std::vector<size_t>& batch,
-                     LineResult& made, Drain& drain) {
-  take(index, batch);
-  // Another thread that waits is woken while inputs are left to take.
-  const bool wake = idle_.load(std::memory_order_relaxed) > 0 && next() < end_;
-  if (failed_) {
-    for (size_t k : batch) slot(k).input = InputFile();
-  } else {
-    // Until they are marked done, the slots taken are this thread's alone.
-    lock.unlock();
-    if (wake) takeable_.notify_one();
-    for (size_t k : batch) {
-      Slot& mine = slot(k);
-      InputFile input = std::move(mine.input);
-      clear(made);
-      drain.begin(k);
-      work_(input, made);
-      // The data and the folder are let go before the line waits its turn.
-      input = InputFile();
-      handover(made, mine);
+    take(index, batch);
+    // Another thread that waits is woken while inputs are left to take.
+    const bool wake = idle_.load(std::memory_order_relaxed) > 0 && next() < end_;
+    if (failed_) {
+      for (size_t k : batch) slot(k).input = InputFile();
+    } else {
+      // Until they are marked done, the slots taken are this thread's alone.
+      lock.unlock();
+      if (wake) takeable_.notify_one();
+      for (size_t k : batch) {
+        Slot& mine = slot(k);
+        InputFile input = std::move(mine.input);
+        clear(made);
+        drain.begin(k);
+        work_(input, made);
+        // The data and the folder are let go before the line waits its turn.
+        input = InputFile();
+        handover(made, mine);
+      }
+      lock.lock();
     }
-    lock.lock();
+    complete(lock, batch);
   }
-  complete(lock, batch);
 }
 
 void JobPool::handover(LineResult& made, Slot& slot) {

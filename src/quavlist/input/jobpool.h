@@ -32,14 +32,11 @@ class JobPool {
   // made, when it is the next one due: each marked part, then the rest.
   using Write = std::function<bool(const LineResult* lines, size_t count)>;
 
-  // At most jobs threads at work, the calling thread among them, and never
-  // more than inputs handed in: the first input is held until a second one
-  // comes (a run of one input is worked on in finish(), on the calling
-  // thread), and a thread more is started for each input handed in until
-  // there are jobs - 1 of them. The calling thread works on inputs while it
-  // would wait for room in submit(), and in finish() until none is left.
-  // With 1 every input is worked on and written at once, on the calling
-  // thread.
+  // At most jobs threads, and never more than inputs handed in: the first
+  // input is held until a second one comes (a run of one input is worked on
+  // in finish(), on the calling thread), and a thread more is started for
+  // each input handed in until there are jobs of them. With 1 every input
+  // is worked on and written at once, on the calling thread.
   JobPool(unsigned jobs, Work work, Write write);
   // Waits for the inputs handed in, as finish() does.
   ~JobPool();
@@ -85,11 +82,6 @@ class JobPool {
   class Drain;
 
   void runworker();
-  // Takes the input at index (and a batch after it), works on it with made
-  // and drain, and marks it done. Called with lock held, which it lets go
-  // during the work.
-  void workon(std::unique_lock<std::mutex>& lock, size_t index, std::vector<size_t>& batch,
-              LineResult& made, Drain& drain);
   // Writes the part of the line of the input at index that line holds when
   // that line is the next due (index SIZE_MAX: the one job's line, always
   // due), and empties line; else leaves it, and sets least to ask again a
@@ -132,9 +124,7 @@ class JobPool {
   const size_t window_;          // most inputs taken in and not yet done
   const size_t waiting_;         // most lines done and not yet written
   const size_t waitingbytes_;    // most bytes of them
-  LineResult single_;            // the line of the one job, or of the producer's work
-                                 // while it waits for room, kept from input to input
-  std::vector<size_t> ownbatch_;  // the inputs the producer takes
+  LineResult single_;            // the line of the one job, kept from input to input
   // The producer's own, touched by it alone:
   InputFile held_;               // the first input, while it is the only one
   bool holding_ = false;         // held_ holds it
