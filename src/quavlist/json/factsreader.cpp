@@ -321,7 +321,5 @@ void FactsReader::trackend(int16_t track) {
   if (ticks > lastticks_) lastticks_ = ticks;
   TrackInfoReader::trackend(track);
   // Its record, written just now, has its channels.
-  const size_t n = tracknumber();
-  if (trackinfos_ && n >= 1 && n <= static_cast<size_t>(ntrackinfos_) && trackinfos_[n - 1])
-    channelsused_ += bitcount(trackinfos_[n - 1]->used_.bits());
+  if (const TrackInfo* info = current()) channelsused_ += bitcount(info->used_.bits());
 }

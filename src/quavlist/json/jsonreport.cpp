@@ -464,27 +464,11 @@ void nulls(JsonWriter& out, const char* const* keys) {
   for (; *keys; ++keys) out.key(*keys).null();
 }
 
-// Whether text is plain ASCII, as most texts are: then it is UTF-8 without
-// a look at its characters.
-bool plainascii(std::string_view text) {
-  const char* p = text.data();
-  const size_t length = text.size();
-  uint64_t any = 0;
-  size_t k = 0;
-  for (; k + 8 <= length; k += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + k, 8);
-    any |= w;
-  }
-  for (; k < length; ++k) any |= static_cast<uint8_t>(p[k]);
-  return (any & 0x8080808080808080ULL) == 0;
-}
-
 }  // namespace
 
 void writetext(JsonWriter& out, const char* key, std::string_view text) {
   out.key(key);
-  if (plainascii(text) || isutf8(text)) {
+  if (isutf8(text)) {
     out.string(text.data(), text.size());
     return;
   }

@@ -40,9 +40,26 @@ size_t charlength(std::string_view text, size_t at, size_t* valid) {
   return need;
 }
 
+// Whether text is plain ASCII, as most texts are: then it is UTF-8 without
+// a look at its characters.
+bool plainascii(std::string_view text) {
+  const char* p = text.data();
+  const size_t length = text.size();
+  uint64_t any = 0;
+  size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    any |= w;
+  }
+  for (; k < length; ++k) any |= static_cast<uint8_t>(p[k]);
+  return (any & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 bool isutf8(std::string_view text) {
+  if (plainascii(text)) return true;
   size_t valid;
   for (size_t at = 0; at < text.size();) {
     // Plain ASCII eight bytes at a time.
