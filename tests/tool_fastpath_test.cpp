@@ -82,12 +82,13 @@ TEST(ToolFastPath, TakenForTheAnalyserOnly) {
 }
 
 // The JSON readers take the direct path and keep all of the reader: the
-// analyser with the facts, whose ticks and note counts the reader keeps,
-// and the merged reader of the length in time.
+// analyser with the facts, whose ticks and note counts the reader keeps and
+// which reads no time either, and the merged reader of the length in time,
+// which does.
 TEST(ToolFastPath, TakenForTheJsonReaders) {
   const Bytes song = smallsong();
   const FactsReader facts(song.data(), static_cast<int32_t>(song.size()));
-  EXPECT_EQ(facts.lastkept(), ALLKEPT);
+  EXPECT_EQ(facts.lastkept(), ALLKEPT | tonvia::READSNOTIMES);
   EXPECT_TRUE(facts.errors_.empty());
   const DurationReader duration(song.data(), static_cast<int32_t>(song.size()));
   EXPECT_EQ(duration.lastkept(), ALLKEPT);

@@ -36,6 +36,9 @@ FactsReader::FactsReader(const uint8_t* data, int32_t length)
       bankmsb_{},
       banklsb_{} {
   keepsreader<FactsReader>();
+  // The facts are placed by tick; their times come from the tempo map the
+  // facts hold (see Timeline), so that the read need not time any event.
+  readsnotimes();
   // Notes are counted by the reader, so that none needs a call: a frozen
   // track's notes, and those of a track of several channels, are passed
   // over, and so are pressure and pitch bends everywhere. Programs keep
