@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bytes.h"
@@ -410,6 +411,36 @@ TEST(ToolJson, FilesAndFolders) {
   EXPECT_EQ(list[0], list[8]);
   EXPECT_EQ(list[0]["track_list"].size(), 3u);
   EXPECT_EQ(list[3]["warnings"], json::parse(R"(["invalid note velocity used"])"));
+}
+
+// A large file without a header (another format named .mid) gives its
+// whole size, named or found in a folder, as one that has a header does.
+TEST(ToolJson, LargeFileWithoutHeaderGivesItsSize) {
+  namespace fs = std::filesystem;
+  const std::string folder = temppath("");
+  fs::create_directories(folder);
+  const Bytes noise(200000, 0xFF);
+  Bytes late = song();
+  late.insert(late.begin(), 9000, 0);  // the header past the span searched
+  late.resize(100000, 0);
+  for (const auto& [name, bytes] : {std::pair<const char*, const Bytes&>{"noise.mid", noise},
+                                    std::pair<const char*, const Bytes&>{"late.mid", late}}) {
+    std::FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  RunResult r = runquavlist({"--json", folder + "/noise.mid", folder});
+  EXPECT_EQ(r.err, "");
+  std::vector<json> list = objects(r.out);
+  ASSERT_EQ(list.size(), 3u);
+  const size_t sizes[] = {noise.size(), late.size(), noise.size()};
+  for (size_t k = 0; k < list.size(); ++k) {
+    SCOPED_TRACE(list[k]["file"].string());
+    EXPECT_EQ(list[k]["opened"], true);
+    EXPECT_EQ(list[k]["bytes"], sizes[k]);
+    EXPECT_EQ(list[k]["errors"], json::parse(R"(["missing midi header MThd"])"));
+  }
 }
 
 TEST(ToolJson, ExitStatus) {

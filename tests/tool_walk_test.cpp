@@ -147,9 +147,11 @@ TEST(ToolWalk, FileTooLargeForMemory) {
   {
     std::FILE* f = std::fopen(big.c_str(), "wb");
     ASSERT_NE(f, nullptr);
+    // A header tag, without which no more than its start would be read.
+    std::fputs("MThd", f);
     std::fclose(f);
   }
-  // 1 GiB without a block on the disk.
+  // 1 GiB without a block on the disk but the first.
   ASSERT_EQ(truncate(big.c_str(), 1L << 30), 0);
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(jobs);

@@ -1,7 +1,7 @@
 // Files read whole into storage kept from file to file: each read holds
 // exactly its file's bytes, whatever the files before it left in the
-// storage, and input that cannot be measured stops after the header span
-// when that holds no header tag.
+// storage, and input that cannot be measured, or a large file, stops after
+// the header span when that holds no header tag.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,6 +29,15 @@ Bytes pattern(size_t length, uint8_t seed) {
   return data;
 }
 
+// The same, beginning with the header tag where it is long enough, as a
+// large file must to be read past its header span.
+Bytes tagged(size_t length, uint8_t seed) {
+  Bytes data = pattern(length, seed);
+  const Bytes tag = {'M', 'T', 'h', 'd'};
+  if (length >= tag.size()) std::copy(tag.begin(), tag.end(), data.begin());
+  return data;
+}
+
 Bytes held(const FileBytes& data) { return Bytes(data.data(), data.data() + data.size()); }
 
 TEST(ToolWholeFile, KeptStorageHoldsEachFileExactly) {
@@ -39,7 +48,7 @@ TEST(ToolWholeFile, KeptStorageHoldsEachFileExactly) {
   uint8_t seed = 1;
   for (const size_t size : sizes) {
     SCOPED_TRACE(size);
-    const Bytes contents = pattern(size, seed++);
+    const Bytes contents = tagged(size, seed++);
     const std::string name = tempfile(contents);
     ASSERT_EQ(readwholefile(name, kept), 0);
     EXPECT_EQ(held(kept), contents);
@@ -94,6 +103,49 @@ TEST(ToolWholeFile, UnmeasuredInputAroundTheHeaderSpan) {
   }
 }
 
+TEST(ToolWholeFile, LargeFileWithoutHeaderIsReadAsFarAsTheHeaderSpan) {
+  // Into kept storage a regular file of more than 64 KiB is read past its
+  // first 8192 bytes only when they hold the tag; its size is kept. A
+  // smaller one, and any file read into a vector, is read whole.
+  struct Case {
+    const char* name;
+    size_t length;
+    long tag;  // where "MThd" stands, -1 for nowhere
+    size_t kept;
+  };
+  const Case cases[] = {
+      {"large, no tag", 300000, -1, 8192},
+      {"large, tag at the last place the span holds", 70000, 8188, 70000},
+      {"large, tag one past it", 70000, 8189, 8192},
+      {"large, tag at the start", 65537, 0, 65537},
+      {"just over the bound, no tag", 65537, -1, 8192},
+      {"at the bound, no tag", 65536, -1, 65536},
+  };
+  FileBytes kept;
+  uint8_t seed = 70;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes contents = pattern(c.length, seed++);
+    for (uint8_t& b : contents) b = static_cast<uint8_t>(b | 0x80);
+    if (c.tag >= 0) {
+      const Bytes tag = {'M', 'T', 'h', 'd'};
+      std::copy(tag.begin(), tag.end(), contents.begin() + c.tag);
+    }
+    const std::string name = tempfile(contents);
+    ASSERT_EQ(readwholefile(name, kept), 0);
+    EXPECT_EQ(held(kept), Bytes(contents.begin(), contents.begin() + c.kept));
+    EXPECT_EQ(kept.inputsize(), static_cast<int64_t>(c.length));
+    std::vector<uint8_t> vector;
+    ASSERT_EQ(readwholefile(name, vector), 0);
+    EXPECT_EQ(vector, contents);
+    // The next file read into the storage is held whole again.
+    const Bytes small = pattern(100, seed);
+    ASSERT_EQ(readwholefile(tempfile(small), kept), 0);
+    EXPECT_EQ(held(kept), small);
+    EXPECT_EQ(kept.inputsize(), 100);
+  }
+}
+
 TEST(ToolWholeFile, FileChangedAfterItWasMeasuredIsReadAsItIs) {
   // A regular file is read in one block of its measured size and a byte
   // more; a read that ends at the measured size ends the file. One that
@@ -108,10 +160,10 @@ TEST(ToolWholeFile, FileChangedAfterItWasMeasuredIsReadAsItIs) {
   uint8_t seed = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.measured) + " -> " + std::to_string(c.now));
-    const std::string name = tempfile(pattern(c.measured, seed));
+    const std::string name = tempfile(tagged(c.measured, seed));
     struct stat info;
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
-    const Bytes contents = pattern(c.now, ++seed);
+    const Bytes contents = tagged(c.now, ++seed);
     std::FILE* rewrite = std::fopen(name.c_str(), "wb");
     ASSERT_NE(rewrite, nullptr);
     if (!contents.empty()) {

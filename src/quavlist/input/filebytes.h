@@ -20,6 +20,9 @@ class FileBytes {
   uint8_t* data() { return bytes_.get(); }
   size_t size() const { return size_; }
   size_t capacity() const { return capacity_; }
+  // The size of the input whose bytes these are: size(), unless only its
+  // start was read (see readwholefd()).
+  int64_t inputsize() const { return inputsize_; }
 
   // Room for n bytes in all or more, the size() held kept; the bytes beyond them
   // are undefined until written. Throws std::bad_alloc when the storage
@@ -34,23 +37,32 @@ class FileBytes {
     bytes_ = std::move(grown);
     capacity_ = n;
   }
-  // The first n bytes (n at most capacity()) are the data.
+  // The first n bytes (n at most capacity()) are the data, of an input of
+  // that size.
   void setsize(size_t n) {
     TONVIA_CHECK_IN("QUAVLIST", n <= capacity_);
     size_ = n;
+    inputsize_ = static_cast<int64_t>(n);
+  }
+  // The data are the start of an input of size bytes (at least size()).
+  void setinputsize(int64_t size) {
+    TONVIA_CHECK_IN("QUAVLIST", size >= static_cast<int64_t>(size_));
+    inputsize_ = size;
   }
   // No data; the storage is kept.
-  void clear() { size_ = 0; }
+  void clear() { size_ = 0; inputsize_ = 0; }
   // No data and no storage.
   void release() {
     bytes_.reset();
     size_ = capacity_ = 0;
+    inputsize_ = 0;
   }
 
  private:
   std::unique_ptr<uint8_t[]> bytes_;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  int64_t inputsize_ = 0;
 };
 
 #endif

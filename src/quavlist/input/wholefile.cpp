@@ -14,6 +14,12 @@ namespace {
 constexpr size_t LIMIT = 0x7FFFFFFF;  // data positions are 32-bit
 // The reader's header search covers one window of this size from the start.
 constexpr size_t HEADERSPAN = 8192;  // [bytes]
+// A regular file larger than this is read in two steps, the header span
+// first: a file that holds no header there (a song of another format named
+// .mid, a damaged copy) is read no further, since nothing past the span can
+// change what the reader finds, while the read more costs little beside
+// the rest of such a file.
+constexpr size_t SPANFIRST = 64u << 10;  // [bytes]
 
 // Reads until data holds want bytes or the input ends; false on a failed
 // read, with errno set (data then holds what was read before). A read that
@@ -47,10 +53,18 @@ bool hasheadertag(const FileBytes& data) {
 }
 
 // A regular file is read in one block of its size and a byte more (to see
-// that it did not grow); anything else in blocks until its end, after a
-// first block of the header span.
-int readall(int fd, FileBytes& data, size_t expected, bool measured) {
+// that it did not grow), with spanfirst a large one after its header span;
+// anything else in blocks until its end, after a first block of the header
+// span.
+int readall(int fd, FileBytes& data, size_t expected, bool measured, bool spanfirst) {
   data.clear();
+  if (measured && spanfirst && expected > SPANFIRST) {
+    if (!fill(fd, data, HEADERSPAN, expected)) return errno ? errno : EIO;
+    if (data.size() == HEADERSPAN && !hasheadertag(data)) {
+      data.setinputsize(static_cast<int64_t>(expected));
+      return 0;
+    }
+  }
   size_t want = measured ? expected + 1 : HEADERSPAN;
   for (;;) {
     if (!fill(fd, data, want, measured ? expected : SIZE_MAX)) return errno ? errno : EIO;
@@ -74,20 +88,38 @@ int copied(const FileBytes& bytes, std::vector<uint8_t>& data) {
   }
 }
 
-}  // namespace
-
-int readwholefd(int fd, const struct stat& info, FileBytes& data) {
+// The file open as fd, of which fstat() gave info, into data.
+int readwhole(int fd, const struct stat& info, FileBytes& data, bool spanfirst) {
   data.clear();
   if (S_ISDIR(info.st_mode)) return EISDIR;
   const bool measured = S_ISREG(info.st_mode);
   if (measured && static_cast<std::uintmax_t>(info.st_size) > LIMIT) return EFBIG;
   try {
     errno = 0;
-    return readall(fd, data, measured ? static_cast<size_t>(info.st_size) : 0, measured);
+    return readall(fd, data, measured ? static_cast<size_t>(info.st_size) : 0, measured,
+                   spanfirst);
   } catch (const std::bad_alloc&) {
     data.release();
     return ENOMEM;
   }
+}
+
+// The file called name into data.
+int readwhole(const std::string& name, FileBytes& data, bool spanfirst) {
+  data.clear();
+  // A pipe named here waits for its writer, as it always did.
+  const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info;
+  const int result = ::fstat(fd, &info) == 0 ? readwhole(fd, info, data, spanfirst) : errno;
+  if (fd != STDIN_FILENO) ::close(fd);
+  return result;
+}
+
+}  // namespace
+
+int readwholefd(int fd, const struct stat& info, FileBytes& data) {
+  return readwhole(fd, info, data, true);
 }
 
 int readwholefd(int fd, std::vector<uint8_t>& data) {
@@ -95,24 +127,15 @@ int readwholefd(int fd, std::vector<uint8_t>& data) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return errno;
   FileBytes bytes;
-  const int failed = readwholefd(fd, info, bytes);
+  const int failed = readwhole(fd, info, bytes, false);
   return failed ? failed : copied(bytes, data);
 }
 
-int readwholefile(const std::string& name, FileBytes& data) {
-  data.clear();
-  // A pipe named here waits for its writer, as it always did.
-  const int fd = name == "-" ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat info;
-  const int result = ::fstat(fd, &info) == 0 ? readwholefd(fd, info, data) : errno;
-  if (fd != STDIN_FILENO) ::close(fd);
-  return result;
-}
+int readwholefile(const std::string& name, FileBytes& data) { return readwhole(name, data, true); }
 
 int readwholefile(const std::string& name, std::vector<uint8_t>& data) {
   data.clear();
   FileBytes bytes;
-  const int failed = readwholefile(name, bytes);
+  const int failed = readwhole(name, bytes, false);
   return failed ? failed : copied(bytes, data);
 }

@@ -21,12 +21,17 @@
 // that span alone, so the rest could not change what it finds.
 int readwholefile(const std::string& name, std::vector<uint8_t>& data);
 // The same into storage kept from file to file (its bytes are not zeroed
-// before the read).
+// before the read), where a large regular file without a header is read
+// only as far as readwholefd() below reads it.
 int readwholefile(const std::string& name, FileBytes& data);
 
 // The same for a file already open as descriptor fd, which is not closed.
 int readwholefd(int fd, std::vector<uint8_t>& data);
 // The same into kept storage, when fstat() of fd has given info already.
+// Into kept storage (the reads of a --json run), a regular file of more
+// than 64 KiB whose first 8192 bytes hold no "MThd" tag is read no further
+// either: data then hold those bytes, and data.inputsize() is the file's
+// size.
 int readwholefd(int fd, const struct stat& info, FileBytes& data);
 
 #endif

@@ -98,10 +98,12 @@ void readandreport(InputFile& input, FileBytes& data, LineResult& result) {
   }
   const uint8_t* bytes;
   size_t size;
+  int64_t filebytes;
   if (input.standardinput) {
     // Read ahead already.
     bytes = input.data.data();
     size = input.data.size();
+    filebytes = static_cast<int64_t>(size);
   } else {
     if (input.folder) {
       if (!readentry(input, data, result)) return;
@@ -111,10 +113,13 @@ void readandreport(InputFile& input, FileBytes& data, LineResult& result) {
     }
     bytes = data.data();
     size = data.size();
+    // A large file without a header is held only as far as the reader
+    // looks for it.
+    filebytes = data.inputsize();
   }
   const int32_t length = static_cast<int32_t>(size);
-  result.status = fileline(result.line, input.name, bytes, length) ? 0 : FILEERROR;
-  result.bytes = length;
+  result.status = fileline(result.line, input.name, bytes, length, filebytes) ? 0 : FILEERROR;
+  result.bytes = filebytes;
 }
 
 }  // namespace

@@ -647,13 +647,13 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
 }
 
 void writeobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
-                 const Times& times, const FileLength& length) {
+                 const Times& times, const FileLength& length, int64_t filebytes) {
   out.beginobject();
   out.key("schema").number(int64_t{2});
   writetext(out, "file", name);
   out.key("opened").boolean(true);
   out.key("open_error").null();
-  out.key("bytes").number(int64_t{facts.midilength()});
+  out.key("bytes").number(filebytes);
   const bool header = facts.headerseen_;
   if (header) {
     out.key("format").number(int64_t{facts.format()});
@@ -756,7 +756,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
 
 void fileobject(JsonWriter& out, const std::string& name, const FactsReader& facts,
                 const FileLength& length) {
-  writeobject(out, name, facts, Times(facts), length);
+  writeobject(out, name, facts, Times(facts), length, int64_t{facts.midilength()});
 }
 
 void unopenedline(std::string& line, const std::string& name, int errorcode) {
@@ -771,7 +771,8 @@ void unopenedline(std::string& line, const std::string& name, const std::string&
   unopenedfile(out, name, reason);
 }
 
-bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length) {
+bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length,
+              int64_t filebytes) {
   const FactsReader facts(data, length);
   line.clear();
   const size_t had = line.capacity();
@@ -782,6 +783,6 @@ bool fileline(std::string& line, const std::string& name, const uint8_t* data, i
   // A format 2 file is timed per sequence from the read alone.
   const FileLength timed =
       times.sequences() ? FileLength() : filelength(facts, times.merged(), data, length);
-  writeobject(out, name, facts, times, timed);
+  writeobject(out, name, facts, times, timed, filebytes);
   return facts.errors_.empty();
 }

@@ -25,9 +25,11 @@ void fileobject(JsonWriter& out, const std::string& name, const FactsReader& fac
 
 // One input turned into its line, without the line end: line is cleared and
 // holds the object after the call. For a file held in memory the result is
-// true when its read found no error.
+// true when its read found no error; filebytes is the file's size, which
+// is length unless data are only the start of it (see FileBytes).
 void unopenedline(std::string& line, const std::string& name, int errorcode);
 void unopenedline(std::string& line, const std::string& name, const std::string& reason);
-bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length);
+bool fileline(std::string& line, const std::string& name, const uint8_t* data, int32_t length,
+              int64_t filebytes);
 
 #endif
