@@ -169,10 +169,14 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
   const uint8_t* taken = nullptr;
   // Held as wide as an index, so that no look-up widens it.
   uint64_t running = runningstatus;
+  // The ticks left less one, signed: a delta that reaches the change of
+  // the tempo map (delta >= left) makes it negative, so that one
+  // subtraction both tests and takes the delta.
+  int64_t spare = static_cast<int64_t>(left) - 1;
   // What ended the run within an event: nothing yet, the event's own
   // bytes (the step takes it), a change of the tempo map, a callback.
   enum Stop { GOON, HERE, TEMPO, CALLED };
-  uint32_t delta = 0;
+  uint64_t delta = 0;
   const uint8_t* next = nullptr;
   // The event of status with its data at data, after the delta at p: a
   // copy for a status byte and one for the running status, so that
@@ -185,8 +189,8 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     if (!Counting && (entry & STOP)) return HERE;
     next = data + (entry & 3);
     if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) return HERE;
-    if (delta >= left) return TEMPO;  // a change of the tempo map
-    left -= delta;
+    spare -= static_cast<int64_t>(delta);
+    if (spare < 0) return TEMPO;  // a change of the tempo map: delta is given back
     // Every message counted, at no test of its kind (see countslot()).
     // The last data byte v is below 0x80 here: (v - 1) & 0x100 is 0x100
     // for v == 0 and 0 else.
@@ -199,11 +203,12 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
         running = status;
         return GOON;
       }
-      const RunResume resume = take(p, next, static_cast<uint32_t>(status), left);
+      const RunResume resume =
+          take(p, next, static_cast<uint32_t>(status), static_cast<uint32_t>(spare + 1));
       if (!resume.next) return CALLED;
       taken = resume.running & PASSED ? p : nullptr;
       p = resume.next;
-      left = resume.left;
+      spare = static_cast<int64_t>(resume.left) - 1;
       running = resume.running & ~PASSED;
       return GOON;
     }
@@ -230,13 +235,17 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
       status = e[0];
     }
     // A status byte, or the first data byte on the running status.
-    const Stop stop = status >= 0x80 ? event(status, e + 1) : event(running, e);
+    const Stop stop = (status & 0x80) ? event(status, e + 1) : event(running, e);
     if (stop == GOON) continue;
     if (stop == HERE) break;
-    if (stop == TEMPO) return {p, taken, left, static_cast<uint32_t>(running), delta, false};
-    return {next, nullptr, left, static_cast<uint32_t>(running), 0, true};
+    if (stop == TEMPO) {
+      const uint32_t left = static_cast<uint32_t>(spare + delta + 1);
+      return {p, taken, left, static_cast<uint32_t>(running), static_cast<uint32_t>(delta), false};
+    }
+    return {next, nullptr, static_cast<uint32_t>(spare + 1), static_cast<uint32_t>(running), 0,
+            true};
   }
-  return {p, taken, left, static_cast<uint32_t>(running), 0, false};
+  return {p, taken, static_cast<uint32_t>(spare + 1), static_cast<uint32_t>(running), 0, false};
 }
 
 // The bytes of the delta time at p (1 to 4), as readvar() takes them.
