@@ -219,10 +219,15 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
   };
   while (p <= last) {
     delta = p[0];
-    const uint8_t* e = p + 1;
     // The byte after the first: the status after a delta of one byte.
-    uint64_t status = e[0];
-    if (delta & 0x80) {
+    const uint64_t second = p[1];
+    Stop stop;
+    if (!(delta & 0x80)) {
+      // A status byte, or the first data byte on the running status, each
+      // addressed from p, which the loop holds anyway.
+      stop = (second & 0x80) ? event(second, p + 2) : event(running, p + 1);
+    } else {
+      const uint8_t* e = p + 1;
       delta &= 0x7F;
       uint32_t byte = e[0];
       for (;;) {
@@ -232,10 +237,9 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
         byte = *e;
       }
       if (delta >= limit) break;  // a large pause is the step's to judge
-      status = e[0];
+      const uint64_t status = e[0];
+      stop = (status & 0x80) ? event(status, e + 1) : event(running, e);
     }
-    // A status byte, or the first data byte on the running status.
-    const Stop stop = (status & 0x80) ? event(status, e + 1) : event(running, e);
     if (stop == GOON) continue;
     if (stop == HERE) break;
     if (stop == TEMPO) {
