@@ -227,14 +227,17 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
       // addressed from p, which the loop holds anyway.
       stop = (second & 0x80) ? event(second, p + 2) : event(running, p + 1);
     } else {
-      const uint8_t* e = p + 1;
-      delta &= 0x7F;
-      uint32_t byte = e[0];
-      for (;;) {
-        ++e;
-        delta = delta * 128 + (byte & 0x7F);
-        if (!(byte & 0x80) || e == p + 4) break;
-        byte = *e;
+      // Up to 4 bytes, the high bit of the fourth not looked at, as
+      // readvar() takes them.
+      const uint8_t* e = p + 2;
+      delta = (delta & 0x7F) << 7 | (second & 0x7F);
+      if (second & 0x80) {
+        e = p + 3;
+        delta = delta << 7 | (p[2] & 0x7Fu);
+        if (p[2] & 0x80) {
+          e = p + 4;
+          delta = delta << 7 | (p[3] & 0x7Fu);
+        }
       }
       if (delta >= limit) break;  // a large pause is the step's to judge
       const uint64_t status = e[0];
