@@ -158,13 +158,16 @@ struct RunStop {
 // needs.) A function of
 // its own, so that the loop holds all it needs in registers, and one for
 // each of Counting, so that a read that counts nothing does not test for it.
+// The limit is taken by reference: read from memory where a delta of two
+// bytes or more is judged, it leaves a register to the counts of every
+// event.
 template <bool Counting, class Take>
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
 RunStop
 decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t runningstatus,
-          const uint8_t* route, uint32_t limit, uint32_t* counts, const uint8_t (*quiet)[16],
+          const uint8_t* route, const uint32_t& limit, uint32_t* counts, const uint8_t (*quiet)[16],
           Take& take) {
   const uint8_t* taken = nullptr;
   // Held as wide as an index, so that no look-up widens it.
@@ -508,11 +511,12 @@ int16_t MidiReader::readevents(int32_t end) {
         return RunResume{window + (at - windowstart), room, runningnow()};
       };
       const uint8_t* const from = window + (pos_ - windowstart);
+      const uint32_t pauselimit = step.limit();
       const RunStop stop =
           options & COUNTNOTES
-              ? decoderun<true>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+              ? decoderun<true>(from, last, room, runningnow(), table, pauselimit, notecounts_,
                                 quietcontrollers_, take)
-              : decoderun<false>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+              : decoderun<false>(from, last, room, runningnow(), table, pauselimit, notecounts_,
                                  quietcontrollers_, take);
       if (stop.call) {
         if (abort_) return RunEnd::FAILED;
