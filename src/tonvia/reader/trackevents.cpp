@@ -612,7 +612,9 @@ int16_t MidiReader::readevents(int32_t end) {
     // The window is looked at anew for every event: a callback may have
     // moved it, or pos_ (and a run, after which it is looked at again).
     const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
-    if (mayrun() && channelahead(q)) {
+    // Tested again only where a run has changed what it looks at.
+    bool may = mayrun();
+    if (may && channelahead(q)) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -621,9 +623,10 @@ int16_t MidiReader::readevents(int32_t end) {
         continue;
       }
       q = held(pos_, SHORTEVENT);
+      may = mayrun();
     }
     // A run of tempo events, as a tempo map holds them.
-    if (mayrun() && tempoahead(q) && readtempos(end, high) > 0) {
+    if (may && tempoahead(q) && readtempos(end, high) > 0) {
       if (abort_) return 0;
       continue;
     }
