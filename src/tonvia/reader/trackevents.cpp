@@ -67,6 +67,9 @@ inline bool quietcontroller(const uint8_t (*quiet)[16], uint32_t status, uint32_
   return quiet[status & 0x0F][controller >> 3] >> (controller & 7) & 1;
 }
 
+// Where the data lengths follow the entries in a route table.
+constexpr int LENGTHS = 256;
+
 class RunRoute {
  public:
   // Sets the route for options, when it is not set for them already, with
@@ -93,7 +96,10 @@ class RunRoute {
     uint8_t* const route = route_[current_];
     own_[current_] = 0;
     if (key_[current_] == -1) {
-      for (int byte = 0; byte < 256; ++byte) route[byte] = STOP;
+      for (int byte = 0; byte < 256; ++byte) {
+        route[byte] = STOP;
+        route[LENGTHS + byte] = CHANNELTABLE.length[byte];
+      }
     }
     key_[current_] = key;
     for (int kind = 0; kind < 7; ++kind) {
@@ -114,7 +120,10 @@ class RunRoute {
   int32_t key_[2] = {-1, -1};
   int current_ = 0;  // the table in use
   uint32_t own_[2] = {0, 0};  // the status with BANKONLY in each table, 0 for none
-  uint8_t route_[2][256];
+  // Each table: the entries by status byte, then at LENGTHS the data bytes
+  // of each channel status (0 for any other byte), where the loop finds
+  // them from the same register.
+  uint8_t route_[2][2 * LENGTHS];
 };
 
 // Where a run goes on after a callback: the next byte to decode (null
@@ -190,7 +199,7 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     // on its own gives the shorter loop where nothing is counted.
     const uint64_t entry = route[status];
     if (!Counting && (entry & STOP)) return HERE;
-    next = data + (entry & 3);
+    next = data + route[LENGTHS + status];
     if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) return HERE;
     spare -= static_cast<int64_t>(delta);
     if (spare < 0) return TEMPO;  // a change of the tempo map: delta is given back
