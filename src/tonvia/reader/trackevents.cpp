@@ -67,6 +67,9 @@ inline bool quietcontroller(const uint8_t (*quiet)[16], uint32_t status, uint32_
   return quiet[status & 0x0F][controller >> 3] >> (controller & 7) & 1;
 }
 
+// Where the data lengths follow the entries in a route table.
+constexpr int LENGTHS = 256;
+
 class RunRoute {
  public:
   // Sets the route for options, when it is not set for them already, with
@@ -93,7 +96,10 @@ class RunRoute {
     uint8_t* const route = route_[current_];
     own_[current_] = 0;
     if (key_[current_] == -1) {
-      for (int byte = 0; byte < 256; ++byte) route[byte] = STOP;
+      for (int byte = 0; byte < 256; ++byte) {
+        route[byte] = STOP;
+        route[LENGTHS + byte] = CHANNELTABLE.length[byte];
+      }
     }
     key_[current_] = key;
     for (int kind = 0; kind < 7; ++kind) {
@@ -114,7 +120,10 @@ class RunRoute {
   int32_t key_[2] = {-1, -1};
   int current_ = 0;  // the table in use
   uint32_t own_[2] = {0, 0};  // the status with BANKONLY in each table, 0 for none
-  uint8_t route_[2][256];
+  // Each table: the entries by status byte, then at LENGTHS the data bytes
+  // of each channel status (0 for any other byte), where the loop finds
+  // them from the same register.
+  uint8_t route_[2][2 * LENGTHS];
 };
 
 // Where a run goes on after a callback: the next byte to decode (null
@@ -158,21 +167,28 @@ struct RunStop {
 // needs.) A function of
 // its own, so that the loop holds all it needs in registers, and one for
 // each of Counting, so that a read that counts nothing does not test for it.
+// The limit is taken by reference: read from memory where a delta of two
+// bytes or more is judged, it leaves a register to the counts of every
+// event.
 template <bool Counting, class Take>
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
 RunStop
 decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t runningstatus,
-          const uint8_t* route, uint32_t limit, uint32_t* counts, const uint8_t (*quiet)[16],
+          const uint8_t* route, const uint32_t& limit, uint32_t* counts, const uint8_t (*quiet)[16],
           Take& take) {
   const uint8_t* taken = nullptr;
   // Held as wide as an index, so that no look-up widens it.
   uint64_t running = runningstatus;
+  // The ticks left less one, signed: a delta that reaches the change of
+  // the tempo map (delta >= left) makes it negative, so that one
+  // subtraction both tests and takes the delta.
+  int64_t spare = static_cast<int64_t>(left) - 1;
   // What ended the run within an event: nothing yet, the event's own
   // bytes (the step takes it), a change of the tempo map, a callback.
   enum Stop { GOON, HERE, TEMPO, CALLED };
-  uint32_t delta = 0;
+  uint64_t delta = 0;
   const uint8_t* next = nullptr;
   // The event of status with its data at data, after the delta at p: a
   // copy for a status byte and one for the running status, so that
@@ -183,10 +199,10 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
     // on its own gives the shorter loop where nothing is counted.
     const uint64_t entry = route[status];
     if (!Counting && (entry & STOP)) return HERE;
-    next = data + (entry & 3);
+    next = data + route[LENGTHS + status];
     if ((data[0] | next[-1] | (Counting ? entry : 0)) & 0x80) return HERE;
-    if (delta >= left) return TEMPO;  // a change of the tempo map
-    left -= delta;
+    spare -= static_cast<int64_t>(delta);
+    if (spare < 0) return TEMPO;  // a change of the tempo map: delta is given back
     // Every message counted, at no test of its kind (see countslot()).
     // The last data byte v is below 0x80 here: (v - 1) & 0x100 is 0x100
     // for v == 0 and 0 else.
@@ -199,11 +215,12 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
         running = status;
         return GOON;
       }
-      const RunResume resume = take(p, next, static_cast<uint32_t>(status), left);
+      const RunResume resume =
+          take(p, next, static_cast<uint32_t>(status), static_cast<uint32_t>(spare + 1));
       if (!resume.next) return CALLED;
       taken = resume.running & PASSED ? p : nullptr;
       p = resume.next;
-      left = resume.left;
+      spare = static_cast<int64_t>(resume.left) - 1;
       running = resume.running & ~PASSED;
       return GOON;
     }
@@ -214,29 +231,40 @@ decoderun(const uint8_t* p, const uint8_t* last, uint32_t left, uint32_t running
   };
   while (p <= last) {
     delta = p[0];
-    const uint8_t* e = p + 1;
     // The byte after the first: the status after a delta of one byte.
-    uint64_t status = e[0];
-    if (delta & 0x80) {
-      delta &= 0x7F;
-      uint32_t byte = e[0];
-      for (;;) {
-        ++e;
-        delta = delta * 128 + (byte & 0x7F);
-        if (!(byte & 0x80) || e == p + 4) break;
-        byte = *e;
+    const uint64_t second = p[1];
+    Stop stop;
+    if (!(delta & 0x80)) {
+      // A status byte, or the first data byte on the running status, each
+      // addressed from p, which the loop holds anyway.
+      stop = (second & 0x80) ? event(second, p + 2) : event(running, p + 1);
+    } else {
+      // Up to 4 bytes, the high bit of the fourth not looked at, as
+      // readvar() takes them.
+      const uint8_t* e = p + 2;
+      delta = (delta & 0x7F) << 7 | (second & 0x7F);
+      if (second & 0x80) {
+        e = p + 3;
+        delta = delta << 7 | (p[2] & 0x7Fu);
+        if (p[2] & 0x80) {
+          e = p + 4;
+          delta = delta << 7 | (p[3] & 0x7Fu);
+        }
       }
       if (delta >= limit) break;  // a large pause is the step's to judge
-      status = e[0];
+      const uint64_t status = e[0];
+      stop = (status & 0x80) ? event(status, e + 1) : event(running, e);
     }
-    // A status byte, or the first data byte on the running status.
-    const Stop stop = status >= 0x80 ? event(status, e + 1) : event(running, e);
     if (stop == GOON) continue;
     if (stop == HERE) break;
-    if (stop == TEMPO) return {p, taken, left, static_cast<uint32_t>(running), delta, false};
-    return {next, nullptr, left, static_cast<uint32_t>(running), 0, true};
+    if (stop == TEMPO) {
+      const uint32_t left = static_cast<uint32_t>(spare + delta + 1);
+      return {p, taken, left, static_cast<uint32_t>(running), static_cast<uint32_t>(delta), false};
+    }
+    return {next, nullptr, static_cast<uint32_t>(spare + 1), static_cast<uint32_t>(running), 0,
+            true};
   }
-  return {p, taken, left, static_cast<uint32_t>(running), 0, false};
+  return {p, taken, static_cast<uint32_t>(spare + 1), static_cast<uint32_t>(running), 0, false};
 }
 
 // The bytes of the delta time at p (1 to 4), as readvar() takes them.
@@ -310,8 +338,29 @@ int16_t MidiReader::readevents(int32_t end) {
     high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
   };
   // Those of the percentage reported last, which is where a track that
-  // starts within it finds itself: no division for each short track.
-  if (length > 0 && percent_ >= 0 && percent_ <= 100) knowpercent(percent_);
+  // starts within it finds itself: no division for each short track. The
+  // positions depend on the percentage and the length alone: those of the
+  // thread's last track are taken again where both are the same, as they
+  // are for the short tracks of one file.
+  static thread_local struct {
+    int32_t length = 0;
+    int16_t percent = -1;
+    int64_t low = 0;
+    int64_t high = 0;
+  } lastknown;
+  if (length > 0 && percent_ >= 0 && percent_ <= 100) {
+    if (lastknown.length == length && lastknown.percent == percent_) {
+      known = percent_;
+      low = lastknown.low;
+      high = lastknown.high;
+    } else {
+      knowpercent(percent_);
+      lastknown.length = length;
+      lastknown.percent = known;
+      lastknown.low = low;
+      lastknown.high = high;
+    }
+  }
   // Where the class keeps the reader's progress(), which does nothing, a
   // run of events goes on into the next percentages: the percentage of the
   // event whose delta starts at position at, as the loop's top sets it, is
@@ -492,11 +541,12 @@ int16_t MidiReader::readevents(int32_t end) {
         return RunResume{window + (at - windowstart), room, runningnow()};
       };
       const uint8_t* const from = window + (pos_ - windowstart);
+      const uint32_t pauselimit = step.limit();
       const RunStop stop =
           options & COUNTNOTES
-              ? decoderun<true>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+              ? decoderun<true>(from, last, room, runningnow(), table, pauselimit, notecounts_,
                                 quietcontrollers_, take)
-              : decoderun<false>(from, last, room, runningnow(), table, step.limit(), notecounts_,
+              : decoderun<false>(from, last, room, runningnow(), table, pauselimit, notecounts_,
                                  quietcontrollers_, take);
       if (stop.call) {
         if (abort_) return RunEnd::FAILED;
@@ -592,7 +642,9 @@ int16_t MidiReader::readevents(int32_t end) {
     // The window is looked at anew for every event: a callback may have
     // moved it, or pos_ (and a run, after which it is looked at again).
     const uint8_t* q = direct ? held(pos_, SHORTEVENT) : nullptr;
-    if (mayrun() && channelahead(q)) {
+    // Tested again only where a run has changed what it looks at.
+    bool may = mayrun();
+    if (may && channelahead(q)) {
       const RunEnd ended = run();
       if (ended == RunEnd::FAILED) return 0;
       if (ended == RunEnd::LOOP) continue;
@@ -601,9 +653,10 @@ int16_t MidiReader::readevents(int32_t end) {
         continue;
       }
       q = held(pos_, SHORTEVENT);
+      may = mayrun();
     }
     // A run of tempo events, as a tempo map holds them.
-    if (mayrun() && tempoahead(q) && readtempos(end, high) > 0) {
+    if (may && tempoahead(q) && readtempos(end, high) > 0) {
       if (abort_) return 0;
       continue;
     }
