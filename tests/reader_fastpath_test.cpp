@@ -706,6 +706,37 @@ TEST(ReaderFastPath, SameTraceAsTheExactPathForTempoAndEndOfTrack) {
   }
 }
 
+// Tracks of their end alone, which the channel pre-scan takes at once where
+// the window holds them, among their neighbours: other bytes of the same
+// length, a track cut by the end of the file, and so many of them that
+// some straddle the end of the window.
+TEST(ReaderFastPath, SameTraceAsTheExactPathForTracksOfTheirEndAlone) {
+  const Bytes end = {0x00, 0xFF, 0x2F, 0x00};
+  const Bytes notes = {0x00, 0x91, 0x3C, 0x40, 0x10, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+  const auto file = [](const std::vector<Bytes>& tracks) {
+    Bytes song = mthd(1, static_cast<uint16_t>(tracks.size()), 96);
+    for (const Bytes& track : tracks) song = cat({song, mtrk(track)});
+    return song;
+  };
+  std::vector<std::pair<std::string, Bytes>> files = {
+      {"among others", file({end, notes, end, end, notes, end})},
+      {"of four other bytes",
+       file({{0x00, 0xFF, 0x2F, 0x01}, {0x00, 0xFF, 0x2E, 0x00}, {0x01, 0xFF, 0x2F, 0x00},
+             {0x00, 0xF0, 0x2F, 0x00}, {0x00, 0xC1, 0x05, 0x00}, end})},
+      {"with a byte more", file({cat({end, {0x00}}), end})},
+  };
+  Bytes cut = file({notes, end});
+  cut.resize(cut.size() - 1);
+  files.push_back({"cut by the end of the file", cut});
+  files.push_back({"a thousand", file(std::vector<Bytes>(1000, end))});
+  for (const auto& one : files) {
+    for (uint16_t options : {uint16_t{0}, tonvia::RAWMETA, tonvia::RAWSYSTEM}) {
+      expectsamepaths(tempfile(one.second), options, one.first);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Moves the position to the end of the track chunk from progress(), as a
 // class that has seen enough of a track may do: both paths end the track
 // there and go on with the next, decoding nothing past the chunk's end.

@@ -166,6 +166,18 @@ int16_t MidiReader::readtrack(int16_t track) {
 
 int16_t MidiReader::scanchannel(uint32_t length) {
   if (options_ & SKIPEVENTS) return NOCHANNEL;
+  // A track of its end alone (a delta of 0 and FF 2F 00, held by the
+  // window), as the scan below finds it where the class keeps the reader's
+  // peek(): no channel, the meta event's length field the last quantity
+  // read, the window as it was. Files of thousands of such tracks spend
+  // most of their read here otherwise.
+  if (length == 4 && (kept_ & KEEPSPEEK)) {
+    const uint8_t* q = held(pos_, 4);
+    if (q && q[0] == 0x00 && q[1] == 0xFF && q[2] == 0x2F && q[3] == 0x00) {
+      varlength_ = 1;
+      return NOCHANNEL;
+    }
+  }
   uint16_t n = windowat(pos_);
   if (length < n) n = static_cast<uint16_t>(length);
   // Loads the window that the event loop reads first (where the class keeps
