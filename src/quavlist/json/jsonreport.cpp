@@ -165,6 +165,21 @@ class Times {
   std::vector<Timeline> lines_;
 };
 
+// The number of the lowest bit set of the 16 of bits (not 0).
+int16_t lowestbit(uint32_t bits) {
+  int16_t k = 0;
+  if ((bits & 0xFFu) == 0) {
+    bits >>= 8;
+    k = 8;
+  }
+  if ((bits & 0x0Fu) == 0) {
+    bits >>= 4;
+    k = static_cast<int16_t>(k + 4);
+  }
+  static constexpr int8_t LOWEST[16] = {0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
+  return static_cast<int16_t>(k + LOWEST[bits & 0x0Fu]);
+}
+
 // A setting of the analyser at p, null while unset; returns the end.
 char* putsetting(char* p, int16_t value) {
   return value < 0 ? JsonWriter::put(p, "null") : JsonWriter::putinteger(p, value);
@@ -203,10 +218,19 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
                    const TrackInfo& info, int16_t k, int32_t notes, const ProgramEvent* first,
                    const ProgramEvent* last) {
   const int16_t mode = facts.mode_;
-  const char* name = instrumentname(k, info.bankmsb()[k], info.banklsb()[k], info.program()[k], mode);
+  // The settings taken once: most tracks set none of them.
+  const ChannelSettings& settings = info.settings();
+  const int16_t program = settings.program[k];
+  const int16_t bankmsb = settings.bankmsb[k];
+  const int16_t banklsb = settings.banklsb[k];
+  const int16_t volume = settings.volume[k];
+  const int16_t balance = settings.balance[k];
+  const int16_t chorus = settings.chorus[k];
+  const int16_t reverb = settings.reverb[k];
+  const char* name = instrumentname(k, bankmsb, banklsb, program, mode);
   if (!name) name = "???";
-  const bool set = info.program()[k] >= 0;
-  bool drums = facts.drums(k, info.bankmsb()[k]);
+  const bool set = program >= 0;
+  bool drums = facts.drums(k, bankmsb);
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
@@ -218,28 +242,45 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   out.endrun(p);
   out.string(name);
   p = out.run(256);
-  p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
-          : JsonWriter::put(p, "\"program\":");
-  p = putsetting(p, info.program()[k]);
-  p = JsonWriter::put(p, ",\"bank_msb\":");
-  p = putsetting(p, info.bankmsb()[k]);
-  p = JsonWriter::put(p, ",\"bank_lsb\":");
-  p = putsetting(p, info.banklsb()[k]);
-  p = JsonWriter::put(p, ",\"volume\":");
-  p = putsetting(p, info.volume()[k]);
-  p = JsonWriter::put(p, ",\"balance\":");
-  p = putsetting(p, info.balance()[k]);
-  p = JsonWriter::put(p, ",\"chorus\":");
-  p = putsetting(p, info.chorus()[k]);
-  p = JsonWriter::put(p, ",\"reverb\":");
-  p = putsetting(p, info.reverb()[k]);
-  p = JsonWriter::put(p, ",\"notes\":");
+  // Each -1 or 0..255: all of them -1 when their bits and'ed are negative.
+  if ((program & bankmsb & banklsb & volume & balance & chorus & reverb) < 0) {
+    // None set, as in most tracks: one piece of fixed text.
+    p = JsonWriter::put(p,
+                        "\"program\":null,\"bank_msb\":null,\"bank_lsb\":null,\"volume\":null,"
+                        "\"balance\":null,\"chorus\":null,\"reverb\":null,\"notes\":");
+  } else {
+    p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
+            : JsonWriter::put(p, "\"program\":");
+    p = putsetting(p, program);
+    p = JsonWriter::put(p, ",\"bank_msb\":");
+    p = putsetting(p, bankmsb);
+    p = JsonWriter::put(p, ",\"bank_lsb\":");
+    p = putsetting(p, banklsb);
+    p = JsonWriter::put(p, ",\"volume\":");
+    p = putsetting(p, volume);
+    p = JsonWriter::put(p, ",\"balance\":");
+    p = putsetting(p, balance);
+    p = JsonWriter::put(p, ",\"chorus\":");
+    p = putsetting(p, chorus);
+    p = JsonWriter::put(p, ",\"reverb\":");
+    p = putsetting(p, reverb);
+    p = JsonWriter::put(p, ",\"notes\":");
+  }
   p = JsonWriter::putinteger(p, notes);
   p = drums ? JsonWriter::put(p, ",\"drums\":true,\"programs\":[")
             : JsonWriter::put(p, ",\"drums\":false,\"programs\":[");
-  out.endrun(p);
+  bool programs = false;
   for (const ProgramEvent* e = first; e != last; ++e) {
-    if (e->channel == k) programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
+    if (e->channel != k) continue;
+    if (!programs) out.endrun(p);
+    programs = true;
+    programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
+  }
+  if (!programs) {
+    // No program change on the channel: the list and the object closed
+    // in the run.
+    out.endrun(JsonWriter::put(p, "]}"));
+    return;
   }
   out.endarray();
   out.endobject();
@@ -286,14 +327,16 @@ void summaries(JsonWriter& out, const FactsReader& facts) {
   out.endobject();
 }
 
-// The members of a tempo map entry that follow its place,
-// ,"us_per_quarter":N,"bpm":B, which depend on the tempo alone: their text
+// The members of a tempo map entry that follow its place and its end,
+// ,"us_per_quarter":N,"bpm":B}, with a comma after it, which depend on the
+// tempo alone: their text
 // kept for the last tempos written (a tempo map mostly holds few tempos,
 // again and again), each in a slot of its own found by a hash.
 class TempoTexts {
  public:
-  // The longest text: the keys, a 32-bit integer and a decimal.
-  static constexpr size_t ROOM = 18 + 11 + 7 + JsonWriter::DECIMALROOM;
+  // The longest text: the keys, a 32-bit integer, a decimal, the bracket
+  // and the comma.
+  static constexpr size_t ROOM = 18 + 11 + 7 + JsonWriter::DECIMALROOM + 2;
   // The text for usperquarter at p (ROOM bytes written, whatever its
   // length); returns its end.
   char* put(char* p, int32_t usperquarter) {
@@ -302,6 +345,7 @@ class TempoTexts {
       char* end = JsonWriter::put(slot.text, ",\"us_per_quarter\":");
       end = JsonWriter::putinteger(end, usperquarter);
       end = putbpm(JsonWriter::put(end, ",\"bpm\":"), usperquarter);
+      end = JsonWriter::put(end, "},");
       slot.usperquarter = usperquarter;
       slot.length = static_cast<uint8_t>(end - slot.text);
     }
@@ -331,10 +375,11 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   const bool inorder = times.tempoinorder();
   const size_t count = facts.tempos_.size();
   if (inorder) {
-    // Several whole objects to a run, each but the run's first after its
-    // comma (run() writes the one before the run). Their first members,
-    // {"track":N,"tick":, kept as text while the track stays the same (a
-    // tempo map is one track's), and copied at a fixed length.
+    // Several whole objects to a run, each with a comma after it, of which
+    // the run's last is taken back (run() writes the one before the run).
+    // Their first members, {"track":N,"tick":, kept as text while the track
+    // stays the same (a tempo map is one track's), and copied at a fixed
+    // length.
     constexpr size_t ENTRYROOM = 3 + Times::PLACEROOM + TempoTexts::ROOM;
     constexpr size_t PERRUN = JsonWriter::RUNROOM / ENTRYROOM;
     static_assert(PERRUN >= 1, "a run holds an entry");
@@ -342,13 +387,13 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
     char head[HEADROOM] = {};
     size_t headlength = 0;
     int32_t headtrack = 0;
-    const Timeline& merged = times.merged();
+    const int64_t* const at = times.merged().atchanges();
+    const TempoEvent* const tempos = facts.tempos_.data();
     for (size_t n = 0; n < count;) {
       const size_t stop = count - n < PERRUN ? count : n + PERRUN;
       char* p = out.run((stop - n) * ENTRYROOM);
       for (size_t k = n; k < stop; ++k) {
-        const TempoEvent& e = facts.tempos_[k];
-        if (k != n) *p++ = ',';
+        const TempoEvent& e = tempos[k];
         if (headlength == 0 || e.track != headtrack) {
           char* h = JsonWriter::put(head, "{\"track\":");
           h = JsonWriter::put(JsonWriter::putinteger(h, e.track), ",\"tick\":");
@@ -356,13 +401,14 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
           headtrack = e.track;
         }
         std::memcpy(p, head, HEADROOM);
-        p = JsonWriter::putinteger(p + headlength, static_cast<int64_t>(e.tick));
+        p = JsonWriter::putcount(p + headlength, e.tick);
         p = JsonWriter::put(p, ",\"seconds\":");
-        const int64_t t = e.tick == 0 ? 0 : merged.atchange(k);
-        p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putmicroseconds(p, t);
-        p = JsonWriter::put(texts.put(p, e.usperquarter), "}");
+        // A change at tick 0 takes no time at any tempo.
+        const int64_t t = e.tick == 0 ? 0 : at[k];
+        p = JsonWriter::putmicroseconds(p, t);
+        p = texts.put(p, e.usperquarter);
       }
-      out.endrun(p);
+      out.endrun(p - 1);
       n = stop;
     }
   } else {
@@ -371,7 +417,7 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
       // The whole object, its closing bracket with it.
       char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
       p = times.putplace(p, placeof(e));
-      out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
+      out.endrun(texts.put(p, e.usperquarter) - 1);
     }
   }
   out.endarray();
@@ -613,8 +659,8 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   p = JsonWriter::put(p, ",\"ticks\":");
   p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
   int64_t tracknotes = 0;
-  if (counted.noted != 0) {
-    for (int32_t count : counted.notes) tracknotes += count;
+  for (uint32_t bits = counted.noted; bits != 0; bits &= bits - 1) {
+    tracknotes += counted.notes[lowestbit(bits)];
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
@@ -639,8 +685,9 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
     return;
   }
   out.endrun(p);
-  for (int16_t k = 0; listed >> k != 0; ++k) {
-    if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
+  for (uint32_t bits = listed; bits != 0; bits &= bits - 1) {
+    const int16_t k = lowestbit(bits);
+    channelobject(out, facts, times, info, k, counted.notes[k], first, last);
   }
   out.endarray();
   out.endobject();

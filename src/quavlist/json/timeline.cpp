@@ -99,19 +99,49 @@ void Timeline::build() {
   // Each written once: no zeros written first.
   startus_.reset(new int64_t[count_]);
   fractions_.reset(new uint16_t[count_]);
+  rounded_.reset(new int64_t[count_]);
   int64_t* const startus = startus_.get();
   uint16_t* const fractions = fractions_.get();
+  int64_t* const rounded = rounded_.get();
+  // A fraction of half a microsecond or more rounds up.
+  const int64_t half = (division + 1) / 2;
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
   for (size_t n = 0; n < count_; ++n) {
     const Change& change = list_[n];
-    int64_t more, morefraction;
-    span(change.tick - tick, tempo, division, more, morefraction);
-    us = addus(us, more);
-    fraction += morefraction;
-    if (fraction >= division) {
-      us = addus(us, 1);
-      fraction -= division;
+    const uint64_t ticks = change.tick - tick;
+    // Mostly a step below 2^38 ticks at a tempo below 2^24 (as every tempo
+    // event's) from a time below 2^62 us: then one division, with no sum
+    // that could reach INT64_MAX; and mostly a product below 2^32, for a
+    // 32-bit division, which the processor does several times faster.
+    if (ticks < (uint64_t{1} << 38) && static_cast<uint64_t>(tempo) < (uint64_t{1} << 24) &&
+        us < (int64_t{1} << 62)) {
+      const uint64_t product = ticks * static_cast<uint64_t>(tempo);
+      if (product <= UINT32_MAX) {
+        const uint32_t p32 = static_cast<uint32_t>(product);
+        const uint32_t d32 = static_cast<uint32_t>(division);
+        const uint32_t q32 = p32 / d32;
+        us += q32;
+        fraction += p32 - q32 * d32;
+      } else {
+        us += static_cast<int64_t>(product / static_cast<uint64_t>(division));
+        fraction += static_cast<int64_t>(product % static_cast<uint64_t>(division));
+      }
+      if (fraction >= division) {
+        ++us;
+        fraction -= division;
+      }
+      rounded[n] = us + (fraction >= half ? 1 : 0);
+    } else {
+      int64_t more, morefraction;
+      span(ticks, tempo, division, more, morefraction);
+      us = addus(us, more);
+      fraction += morefraction;
+      if (fraction >= division) {
+        us = addus(us, 1);
+        fraction -= division;
+      }
+      rounded[n] = addus(us, us != MAXUS && fraction >= half ? 1 : 0);
     }
     startus[n] = us;
     fractions[n] = static_cast<uint16_t>(fraction);
@@ -126,9 +156,7 @@ int64_t Timeline::microseconds(uint64_t tick) const {
     const size_t upto = changesupto(tick);
     if (upto > 0) {
       // At a change (as of each tempo event) its own time.
-      if (list_[upto - 1].tick == tick) {
-        return addus(startus_[upto - 1], 2 * fractions_[upto - 1] >= unitsperbeat_ ? 1 : 0);
-      }
+      if (list_[upto - 1].tick == tick) return rounded_[upto - 1];
     }
     int64_t us, fraction;
     after(upto, tick, us, fraction);
