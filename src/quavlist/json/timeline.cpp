@@ -152,15 +152,36 @@ void Timeline::build() {
 
 int64_t Timeline::microseconds(uint64_t tick) const {
   if (unitsperbeat_ > 0) {
-    // The fraction is below one microsecond: half of it or more rounds up.
     const size_t upto = changesupto(tick);
+    uint64_t from = 0;
+    uint64_t tempo = 500000;
+    int64_t us = 0;
+    uint64_t fraction = 0;
     if (upto > 0) {
       // At a change (as of each tempo event) its own time.
-      if (list_[upto - 1].tick == tick) return rounded_[upto - 1];
+      const Change& change = list_[upto - 1];
+      if (change.tick == tick) return rounded_[upto - 1];
+      from = change.tick;
+      tempo = static_cast<uint64_t>(static_cast<int64_t>(change.usperquarter));
+      us = startus_[upto - 1];
+      fraction = fractions_[upto - 1];
     }
-    int64_t us, fraction;
-    after(upto, tick, us, fraction);
-    return addus(us, 2 * fraction >= unitsperbeat_ ? 1 : 0);
+    const uint64_t ticks = tick - from;
+    const uint64_t division = static_cast<uint64_t>(unitsperbeat_);
+    // Mostly a step below 2^38 ticks at a tempo below 2^24 from a time below
+    // 2^62 us, as in build(): the units of the step and the fraction before
+    // it [1/division us] taken by one division, which rounds them as well
+    // (a fraction of half a microsecond or more rounds up).
+    if (ticks < (uint64_t{1} << 38) && tempo < (uint64_t{1} << 24) && us < (int64_t{1} << 62)) {
+      const uint64_t units = ticks * tempo + fraction + (division - (division + 1) / 2);
+      if (units <= UINT32_MAX) {
+        return us + static_cast<uint32_t>(units) / static_cast<uint32_t>(division);
+      }
+      return us + static_cast<int64_t>(units / division);
+    }
+    int64_t whole, rest;
+    after(upto, tick, whole, rest);
+    return addus(whole, 2 * rest >= unitsperbeat_ ? 1 : 0);
   }
   if (!timed_) return 0;
   // 29 frames a second stands for 30 with drop frame, 29.97 a second.
