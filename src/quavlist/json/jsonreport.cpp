@@ -88,21 +88,23 @@ void bpm(JsonWriter& out, int32_t usperquarter) {
   out.endrun(putbpm(out.run(JsonWriter::DECIMALROOM), usperquarter));
 }
 
-// The type of a text event (1..9) with its closing quote, and its length.
+// The type of a text event (1..9) with its closing quote and the key of
+// its text, and its length: each copied at the fixed length of the longest.
 struct TextType {
-  const char* text;
+  char text[32];
   size_t length;
 };
-const TextType TEXTTYPES[10] = {{nullptr, 0},
-                                {"text\"", 5},
-                                {"copyright\"", 10},
-                                {"track_name\"", 11},
-                                {"instrument_name\"", 16},
-                                {"lyric\"", 6},
-                                {"marker\"", 7},
-                                {"cue_point\"", 10},
-                                {"program_name\"", 13},
-                                {"device_name\"", 12}};
+constexpr size_t TEXTTYPEROOM = sizeof(TextType::text);
+const TextType TEXTTYPES[10] = {{"", 0},
+                                {"text\",\"text\":", 13},
+                                {"copyright\",\"text\":", 18},
+                                {"track_name\",\"text\":", 19},
+                                {"instrument_name\",\"text\":", 24},
+                                {"lyric\",\"text\":", 14},
+                                {"marker\",\"text\":", 15},
+                                {"cue_point\",\"text\":", 18},
+                                {"program_name\",\"text\":", 21},
+                                {"device_name\",\"text\":", 20}};
 
 // The times of ticks: one sequence for formats 0 and 1, in which the tempo
 // events of all tracks make one map; in format 2 one per track, each from
@@ -185,10 +187,51 @@ char* putsetting(char* p, int16_t value) {
   return value < 0 ? JsonWriter::put(p, "null") : JsonWriter::putinteger(p, value);
 }
 
-// A name at the end of a run (which ends in its key), or null there.
-void nameornull(JsonWriter& out, char* p, const char* name) {
-  if (!name) {
-    out.endrun(JsonWriter::put(p, "null"));
+// The names of instruments as JSON strings, quotes and all, kept for the
+// last names written: the names are constant texts (instrumentname(),
+// gmfullname()), found again by where they stand, and a file's channels and
+// programs mostly name few instruments, again and again.
+class NameTexts {
+ public:
+  // The longest text written from a slot.
+  static constexpr size_t ROOM = 48;
+  // The text of name (null for none) at p, where there is room for ROOM
+  // bytes; returns its end, or null when the name is too long for a slot.
+  char* put(char* p, const char* name) {
+    if (!name) return JsonWriter::put(p, "null");
+    const uintptr_t at = reinterpret_cast<uintptr_t>(name);
+    Slot& slot = slots_[(at ^ at >> 4 ^ at >> 9) & (SLOTS - 1)];
+    if (slot.name != name) {
+      const size_t length = std::strlen(name);
+      if (JsonWriter::STRINGROOM(length) > sizeof scratch_) return nullptr;
+      const char* end = JsonWriter::putstring(scratch_, name, length);
+      const size_t n = static_cast<size_t>(end - scratch_);
+      if (n > ROOM) return nullptr;
+      std::memcpy(slot.text, scratch_, ROOM);
+      slot.length = static_cast<uint8_t>(n);
+      slot.name = name;
+    }
+    // All of the slot at once: a copy of fixed length.
+    std::memcpy(p, slot.text, ROOM);
+    return p + slot.length;
+  }
+
+ private:
+  static constexpr size_t SLOTS = 32;
+  struct Slot {
+    const char* name = nullptr;  // null while the slot holds no text
+    uint8_t length = 0;
+    char text[ROOM];
+  };
+  Slot slots_[SLOTS];
+  char scratch_[JsonWriter::STRINGROOM(ROOM)];
+};
+
+// A name at the end of a run (which ends in its key), or null there; the
+// run has room for NameTexts::ROOM bytes more.
+void nameornull(JsonWriter& out, NameTexts& names, char* p, const char* name) {
+  if (char* end = names.put(p, name)) {
+    out.endrun(end);
     return;
   }
   out.endrun(p);
@@ -196,9 +239,9 @@ void nameornull(JsonWriter& out, char* p, const char* name) {
 }
 
 // Written in runs, as the objects of the track list.
-void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
-                   bool drums) {
-  char* p = out.run(192);
+void programobject(JsonWriter& out, const Times& times, NameTexts& names, const ProgramEvent& e,
+                   int16_t mode, bool drums) {
+  char* p = out.run(192 + NameTexts::ROOM);
   p = times.putplace(JsonWriter::put(p, "{"), e);
   p = JsonWriter::put(p, ",\"program\":");
   p = JsonWriter::putinteger(p, e.program);
@@ -207,16 +250,16 @@ void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, i
   p = JsonWriter::put(p, ",\"bank_lsb\":");
   p = putsetting(p, e.banklsb);
   p = JsonWriter::put(p, ",\"instrument\":");
-  nameornull(out, p, instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
-  p = out.run(16);
+  nameornull(out, names, p, instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
+  p = out.run(16 + NameTexts::ROOM);
   p = JsonWriter::put(p, "\"gm_name\":");
-  nameornull(out, p, drums ? nullptr : gmfullname(e.program));
+  nameornull(out, names, p, drums ? nullptr : gmfullname(e.program));
   out.endobject();
 }
 
 void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times,
-                   const TrackInfo& info, int16_t k, int32_t notes, const ProgramEvent* first,
-                   const ProgramEvent* last) {
+                   NameTexts& names, const TrackInfo& info, int16_t k, int32_t notes,
+                   const ProgramEvent* first, const ProgramEvent* last) {
   const int16_t mode = facts.mode_;
   // The settings taken once: most tracks set none of them.
   const ChannelSettings& settings = info.settings();
@@ -234,13 +277,17 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
-  char* p = out.run(64);
+  char* p = out.run(64 + NameTexts::ROOM);
   p = JsonWriter::put(p, "{\"channel\":");
   p = JsonWriter::putinteger(p, k + 1);
   p = set ? JsonWriter::put(p, ",\"instrument\":")
           : JsonWriter::put(p, ",\"instrument\":null,\"default_instrument\":");
-  out.endrun(p);
-  out.string(name);
+  if (char* end = names.put(p, name)) {
+    out.endrun(end);
+  } else {
+    out.endrun(p);
+    out.string(name);
+  }
   p = out.run(256);
   // Each -1 or 0..255: all of them -1 when their bits and'ed are negative.
   if ((program & bankmsb & banklsb & volume & balance & chorus & reverb) < 0) {
@@ -274,7 +321,7 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
     if (e->channel != k) continue;
     if (!programs) out.endrun(p);
     programs = true;
-    programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
+    programobject(out, times, names, *e, mode, facts.drums(k, e->bankmsb));
   }
   if (!programs) {
     // No program change on the channel: the list and the object closed
@@ -470,13 +517,22 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
       us = times.us(e.track, e.tick);
       timed = true;
     }
-    char* p = out.run(160);
+    char* p = out.run(Times::PLACEROOM + 12 + TEXTTYPEROOM);
     p = Times::putplace(JsonWriter::put(p, "{"), e, us);
     p = JsonWriter::put(p, ",\"type\":\"");
     const TextType& type = TEXTTYPES[e.type];
-    p = JsonWriter::put(p, type.text, type.length);
-    out.endrun(p);
-    writetext(out, "text", facts.text(e));
+    std::memcpy(p, type.text, TEXTTYPEROOM);
+    p += type.length;
+    const std::string_view text = facts.text(e);
+    if (isutf8(text)) {
+      // As nearly every text is: after its key in the run.
+      out.endrun(p);
+      out.string(text.data(), text.size());
+    } else {
+      // Without its key, which writetext() writes, with that of its bytes.
+      out.endrun(p - 8);
+      writetext(out, "text", text);
+    }
     out.endobject();
   }
   out.endarray();
@@ -512,15 +568,24 @@ void nulls(JsonWriter& out, const char* const* keys) {
 
 }  // namespace
 
-void writetext(JsonWriter& out, const char* key, std::string_view text) {
-  out.key(key);
+void writetext(JsonWriter& out, const char* key, size_t keylength, std::string_view text) {
+  out.key(key, keylength);
   if (isutf8(text)) {
     out.string(text.data(), text.size());
     return;
   }
   out.string(replacedutf8(text));
-  const std::string hexkey = std::string(key) + "_hex";
-  out.key(hexkey.data(), hexkey.size()).hexstring(text.data(), text.size());
+  // The key of the bytes, made where it stands for the writer's own keys.
+  char hexkey[64];
+  if (keylength + 4 <= sizeof hexkey) {
+    std::memcpy(hexkey, key, keylength);
+    std::memcpy(hexkey + keylength, "_hex", 4);
+    out.key(hexkey, keylength + 4);
+  } else {
+    const std::string longkey = std::string(key, keylength) + "_hex";
+    out.key(longkey.data(), longkey.size());
+  }
+  out.hexstring(text.data(), text.size());
 }
 
 void unopenedfile(JsonWriter& out, const std::string& name, int errorcode) {
@@ -610,7 +675,7 @@ struct BareTrack {
 // kept of the last track before it that had nothing of its own.
 void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
                  const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
-                 const ProgramEvent* last, BareTrack& bare) {
+                 const ProgramEvent* last, BareTrack& bare, NameTexts& names) {
   // Written in runs: most of the object is the same from track to track.
   uint32_t programmed = 0;  // bit k: a program change on channel k
   for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
@@ -687,7 +752,7 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   out.endrun(p);
   for (uint32_t bits = listed; bits != 0; bits &= bits - 1) {
     const int16_t k = lowestbit(bits);
-    channelobject(out, facts, times, info, k, counted.notes[k], first, last);
+    channelobject(out, facts, times, names, info, k, counted.notes[k], first, last);
   }
   out.endarray();
   out.endobject();
@@ -777,6 +842,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
   out.key("track_list").beginarray();
   static const TrackFacts none;
   BareTrack bare;
+  NameTexts names;
   const ProgramEvent* next = programs->data();
   const ProgramEvent* const end = next + programs->size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
@@ -791,7 +857,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    trackobject(out, facts, times, n, *info, *counted, first, last, bare);
+    trackobject(out, facts, times, n, *info, *counted, first, last, bare, names);
   }
   out.endarray();
   messages(out, "errors", facts.errors_);

@@ -433,6 +433,13 @@ void JsonWriter::string(const char* text, size_t length) {
   at_ = p;
 }
 
+char* JsonWriter::putstring(char* p, const char* text, size_t length) {
+  *p++ = '"';
+  p = escaped(p, text, length);
+  *p++ = '"';
+  return p;
+}
+
 void JsonWriter::hexstring(const char* bytes, size_t length) {
   static const char digits[] = "0123456789abcdef";
   // In pieces that fit a block with the quotes.

@@ -161,6 +161,10 @@ class JsonWriter {
     int trailingzeros(uint32_t value) const { return text[value][3] >> 4; }
   };
   static const Triples TRIPLES;
+  // Text (valid UTF-8) at p as string() writes it, its quotes with it,
+  // where there is room for STRINGROOM(length) bytes; returns the end.
+  static constexpr size_t STRINGROOM(size_t length) { return 6 * length + 10; }
+  static char* putstring(char* p, const char* text, size_t length);
   // Text as it stands: a literal, or bytes that need no escape.
   template <size_t N>
   static char* put(char* p, const char (&literal)[N]) {
