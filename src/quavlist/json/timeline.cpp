@@ -87,19 +87,24 @@ void Timeline::build() {
     timed_ = fps > 0 && perframe > 0;
   }
   if (unitsperbeat_ <= 0) return;
-  // Mostly in order already (one tempo track): then taken where they are.
-  const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
-  inorder_ = std::is_sorted(list_, list_ + count_, before);
-  if (!inorder_) {
-    if (owned_.data() != list_) owned_.assign(list_, list_ + count_);
-    std::stable_sort(owned_.begin(), owned_.end(), before);
-    list_ = owned_.data();
-  }
-  const int64_t division = unitsperbeat_;
   // Each written once: no zeros written first.
   startus_.reset(new int64_t[count_]);
   fractions_.reset(new uint16_t[count_]);
   rounded_.reset(new int64_t[count_]);
+  // Mostly in order already (one tempo track): then taken where they are,
+  // and their times worked out in the same pass.
+  inorder_ = times();
+  if (!inorder_) {
+    const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
+    if (owned_.data() != list_) owned_.assign(list_, list_ + count_);
+    std::stable_sort(owned_.begin(), owned_.end(), before);
+    list_ = owned_.data();
+    times();
+  }
+}
+
+bool Timeline::times() {
+  const int64_t division = unitsperbeat_;
   int64_t* const startus = startus_.get();
   uint16_t* const fractions = fractions_.get();
   int64_t* const rounded = rounded_.get();
@@ -107,15 +112,21 @@ void Timeline::build() {
   const int64_t half = (division + 1) / 2;
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
+  int64_t nearest = 0;  // us rounded with its fraction
   for (size_t n = 0; n < count_; ++n) {
     const Change& change = list_[n];
+    if (change.tick < tick) return false;
     const uint64_t ticks = change.tick - tick;
-    // Mostly a step below 2^38 ticks at a tempo below 2^24 (as every tempo
-    // event's) from a time below 2^62 us: then one division, with no sum
-    // that could reach INT64_MAX; and mostly a product below 2^32, for a
-    // 32-bit division, which the processor does several times faster.
-    if (ticks < (uint64_t{1} << 38) && static_cast<uint64_t>(tempo) < (uint64_t{1} << 24) &&
-        us < (int64_t{1} << 62)) {
+    // Several changes at one tick (as of many files that set the tempo
+    // again and again) take no time between them.
+    if (ticks == 0) {
+    } else if (ticks < (uint64_t{1} << 38) &&
+               static_cast<uint64_t>(tempo) < (uint64_t{1} << 24) && us < (int64_t{1} << 62)) {
+      // Mostly a step below 2^38 ticks at a tempo below 2^24 (as every
+      // tempo event's) from a time below 2^62 us: then one division, with
+      // no sum that could reach INT64_MAX; and mostly a product below 2^32,
+      // for a 32-bit division, which the processor does several times
+      // faster.
       const uint64_t product = ticks * static_cast<uint64_t>(tempo);
       if (product <= UINT32_MAX) {
         const uint32_t p32 = static_cast<uint32_t>(product);
@@ -131,7 +142,7 @@ void Timeline::build() {
         ++us;
         fraction -= division;
       }
-      rounded[n] = us + (fraction >= half ? 1 : 0);
+      nearest = us + (fraction >= half ? 1 : 0);
     } else {
       int64_t more, morefraction;
       span(ticks, tempo, division, more, morefraction);
@@ -141,13 +152,15 @@ void Timeline::build() {
         us = addus(us, 1);
         fraction -= division;
       }
-      rounded[n] = addus(us, us != MAXUS && fraction >= half ? 1 : 0);
+      nearest = addus(us, us != MAXUS && fraction >= half ? 1 : 0);
     }
     startus[n] = us;
     fractions[n] = static_cast<uint16_t>(fraction);
+    rounded[n] = nearest;
     tick = change.tick;
     tempo = change.usperquarter;
   }
+  return true;
 }
 
 int64_t Timeline::microseconds(uint64_t tick) const {

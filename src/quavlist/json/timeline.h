@@ -60,6 +60,10 @@ class Timeline {
   // Takes the changes at list_ (or sorts a copy of them into owned_) and
   // works out the time at each.
   void build();
+  // Works out the time at each change of list_ in its order; false (and
+  // the times not all written) when a change comes before the one before
+  // it.
+  bool times();
   // The number of changes at or before tick. Looked for from the last
   // answer first, so that ticks asked for in rising order cost a step each
   // and not a search.
