@@ -167,19 +167,14 @@ class Times {
   std::vector<Timeline> lines_;
 };
 
-// The number of the lowest bit set of the 16 of bits (not 0).
+// The number of the lowest bit set of bits (not 0): the bit alone, times a
+// de Bruijn sequence, gives each of the 32 places a top five bits of its
+// own.
 int16_t lowestbit(uint32_t bits) {
-  int16_t k = 0;
-  if ((bits & 0xFFu) == 0) {
-    bits >>= 8;
-    k = 8;
-  }
-  if ((bits & 0x0Fu) == 0) {
-    bits >>= 4;
-    k = static_cast<int16_t>(k + 4);
-  }
-  static constexpr int8_t LOWEST[16] = {0, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
-  return static_cast<int16_t>(k + LOWEST[bits & 0x0Fu]);
+  static constexpr int8_t PLACE[32] = {0,  1,  28, 2,  29, 14, 24, 3,  30, 22, 20,
+                                       15, 25, 17, 4,  8,  31, 27, 13, 23, 21, 19,
+                                       16, 7,  26, 12, 18, 6,  11, 5,  10, 9};
+  return PLACE[((bits & (0u - bits)) * 0x077CB531u) >> 27];
 }
 
 // A setting of the analyser at p, null while unset; returns the end.
@@ -277,18 +272,20 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
-  char* p = out.run(64 + NameTexts::ROOM);
+  // In one run with its name, unless that is too long to be kept.
+  constexpr size_t RESTROOM = 256;
+  char* p = out.run(64 + NameTexts::ROOM + RESTROOM);
   p = JsonWriter::put(p, "{\"channel\":");
   p = JsonWriter::putinteger(p, k + 1);
   p = set ? JsonWriter::put(p, ",\"instrument\":")
           : JsonWriter::put(p, ",\"instrument\":null,\"default_instrument\":");
   if (char* end = names.put(p, name)) {
-    out.endrun(end);
+    p = JsonWriter::put(end, ",");
   } else {
     out.endrun(p);
     out.string(name);
+    p = out.run(RESTROOM);
   }
-  p = out.run(256);
   // Each -1 or 0..255: all of them -1 when their bits and'ed are negative.
   if ((program & bankmsb & banklsb & volume & balance & chorus & reverb) < 0) {
     // None set, as in most tracks: one piece of fixed text.

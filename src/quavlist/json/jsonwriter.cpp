@@ -348,9 +348,17 @@ char* escaped(char* p, const char* text, size_t length) {
   return p + rest;
 }
 
+constexpr JsonWriter::ByteFlags makeaftervalue() {
+  JsonWriter::ByteFlags t{};
+  for (int c = 0; c < 256; ++c) t.byte[c] = c != '{' && c != '[' && c != ':';
+  return t;
+}
+
 }  // namespace
 
 const JsonWriter::Triples JsonWriter::TRIPLES = maketriples();
+
+const JsonWriter::ByteFlags JsonWriter::AFTERVALUE = makeaftervalue();
 
 JsonWriter::JsonWriter(std::string& out) : out_(out), drain_(LineDrain::of(out)) {
   // Writing goes on after what the string holds: as after a value, unless

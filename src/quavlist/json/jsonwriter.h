@@ -82,8 +82,7 @@ class JsonWriter {
   }
   void endrun(char* p) {
     at_ = p;
-    const char last = p[-1];
-    comma_ = last != '{' && last != '[' && last != ':';
+    comma_ = AFTERVALUE.byte[static_cast<uint8_t>(p[-1])];
   }
 
   // The text of a value written at p, as number() and decimal() write it;
@@ -140,6 +139,12 @@ class JsonWriter {
   static char* putdigits(char* p, uint64_t value);
   // The decimal digits of every number below 100, two by two.
   static const char PAIRS[201];
+  // Per byte that a run ends in: a comma goes before what follows (all
+  // but an opening bracket or the colon after a key).
+  struct ByteFlags {
+    bool byte[256];
+  };
+  static const ByteFlags AFTERVALUE;
   // The three digits of every number below 1000, each with a fourth byte
   // that holds the number of its digits without the zeros in front (low
   // four bits) and the number of its trailing zeros (high four bits).
