@@ -854,6 +854,21 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
+    // A track with nothing of its own like the one before it, as most of
+    // the thousands of a file of many: its number and the text kept, here
+    // without the call (trackobject() takes the same way).
+    if ((info->used_.bits() | counted->noted) == 0 && first == last && bare.held &&
+        info->name()[0] == '\0' &&
+        (counted->texts | counted->lyrics | counted->markers) == 0 && !times.sequences() &&
+        bare.same(n == 1 && facts.format() == 1, info->channel_, counted->lastticks)) {
+      char* p = out.run(32 + BareTrack::ROOM);
+      p = JsonWriter::put(p, "{\"number\":");
+      p = JsonWriter::putinteger(p, n);
+      p = JsonWriter::put(p, ",\"name\":\"\",");
+      std::memcpy(p, bare.text, BareTrack::ROOM);
+      out.endrun(p + bare.length);
+      continue;
+    }
     trackobject(out, facts, times, n, *info, *counted, first, last, bare, names);
   }
   out.endarray();
