@@ -297,38 +297,39 @@ char* escapedfrom(char* p, const char* text, size_t k, size_t length) {
   return p;
 }
 
-// Writes the length bytes of text escaped at p, where there is room for
-// 6 * length bytes and a word more (each takes 6 at most, as \u00XX);
-// returns the end. Eight bytes at a time where none needs an escape: they
-// are stored as one word, and so are the last ones, as the last word of the
-// text (some of its bytes written once more). A text shorter than a word
-// is read as two pieces that overlap, each a word's half or less.
-char* escaped(char* p, const char* text, size_t length) {
-  if (length < 8) {
-    uint64_t w;
-    if (length >= 4) {
-      uint32_t first, last;
-      std::memcpy(&first, text, 4);
-      std::memcpy(&last, text + length - 4, 4);
-      w = first | uint64_t{last} << 32;
-      if (escapesany(w)) return escapedfrom(p, text, 0, length);
-      std::memcpy(p, &first, 4);
-      std::memcpy(p + length - 4, &last, 4);
-      return p + length;
-    }
-    if (length == 0) return p;
-    // One, two or three bytes: the first, the middle and the last.
-    const uint8_t a = static_cast<uint8_t>(text[0]);
-    const uint8_t b = static_cast<uint8_t>(text[length / 2]);
-    const uint8_t c = static_cast<uint8_t>(text[length - 1]);
-    w = 0x0101010101010101ULL * 'a';
-    w = (w & ~uint64_t{0xFFFFFF}) | a | uint32_t{b} << 8 | uint32_t{c} << 16;
+// escaped() for a text shorter than a word, read as two pieces that
+// overlap, each a word's half or less: no loop, so that it takes few
+// registers where it is inlined.
+char* escapedshort(char* p, const char* text, size_t length) {
+  uint64_t w;
+  if (length >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + length - 4, 4);
+    w = first | uint64_t{last} << 32;
     if (escapesany(w)) return escapedfrom(p, text, 0, length);
-    p[0] = static_cast<char>(a);
-    p[length / 2] = static_cast<char>(b);
-    p[length - 1] = static_cast<char>(c);
+    std::memcpy(p, &first, 4);
+    std::memcpy(p + length - 4, &last, 4);
     return p + length;
   }
+  if (length == 0) return p;
+  // One, two or three bytes: the first, the middle and the last.
+  const uint8_t a = static_cast<uint8_t>(text[0]);
+  const uint8_t b = static_cast<uint8_t>(text[length / 2]);
+  const uint8_t c = static_cast<uint8_t>(text[length - 1]);
+  w = 0x0101010101010101ULL * 'a';
+  w = (w & ~uint64_t{0xFFFFFF}) | a | uint32_t{b} << 8 | uint32_t{c} << 16;
+  if (escapesany(w)) return escapedfrom(p, text, 0, length);
+  p[0] = static_cast<char>(a);
+  p[length / 2] = static_cast<char>(b);
+  p[length - 1] = static_cast<char>(c);
+  return p + length;
+}
+
+// escaped() for a text of a word or more. Eight bytes at a time where none
+// needs an escape: they are stored as one word, and so are the last ones,
+// as the last word of the text (some of its bytes written once more).
+char* escapedlong(char* p, const char* text, size_t length) {
   size_t k = 0;
   for (; k + 8 <= length; k += 8) {
     uint64_t w;
@@ -346,6 +347,13 @@ char* escaped(char* p, const char* text, size_t length) {
   if (escapesany(w)) return escapedfrom(p, text, k, length);
   std::memcpy(p + rest - 8, &w, 8);
   return p + rest;
+}
+
+// Writes the length bytes of text escaped at p, where there is room for
+// 6 * length bytes and a word more (each takes 6 at most, as \u00XX);
+// returns the end.
+char* escaped(char* p, const char* text, size_t length) {
+  return length < 8 ? escapedshort(p, text, length) : escapedlong(p, text, length);
 }
 
 constexpr JsonWriter::ByteFlags makeaftervalue() {
