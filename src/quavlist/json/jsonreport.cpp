@@ -256,15 +256,21 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
                    NameTexts& names, const TrackInfo& info, int16_t k, int32_t notes,
                    const ProgramEvent* first, const ProgramEvent* last) {
   const int16_t mode = facts.mode_;
-  // The settings taken once: most tracks set none of them.
+  // The settings taken once: many tracks set none of them, and then share
+  // the settings of a record without any.
+  static const TrackInfo unset;
   const ChannelSettings& settings = info.settings();
-  const int16_t program = settings.program[k];
-  const int16_t bankmsb = settings.bankmsb[k];
-  const int16_t banklsb = settings.banklsb[k];
-  const int16_t volume = settings.volume[k];
-  const int16_t balance = settings.balance[k];
-  const int16_t chorus = settings.chorus[k];
-  const int16_t reverb = settings.reverb[k];
+  int16_t program = -1, bankmsb = -1, banklsb = -1, volume = -1, balance = -1, chorus = -1,
+          reverb = -1;
+  if (&settings != &unset.settings()) {
+    program = settings.program[k];
+    bankmsb = settings.bankmsb[k];
+    banklsb = settings.banklsb[k];
+    volume = settings.volume[k];
+    balance = settings.balance[k];
+    chorus = settings.chorus[k];
+    reverb = settings.reverb[k];
+  }
   const char* name = instrumentname(k, bankmsb, banklsb, program, mode);
   if (!name) name = "???";
   const bool set = program >= 0;
