@@ -233,6 +233,9 @@ void nameornull(JsonWriter& out, NameTexts& names, char* p, const char* name) {
   out.string(name);
 }
 
+// A record of a track that sets nothing.
+const TrackInfo UNSETTRACK;
+
 // Written in runs, as the objects of the track list.
 void programobject(JsonWriter& out, const Times& times, NameTexts& names, const ProgramEvent& e,
                    int16_t mode, bool drums) {
@@ -258,11 +261,10 @@ void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times
   const int16_t mode = facts.mode_;
   // The settings taken once: many tracks set none of them, and then share
   // the settings of a record without any.
-  static const TrackInfo unset;
   const ChannelSettings& settings = info.settings();
   int16_t program = -1, bankmsb = -1, banklsb = -1, volume = -1, balance = -1, chorus = -1,
           reverb = -1;
-  if (&settings != &unset.settings()) {
+  if (&settings != &UNSETTRACK.settings()) {
     program = settings.program[k];
     bankmsb = settings.bankmsb[k];
     banklsb = settings.banklsb[k];
