@@ -305,6 +305,29 @@ TEST(JsonWriter, ValuesAtTheEndOfTheBlock) {
   }
 }
 
+// Texts of every length up to a few words, plain and with one byte that
+// needs an escape (each kind of it) at every place: the short ones are read
+// in overlapping pieces and the last word of the long ones overlaps the one
+// before it, so that a byte to escape may be met in either or both.
+TEST(JsonWriter, EscapesAtEveryPlaceOfShortTexts) {
+  for (size_t length = 0; length <= 26; ++length) {
+    std::vector<std::string> texts = {std::string(length, 'x')};
+    for (size_t at = 0; at < length; ++at) {
+      for (char c : {'"', '\\', '\0', '\n', '\x1f', '!', '#', ' ', '\x7f', '\xc3', '[', ']'}) {
+        std::string text;
+        for (size_t k = 0; k < length; ++k) text += static_cast<char>('a' + k % 26);
+        text[at] = c;
+        texts.push_back(text);
+      }
+    }
+    for (const std::string& text : texts) {
+      std::string line;
+      JsonWriter(line).string(text);
+      ASSERT_EQ(line, escapedbytes(text)) << length;
+    }
+  }
+}
+
 // The parser the tests rely on refuses what is not exactly one JSON value.
 TEST(JsonWriter, TestParserIsStrict) {
   for (const char* bad : {"", "{", "{\"a\":1,}", "[1,]", "01", "1.", "-", "\"\x01\"",

@@ -1,6 +1,7 @@
 #include "json/factsreader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "input/largepages.h"
@@ -259,12 +260,14 @@ void FactsReader::takenotes(TrackFacts& facts) {
   if (facts.noted != 0) {
     for (int32_t count : facts.notes) notestotal_ -= count;
   }
+  // The 16 counts side by side: a loop of a fixed count over an int, with
+  // nothing in it that keeps it from being taken several at a time.
+  uint32_t counts[16];
+  for (int k = 0; k < 16; ++k) counts[k] = noteons(static_cast<int16_t>(k));
   uint32_t any = 0;
-  for (int16_t k = 0; k < 16; ++k) {
-    const uint32_t count = noteons(k);
-    facts.notes[k] = static_cast<int32_t>(count);
-    any |= count;
-  }
+  for (int k = 0; k < 16; ++k) any |= counts[k];
+  static_assert(sizeof counts == sizeof facts.notes, "a count a channel");
+  std::memcpy(facts.notes, counts, sizeof counts);
   // The channels with notes, sought only in a track that has any: the bit
   // of each channel kept where its count is not 0, without a branch or a
   // shift by a variable, so that the channels are taken side by side

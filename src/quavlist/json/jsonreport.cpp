@@ -88,21 +88,23 @@ void bpm(JsonWriter& out, int32_t usperquarter) {
   out.endrun(putbpm(out.run(JsonWriter::DECIMALROOM), usperquarter));
 }
 
-// The type of a text event (1..9) with its closing quote, and its length.
+// The type of a text event (1..9) with its closing quote and the key of
+// its text, and its length: each copied at the fixed length of the longest.
 struct TextType {
-  const char* text;
+  char text[32];
   size_t length;
 };
-const TextType TEXTTYPES[10] = {{nullptr, 0},
-                                {"text\"", 5},
-                                {"copyright\"", 10},
-                                {"track_name\"", 11},
-                                {"instrument_name\"", 16},
-                                {"lyric\"", 6},
-                                {"marker\"", 7},
-                                {"cue_point\"", 10},
-                                {"program_name\"", 13},
-                                {"device_name\"", 12}};
+constexpr size_t TEXTTYPEROOM = sizeof(TextType::text);
+const TextType TEXTTYPES[10] = {{"", 0},
+                                {"text\",\"text\":", 13},
+                                {"copyright\",\"text\":", 18},
+                                {"track_name\",\"text\":", 19},
+                                {"instrument_name\",\"text\":", 24},
+                                {"lyric\",\"text\":", 14},
+                                {"marker\",\"text\":", 15},
+                                {"cue_point\",\"text\":", 18},
+                                {"program_name\",\"text\":", 21},
+                                {"device_name\",\"text\":", 20}};
 
 // The times of ticks: one sequence for formats 0 and 1, in which the tempo
 // events of all tracks make one map; in format 2 one per track, each from
@@ -165,25 +167,79 @@ class Times {
   std::vector<Timeline> lines_;
 };
 
+// The number of the lowest bit set of bits (not 0): the bit alone, times a
+// de Bruijn sequence, gives each of the 32 places a top five bits of its
+// own.
+int16_t lowestbit(uint32_t bits) {
+  static constexpr int8_t PLACE[32] = {0,  1,  28, 2,  29, 14, 24, 3,  30, 22, 20,
+                                       15, 25, 17, 4,  8,  31, 27, 13, 23, 21, 19,
+                                       16, 7,  26, 12, 18, 6,  11, 5,  10, 9};
+  return PLACE[((bits & (0u - bits)) * 0x077CB531u) >> 27];
+}
+
 // A setting of the analyser at p, null while unset; returns the end.
 char* putsetting(char* p, int16_t value) {
   return value < 0 ? JsonWriter::put(p, "null") : JsonWriter::putinteger(p, value);
 }
 
-// A name at the end of a run (which ends in its key), or null there.
-void nameornull(JsonWriter& out, char* p, const char* name) {
-  if (!name) {
-    out.endrun(JsonWriter::put(p, "null"));
+// The names of instruments as JSON strings, quotes and all, kept for the
+// last names written: the names are constant texts (instrumentname(),
+// gmfullname()), found again by where they stand, and a file's channels and
+// programs mostly name few instruments, again and again.
+class NameTexts {
+ public:
+  // The longest text written from a slot.
+  static constexpr size_t ROOM = 48;
+  // The text of name (null for none) at p, where there is room for ROOM
+  // bytes; returns its end, or null when the name is too long for a slot.
+  char* put(char* p, const char* name) {
+    if (!name) return JsonWriter::put(p, "null");
+    const uintptr_t at = reinterpret_cast<uintptr_t>(name);
+    Slot& slot = slots_[(at ^ at >> 4 ^ at >> 9) & (SLOTS - 1)];
+    if (slot.name != name) {
+      const size_t length = std::strlen(name);
+      if (JsonWriter::STRINGROOM(length) > sizeof scratch_) return nullptr;
+      const char* end = JsonWriter::putstring(scratch_, name, length);
+      const size_t n = static_cast<size_t>(end - scratch_);
+      if (n > ROOM) return nullptr;
+      std::memcpy(slot.text, scratch_, ROOM);
+      slot.length = static_cast<uint8_t>(n);
+      slot.name = name;
+    }
+    // All of the slot at once: a copy of fixed length.
+    std::memcpy(p, slot.text, ROOM);
+    return p + slot.length;
+  }
+
+ private:
+  static constexpr size_t SLOTS = 32;
+  struct Slot {
+    const char* name = nullptr;  // null while the slot holds no text
+    uint8_t length = 0;
+    char text[ROOM];
+  };
+  Slot slots_[SLOTS];
+  char scratch_[JsonWriter::STRINGROOM(ROOM)];
+};
+
+// A name at the end of a run (which ends in its key), or null there; the
+// run has room for NameTexts::ROOM bytes more.
+void nameornull(JsonWriter& out, NameTexts& names, char* p, const char* name) {
+  if (char* end = names.put(p, name)) {
+    out.endrun(end);
     return;
   }
   out.endrun(p);
   out.string(name);
 }
 
+// A record of a track that sets nothing.
+const TrackInfo UNSETTRACK;
+
 // Written in runs, as the objects of the track list.
-void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, int16_t mode,
-                   bool drums) {
-  char* p = out.run(192);
+void programobject(JsonWriter& out, const Times& times, NameTexts& names, const ProgramEvent& e,
+                   int16_t mode, bool drums) {
+  char* p = out.run(192 + NameTexts::ROOM);
   p = times.putplace(JsonWriter::put(p, "{"), e);
   p = JsonWriter::put(p, ",\"program\":");
   p = JsonWriter::putinteger(p, e.program);
@@ -192,54 +248,91 @@ void programobject(JsonWriter& out, const Times& times, const ProgramEvent& e, i
   p = JsonWriter::put(p, ",\"bank_lsb\":");
   p = putsetting(p, e.banklsb);
   p = JsonWriter::put(p, ",\"instrument\":");
-  nameornull(out, p, instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
-  p = out.run(16);
+  nameornull(out, names, p, instrumentname(e.channel, e.bankmsb, e.banklsb, e.program, mode));
+  p = out.run(16 + NameTexts::ROOM);
   p = JsonWriter::put(p, "\"gm_name\":");
-  nameornull(out, p, drums ? nullptr : gmfullname(e.program));
+  nameornull(out, names, p, drums ? nullptr : gmfullname(e.program));
   out.endobject();
 }
 
 void channelobject(JsonWriter& out, const FactsReader& facts, const Times& times,
-                   const TrackInfo& info, int16_t k, int32_t notes, const ProgramEvent* first,
-                   const ProgramEvent* last) {
+                   NameTexts& names, const TrackInfo& info, int16_t k, int32_t notes,
+                   const ProgramEvent* first, const ProgramEvent* last) {
   const int16_t mode = facts.mode_;
-  const char* name = instrumentname(k, info.bankmsb()[k], info.banklsb()[k], info.program()[k], mode);
+  // The settings taken once: many tracks set none of them, and then share
+  // the settings of a record without any.
+  const ChannelSettings& settings = info.settings();
+  int16_t program = -1, bankmsb = -1, banklsb = -1, volume = -1, balance = -1, chorus = -1,
+          reverb = -1;
+  if (&settings != &UNSETTRACK.settings()) {
+    program = settings.program[k];
+    bankmsb = settings.bankmsb[k];
+    banklsb = settings.banklsb[k];
+    volume = settings.volume[k];
+    balance = settings.balance[k];
+    chorus = settings.chorus[k];
+    reverb = settings.reverb[k];
+  }
+  const char* name = instrumentname(k, bankmsb, banklsb, program, mode);
   if (!name) name = "???";
-  const bool set = info.program()[k] >= 0;
-  bool drums = facts.drums(k, info.bankmsb()[k]);
+  const bool set = program >= 0;
+  bool drums = facts.drums(k, bankmsb);
   for (const ProgramEvent* e = first; e != last; ++e) {
     if (e->channel == k && facts.drums(k, e->bankmsb)) drums = true;
   }
-  char* p = out.run(64);
+  // In one run with its name, unless that is too long to be kept.
+  constexpr size_t RESTROOM = 256;
+  char* p = out.run(64 + NameTexts::ROOM + RESTROOM);
   p = JsonWriter::put(p, "{\"channel\":");
   p = JsonWriter::putinteger(p, k + 1);
   p = set ? JsonWriter::put(p, ",\"instrument\":")
           : JsonWriter::put(p, ",\"instrument\":null,\"default_instrument\":");
-  out.endrun(p);
-  out.string(name);
-  p = out.run(256);
-  p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
-          : JsonWriter::put(p, "\"program\":");
-  p = putsetting(p, info.program()[k]);
-  p = JsonWriter::put(p, ",\"bank_msb\":");
-  p = putsetting(p, info.bankmsb()[k]);
-  p = JsonWriter::put(p, ",\"bank_lsb\":");
-  p = putsetting(p, info.banklsb()[k]);
-  p = JsonWriter::put(p, ",\"volume\":");
-  p = putsetting(p, info.volume()[k]);
-  p = JsonWriter::put(p, ",\"balance\":");
-  p = putsetting(p, info.balance()[k]);
-  p = JsonWriter::put(p, ",\"chorus\":");
-  p = putsetting(p, info.chorus()[k]);
-  p = JsonWriter::put(p, ",\"reverb\":");
-  p = putsetting(p, info.reverb()[k]);
-  p = JsonWriter::put(p, ",\"notes\":");
+  if (char* end = names.put(p, name)) {
+    p = JsonWriter::put(end, ",");
+  } else {
+    out.endrun(p);
+    out.string(name);
+    p = out.run(RESTROOM);
+  }
+  // Each -1 or 0..255: all of them -1 when their bits and'ed are negative.
+  if ((program & bankmsb & banklsb & volume & balance & chorus & reverb) < 0) {
+    // None set, as in most tracks: one piece of fixed text.
+    p = JsonWriter::put(p,
+                        "\"program\":null,\"bank_msb\":null,\"bank_lsb\":null,\"volume\":null,"
+                        "\"balance\":null,\"chorus\":null,\"reverb\":null,\"notes\":");
+  } else {
+    p = set ? JsonWriter::put(p, "\"default_instrument\":null,\"program\":")
+            : JsonWriter::put(p, "\"program\":");
+    p = putsetting(p, program);
+    p = JsonWriter::put(p, ",\"bank_msb\":");
+    p = putsetting(p, bankmsb);
+    p = JsonWriter::put(p, ",\"bank_lsb\":");
+    p = putsetting(p, banklsb);
+    p = JsonWriter::put(p, ",\"volume\":");
+    p = putsetting(p, volume);
+    p = JsonWriter::put(p, ",\"balance\":");
+    p = putsetting(p, balance);
+    p = JsonWriter::put(p, ",\"chorus\":");
+    p = putsetting(p, chorus);
+    p = JsonWriter::put(p, ",\"reverb\":");
+    p = putsetting(p, reverb);
+    p = JsonWriter::put(p, ",\"notes\":");
+  }
   p = JsonWriter::putinteger(p, notes);
   p = drums ? JsonWriter::put(p, ",\"drums\":true,\"programs\":[")
             : JsonWriter::put(p, ",\"drums\":false,\"programs\":[");
-  out.endrun(p);
+  bool programs = false;
   for (const ProgramEvent* e = first; e != last; ++e) {
-    if (e->channel == k) programobject(out, times, *e, mode, facts.drums(k, e->bankmsb));
+    if (e->channel != k) continue;
+    if (!programs) out.endrun(p);
+    programs = true;
+    programobject(out, times, names, *e, mode, facts.drums(k, e->bankmsb));
+  }
+  if (!programs) {
+    // No program change on the channel: the list and the object closed
+    // in the run.
+    out.endrun(JsonWriter::put(p, "]}"));
+    return;
   }
   out.endarray();
   out.endobject();
@@ -286,14 +379,16 @@ void summaries(JsonWriter& out, const FactsReader& facts) {
   out.endobject();
 }
 
-// The members of a tempo map entry that follow its place,
-// ,"us_per_quarter":N,"bpm":B, which depend on the tempo alone: their text
+// The members of a tempo map entry that follow its place and its end,
+// ,"us_per_quarter":N,"bpm":B}, with a comma after it, which depend on the
+// tempo alone: their text
 // kept for the last tempos written (a tempo map mostly holds few tempos,
 // again and again), each in a slot of its own found by a hash.
 class TempoTexts {
  public:
-  // The longest text: the keys, a 32-bit integer and a decimal.
-  static constexpr size_t ROOM = 18 + 11 + 7 + JsonWriter::DECIMALROOM;
+  // The longest text: the keys, a 32-bit integer, a decimal, the bracket
+  // and the comma.
+  static constexpr size_t ROOM = 18 + 11 + 7 + JsonWriter::DECIMALROOM + 2;
   // The text for usperquarter at p (ROOM bytes written, whatever its
   // length); returns its end.
   char* put(char* p, int32_t usperquarter) {
@@ -302,6 +397,7 @@ class TempoTexts {
       char* end = JsonWriter::put(slot.text, ",\"us_per_quarter\":");
       end = JsonWriter::putinteger(end, usperquarter);
       end = putbpm(JsonWriter::put(end, ",\"bpm\":"), usperquarter);
+      end = JsonWriter::put(end, "},");
       slot.usperquarter = usperquarter;
       slot.length = static_cast<uint8_t>(end - slot.text);
     }
@@ -331,10 +427,11 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
   const bool inorder = times.tempoinorder();
   const size_t count = facts.tempos_.size();
   if (inorder) {
-    // Several whole objects to a run, each but the run's first after its
-    // comma (run() writes the one before the run). Their first members,
-    // {"track":N,"tick":, kept as text while the track stays the same (a
-    // tempo map is one track's), and copied at a fixed length.
+    // Several whole objects to a run, each with a comma after it, of which
+    // the run's last is taken back (run() writes the one before the run).
+    // Their first members, {"track":N,"tick":, kept as text while the track
+    // stays the same (a tempo map is one track's), and copied at a fixed
+    // length.
     constexpr size_t ENTRYROOM = 3 + Times::PLACEROOM + TempoTexts::ROOM;
     constexpr size_t PERRUN = JsonWriter::RUNROOM / ENTRYROOM;
     static_assert(PERRUN >= 1, "a run holds an entry");
@@ -342,13 +439,13 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
     char head[HEADROOM] = {};
     size_t headlength = 0;
     int32_t headtrack = 0;
-    const Timeline& merged = times.merged();
+    const int64_t* const at = times.merged().atchanges();
+    const TempoEvent* const tempos = facts.tempos_.data();
     for (size_t n = 0; n < count;) {
       const size_t stop = count - n < PERRUN ? count : n + PERRUN;
       char* p = out.run((stop - n) * ENTRYROOM);
       for (size_t k = n; k < stop; ++k) {
-        const TempoEvent& e = facts.tempos_[k];
-        if (k != n) *p++ = ',';
+        const TempoEvent& e = tempos[k];
         if (headlength == 0 || e.track != headtrack) {
           char* h = JsonWriter::put(head, "{\"track\":");
           h = JsonWriter::put(JsonWriter::putinteger(h, e.track), ",\"tick\":");
@@ -356,13 +453,14 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
           headtrack = e.track;
         }
         std::memcpy(p, head, HEADROOM);
-        p = JsonWriter::putinteger(p + headlength, static_cast<int64_t>(e.tick));
+        p = JsonWriter::putcount(p + headlength, e.tick);
         p = JsonWriter::put(p, ",\"seconds\":");
-        const int64_t t = e.tick == 0 ? 0 : merged.atchange(k);
-        p = t < 0 ? JsonWriter::put(p, "null") : JsonWriter::putmicroseconds(p, t);
-        p = JsonWriter::put(texts.put(p, e.usperquarter), "}");
+        // A change at tick 0 takes no time at any tempo.
+        const int64_t t = e.tick == 0 ? 0 : at[k];
+        p = JsonWriter::putmicroseconds(p, t);
+        p = texts.put(p, e.usperquarter);
       }
-      out.endrun(p);
+      out.endrun(p - 1);
       n = stop;
     }
   } else {
@@ -371,7 +469,7 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
       // The whole object, its closing bracket with it.
       char* p = JsonWriter::put(out.run(2 + Times::PLACEROOM + TempoTexts::ROOM), "{");
       p = times.putplace(p, placeof(e));
-      out.endrun(JsonWriter::put(texts.put(p, e.usperquarter), "}"));
+      out.endrun(texts.put(p, e.usperquarter) - 1);
     }
   }
   out.endarray();
@@ -424,13 +522,22 @@ void changes(JsonWriter& out, const FactsReader& facts, const Times& times) {
       us = times.us(e.track, e.tick);
       timed = true;
     }
-    char* p = out.run(160);
+    char* p = out.run(Times::PLACEROOM + 12 + TEXTTYPEROOM);
     p = Times::putplace(JsonWriter::put(p, "{"), e, us);
     p = JsonWriter::put(p, ",\"type\":\"");
     const TextType& type = TEXTTYPES[e.type];
-    p = JsonWriter::put(p, type.text, type.length);
-    out.endrun(p);
-    writetext(out, "text", facts.text(e));
+    std::memcpy(p, type.text, TEXTTYPEROOM);
+    p += type.length;
+    const std::string_view text = facts.text(e);
+    if (isutf8(text)) {
+      // As nearly every text is: after its key in the run.
+      out.endrun(p);
+      out.string(text.data(), text.size());
+    } else {
+      // Without its key, which writetext() writes, with that of its bytes.
+      out.endrun(p - 8);
+      writetext(out, "text", text);
+    }
     out.endobject();
   }
   out.endarray();
@@ -466,15 +573,24 @@ void nulls(JsonWriter& out, const char* const* keys) {
 
 }  // namespace
 
-void writetext(JsonWriter& out, const char* key, std::string_view text) {
-  out.key(key);
+void writetext(JsonWriter& out, const char* key, size_t keylength, std::string_view text) {
+  out.key(key, keylength);
   if (isutf8(text)) {
     out.string(text.data(), text.size());
     return;
   }
   out.string(replacedutf8(text));
-  const std::string hexkey = std::string(key) + "_hex";
-  out.key(hexkey.data(), hexkey.size()).hexstring(text.data(), text.size());
+  // The key of the bytes, made where it stands for the writer's own keys.
+  char hexkey[64];
+  if (keylength + 4 <= sizeof hexkey) {
+    std::memcpy(hexkey, key, keylength);
+    std::memcpy(hexkey + keylength, "_hex", 4);
+    out.key(hexkey, keylength + 4);
+  } else {
+    const std::string longkey = std::string(key, keylength) + "_hex";
+    out.key(longkey.data(), longkey.size());
+  }
+  out.hexstring(text.data(), text.size());
 }
 
 void unopenedfile(JsonWriter& out, const std::string& name, int errorcode) {
@@ -564,7 +680,7 @@ struct BareTrack {
 // kept of the last track before it that had nothing of its own.
 void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, int32_t n,
                  const TrackInfo& info, const TrackFacts& counted, const ProgramEvent* first,
-                 const ProgramEvent* last, BareTrack& bare) {
+                 const ProgramEvent* last, BareTrack& bare, NameTexts& names) {
   // Written in runs: most of the object is the same from track to track.
   uint32_t programmed = 0;  // bit k: a program change on channel k
   for (const ProgramEvent* e = first; e != last; ++e) programmed |= 1u << e->channel;
@@ -613,8 +729,8 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
   p = JsonWriter::put(p, ",\"ticks\":");
   p = JsonWriter::putinteger(p, static_cast<int64_t>(counted.lastticks));
   int64_t tracknotes = 0;
-  if (counted.noted != 0) {
-    for (int32_t count : counted.notes) tracknotes += count;
+  for (uint32_t bits = counted.noted; bits != 0; bits &= bits - 1) {
+    tracknotes += counted.notes[lowestbit(bits)];
   }
   p = JsonWriter::put(p, ",\"notes\":");
   p = JsonWriter::putinteger(p, tracknotes);
@@ -639,8 +755,9 @@ void trackobject(JsonWriter& out, const FactsReader& facts, const Times& times, 
     return;
   }
   out.endrun(p);
-  for (int16_t k = 0; listed >> k != 0; ++k) {
-    if (listed >> k & 1u) channelobject(out, facts, times, info, k, counted.notes[k], first, last);
+  for (uint32_t bits = listed; bits != 0; bits &= bits - 1) {
+    const int16_t k = lowestbit(bits);
+    channelobject(out, facts, times, names, info, k, counted.notes[k], first, last);
   }
   out.endarray();
   out.endobject();
@@ -730,6 +847,7 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
   out.key("track_list").beginarray();
   static const TrackFacts none;
   BareTrack bare;
+  NameTexts names;
   const ProgramEvent* next = programs->data();
   const ProgramEvent* const end = next + programs->size();
   for (int32_t n = 1; n <= facts.ntrackinfos_; ++n) {
@@ -744,7 +862,22 @@ void writeobject(JsonWriter& out, const std::string& name, const FactsReader& fa
     if (!info) continue;
     const TrackFacts* counted = facts.trackfacts(number);
     if (!counted) counted = &none;
-    trackobject(out, facts, times, n, *info, *counted, first, last, bare);
+    // A track with nothing of its own like the one before it, as most of
+    // the thousands of a file of many: its number and the text kept, here
+    // without the call (trackobject() takes the same way).
+    if ((info->used_.bits() | counted->noted) == 0 && first == last && bare.held &&
+        info->name()[0] == '\0' &&
+        (counted->texts | counted->lyrics | counted->markers) == 0 && !times.sequences() &&
+        bare.same(n == 1 && facts.format() == 1, info->channel_, counted->lastticks)) {
+      char* p = out.run(32 + BareTrack::ROOM);
+      p = JsonWriter::put(p, "{\"number\":");
+      p = JsonWriter::putinteger(p, n);
+      p = JsonWriter::put(p, ",\"name\":\"\",");
+      std::memcpy(p, bare.text, BareTrack::ROOM);
+      out.endrun(p + bare.length);
+      continue;
+    }
+    trackobject(out, facts, times, n, *info, *counted, first, last, bare, names);
   }
   out.endarray();
   messages(out, "errors", facts.errors_);

@@ -2,7 +2,9 @@
 #ifndef QUAVLIST_JSONREPORT_H
 #define QUAVLIST_JSONREPORT_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,12 @@
 
 // Writes the value of key as text made valid UTF-8; when text is not UTF-8,
 // its bytes in hexadecimal follow under key + "_hex".
-void writetext(JsonWriter& out, const char* key, std::string_view text);
+void writetext(JsonWriter& out, const char* key, size_t keylength, std::string_view text);
+// The same for a key whose length is known where this is inlined (a
+// literal).
+inline void writetext(JsonWriter& out, const char* key, std::string_view text) {
+  writetext(out, key, std::strlen(key), text);
+}
 
 // A file that could not be opened, with the system's text for errorcode.
 void unopenedfile(JsonWriter& out, const std::string& name, int errorcode);

@@ -52,26 +52,7 @@ int digitcount(uint64_t value) {
   return n + digitcount(static_cast<uint32_t>(value));
 }
 
-// The three digits of every number below 1000, each with a fourth byte
-// that holds the number of its digits without the zeros in front (low
-// four bits) and the number of its trailing zeros (high four bits).
-struct Triples {
-  char text[1000][4];
-  // The digits of value (below 1000) at p without the zeros in front;
-  // returns the end. Four bytes are stored: the one past the end is
-  // written over by what follows.
-  char* leading(char* p, uint32_t value) const {
-    const int length = text[value][3] & 0x0F;
-    std::memcpy(p, text[value] + 3 - length, 4);
-    return p + length;
-  }
-  // All three digits of value (below 1000) at p, as leading() stores them.
-  char* all(char* p, uint32_t value) const {
-    std::memcpy(p, text[value], 4);
-    return p + 3;
-  }
-  int trailingzeros(uint32_t value) const { return text[value][3] >> 4; }
-};
+using Triples = JsonWriter::Triples;
 
 constexpr Triples maketriples() {
   Triples t{};
@@ -86,7 +67,7 @@ constexpr Triples maketriples() {
   return t;
 }
 
-constexpr Triples TRIPLES = maketriples();
+const Triples& TRIPLES = JsonWriter::TRIPLES;
 
 // Writes exactly N digits of value (below 10^N) at p, with zeros in front.
 template <int N>
@@ -211,16 +192,17 @@ char* writedouble(char* p, double value) {
   return append(p, PAIRS + 2 * (m % 100), 2);
 }
 
-// Whether any byte of the eight of w is below 0x20, or equals '"' or '\\'
-// (is 0 after the exclusive or): its borrow reaches a high bit that the
-// byte itself does not have. Bytes at or above 0x80 are never marked.
+// Whether any byte of the eight of w is below 0x20, or equals '"' or '\\':
+// with bit 1 flipped, those below 0x20 stay there and '"' becomes 0x20, so
+// that both are below 0x21 (and no other byte is); '\\' is 0 after the
+// exclusive or. A byte below the bound has a borrow that reaches a high bit
+// the byte itself does not have. Bytes at or above 0x80 are never marked.
 bool escapesany(uint64_t w) {
   constexpr uint64_t ONES = 0x0101010101010101ULL;
   constexpr uint64_t HIGHS = 0x8080808080808080ULL;
-  const uint64_t quote = w ^ (ONES * '"');
+  const uint64_t low = w ^ (ONES * 0x02);
   const uint64_t backslash = w ^ (ONES * '\\');
-  return ((((w - ONES * 0x20) & ~w) | ((quote - ONES) & ~quote) | ((backslash - ONES) & ~backslash)) &
-          HIGHS) != 0;
+  return ((((low - ONES * 0x21) & ~low) | ((backslash - ONES) & ~backslash)) & HIGHS) != 0;
 }
 
 // Every byte as a JSON string holds it: the byte itself, or its escape
@@ -296,13 +278,11 @@ char* escapedword(char* p, const char* text, uint64_t w) {
   return p;
 }
 
-// Writes the length bytes of text escaped at p, where there is room for
-// 6 * length bytes and a word more (each takes 6 at most, as \u00XX);
-// returns the end. Eight bytes at a time where none needs an escape: they
-// are stored as one word, and so are the last ones, filled up with bytes
-// that need none (the word more leaves space for them).
-char* escaped(char* p, const char* text, size_t length) {
-  size_t k = 0;
+// Writes the bytes of text from k on escaped at p, where there is room for
+// 6 * (length - k) bytes and a word more; returns the end. For the texts
+// with a byte to escape, apart from the plain ones, which escaped() takes
+// with fewer registers.
+char* escapedfrom(char* p, const char* text, size_t k, size_t length) {
   for (; k + 8 <= length; k += 8) {
     uint64_t w;
     std::memcpy(&w, text + k, 8);
@@ -313,31 +293,80 @@ char* escaped(char* p, const char* text, size_t length) {
     }
     p = escapedword(p, text + k, w);
   }
-  if (k == length) return p;
-  const size_t rest = length - k;
-  uint64_t w;
-  if (length >= 8) {
-    // The last word of the text, of which the bytes before k are written
-    // already, as they stand when none needs an escape.
-    std::memcpy(&w, text + length - 8, 8);
-    if (!escapesany(w)) {
-      std::memcpy(p + rest - 8, &w, 8);
-      return p + rest;
-    }
-  } else {
-    w = 0x0101010101010101ULL * 'a';
-    std::memcpy(&w, text, length);
-    if (!escapesany(w)) {
-      std::memcpy(p, &w, 8);
-      return p + length;
-    }
-  }
   for (; k < length; ++k) p = escapedbyte(p, static_cast<uint8_t>(text[k]));
   return p;
 }
 
+// escaped() for a text shorter than a word, read as two pieces that
+// overlap, each a word's half or less: no loop, so that it takes few
+// registers where it is inlined.
+char* escapedshort(char* p, const char* text, size_t length) {
+  uint64_t w;
+  if (length >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + length - 4, 4);
+    w = first | uint64_t{last} << 32;
+    if (escapesany(w)) return escapedfrom(p, text, 0, length);
+    std::memcpy(p, &first, 4);
+    std::memcpy(p + length - 4, &last, 4);
+    return p + length;
+  }
+  if (length == 0) return p;
+  // One, two or three bytes: the first, the middle and the last.
+  const uint8_t a = static_cast<uint8_t>(text[0]);
+  const uint8_t b = static_cast<uint8_t>(text[length / 2]);
+  const uint8_t c = static_cast<uint8_t>(text[length - 1]);
+  w = 0x0101010101010101ULL * 'a';
+  w = (w & ~uint64_t{0xFFFFFF}) | a | uint32_t{b} << 8 | uint32_t{c} << 16;
+  if (escapesany(w)) return escapedfrom(p, text, 0, length);
+  p[0] = static_cast<char>(a);
+  p[length / 2] = static_cast<char>(b);
+  p[length - 1] = static_cast<char>(c);
+  return p + length;
+}
+
+// escaped() for a text of a word or more. Eight bytes at a time where none
+// needs an escape: they are stored as one word, and so are the last ones,
+// as the last word of the text (some of its bytes written once more).
+char* escapedlong(char* p, const char* text, size_t length) {
+  size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t w;
+    std::memcpy(&w, text + k, 8);
+    if (escapesany(w)) return escapedfrom(p, text, k, length);
+    std::memcpy(p, &w, 8);
+    p += 8;
+  }
+  if (k == length) return p;
+  // The last word of the text, of which the bytes before k are written
+  // already, as they stand when none needs an escape.
+  const size_t rest = length - k;
+  uint64_t w;
+  std::memcpy(&w, text + length - 8, 8);
+  if (escapesany(w)) return escapedfrom(p, text, k, length);
+  std::memcpy(p + rest - 8, &w, 8);
+  return p + rest;
+}
+
+// Writes the length bytes of text escaped at p, where there is room for
+// 6 * length bytes and a word more (each takes 6 at most, as \u00XX);
+// returns the end.
+char* escaped(char* p, const char* text, size_t length) {
+  return length < 8 ? escapedshort(p, text, length) : escapedlong(p, text, length);
+}
+
+constexpr JsonWriter::ByteFlags makeaftervalue() {
+  JsonWriter::ByteFlags t{};
+  for (int c = 0; c < 256; ++c) t.byte[c] = c != '{' && c != '[' && c != ':';
+  return t;
+}
+
 }  // namespace
 
+const JsonWriter::Triples JsonWriter::TRIPLES = maketriples();
+
+const JsonWriter::ByteFlags JsonWriter::AFTERVALUE = makeaftervalue();
 
 JsonWriter::JsonWriter(std::string& out) : out_(out), drain_(LineDrain::of(out)) {
   // Writing goes on after what the string holds: as after a value, unless
@@ -403,34 +432,6 @@ char* JsonWriter::putdecimal(char* p, int64_t units, int digits) {
   }
 }
 
-char* JsonWriter::putmicroseconds(char* p, int64_t us) {
-  // Whole seconds below 10^6 (the times of nearly every file) in one pass:
-  // the seconds and the fraction taken apart by one division, then three
-  // digits at a time from the table.
-  if (us < 100 || us >= 1000000000000LL) return putdecimal(p, us, 6);
-  const uint64_t u = static_cast<uint64_t>(us);
-  const uint32_t whole = static_cast<uint32_t>(u / 1000000);
-  const uint32_t fraction = static_cast<uint32_t>(u - uint64_t{whole} * 1000000);
-  if (whole < 1000) {
-    p = TRIPLES.leading(p, whole);
-  } else {
-    const uint32_t high = whole / 1000;
-    p = TRIPLES.leading(p, high);
-    p = TRIPLES.all(p, whole - high * 1000);
-  }
-  *p++ = '.';
-  if (fraction == 0) {
-    *p++ = '0';
-    return p;
-  }
-  const uint32_t high = fraction / 1000;
-  const uint32_t low = fraction - high * 1000;
-  p = TRIPLES.all(p, high);
-  if (low == 0) return p - TRIPLES.trailingzeros(high);
-  p = TRIPLES.all(p, low);
-  return p - TRIPLES.trailingzeros(low);
-}
-
 void JsonWriter::string(const char* text, size_t length) {
   // In pieces that fit a block escaped in full, with the quotes and the
   // word that escaped() may store past the end.
@@ -446,6 +447,13 @@ void JsonWriter::string(const char* text, size_t length) {
   p = escaped(p, text, length);
   *p++ = '"';
   at_ = p;
+}
+
+char* JsonWriter::putstring(char* p, const char* text, size_t length) {
+  *p++ = '"';
+  p = escaped(p, text, length);
+  *p++ = '"';
+  return p;
 }
 
 void JsonWriter::hexstring(const char* bytes, size_t length) {

@@ -82,8 +82,7 @@ class JsonWriter {
   }
   void endrun(char* p) {
     at_ = p;
-    const char last = p[-1];
-    comma_ = last != '{' && last != '[' && last != ':';
+    comma_ = AFTERVALUE.byte[static_cast<uint8_t>(p[-1])];
   }
 
   // The text of a value written at p, as number() and decimal() write it;
@@ -93,23 +92,84 @@ class JsonWriter {
   static char* putinteger(char* p, int64_t value) {
     if (value < 0) *p++ = '-';
     const uint64_t m = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    // Counts, numbers of tracks and channels, settings: mostly one or two
-    // digits.
-    if (m >= 100) return putdigits(p, m);
-    if (m >= 10) {
-      std::memcpy(p, PAIRS + 2 * m, 2);
-      return p + 2;
+    return putcount(p, m);
+  }
+  // The digits of value at p; returns the end. Counts, numbers of tracks
+  // and channels, settings and ticks: mostly below a million, written here
+  // three digits at a time from the table (of which four bytes are stored,
+  // the one past the end written over by what follows).
+  static char* putcount(char* p, uint64_t value) {
+    if (value < 1000) return TRIPLES.leading(p, static_cast<uint32_t>(value));
+    if (value < 1000000) {
+      const uint32_t v = static_cast<uint32_t>(value);
+      const uint32_t high = v / 1000;
+      return TRIPLES.all(TRIPLES.leading(p, high), v - high * 1000);
     }
-    *p = static_cast<char>('0' + m);
-    return p + 1;
+    return putdigits(p, value);
   }
   static char* putdecimal(char* p, int64_t units, int digits);
   // putdecimal(p, us, 6): seconds from microseconds, the times of events.
-  static char* putmicroseconds(char* p, int64_t us);
-  // The digits of value (at least 100) at p; returns the end.
+  // Below 10^6 whole seconds (the times of nearly every file) in one pass:
+  // the seconds and the fraction taken apart by one division, then three
+  // digits at a time from the table.
+  static char* putmicroseconds(char* p, int64_t us) {
+    if (us < 100 || us >= 1000000000000LL) return putdecimal(p, us, 6);
+    const uint64_t u = static_cast<uint64_t>(us);
+    const uint32_t whole = static_cast<uint32_t>(u / 1000000);
+    const uint32_t fraction = static_cast<uint32_t>(u - uint64_t{whole} * 1000000);
+    if (whole < 1000) {
+      p = TRIPLES.leading(p, whole);
+    } else {
+      const uint32_t high = whole / 1000;
+      p = TRIPLES.all(TRIPLES.leading(p, high), whole - high * 1000);
+    }
+    *p++ = '.';
+    if (fraction == 0) {
+      *p++ = '0';
+      return p;
+    }
+    const uint32_t high = fraction / 1000;
+    const uint32_t low = fraction - high * 1000;
+    p = TRIPLES.all(p, high);
+    if (low == 0) return p - TRIPLES.trailingzeros(high);
+    p = TRIPLES.all(p, low);
+    return p - TRIPLES.trailingzeros(low);
+  }
+  // The digits of value at p; returns the end.
   static char* putdigits(char* p, uint64_t value);
   // The decimal digits of every number below 100, two by two.
   static const char PAIRS[201];
+  // Per byte that a run ends in: a comma goes before what follows (all
+  // but an opening bracket or the colon after a key).
+  struct ByteFlags {
+    bool byte[256];
+  };
+  static const ByteFlags AFTERVALUE;
+  // The three digits of every number below 1000, each with a fourth byte
+  // that holds the number of its digits without the zeros in front (low
+  // four bits) and the number of its trailing zeros (high four bits).
+  struct Triples {
+    char text[1000][4];
+    // The digits of value (below 1000) at p without the zeros in front;
+    // returns the end. Four bytes are stored: the one past the end is
+    // written over by what follows.
+    char* leading(char* p, uint32_t value) const {
+      const int length = text[value][3] & 0x0F;
+      std::memcpy(p, text[value] + 3 - length, 4);
+      return p + length;
+    }
+    // All three digits of value (below 1000) at p, as leading() stores them.
+    char* all(char* p, uint32_t value) const {
+      std::memcpy(p, text[value], 4);
+      return p + 3;
+    }
+    int trailingzeros(uint32_t value) const { return text[value][3] >> 4; }
+  };
+  static const Triples TRIPLES;
+  // Text (valid UTF-8) at p as string() writes it, its quotes with it,
+  // where there is room for STRINGROOM(length) bytes; returns the end.
+  static constexpr size_t STRINGROOM(size_t length) { return 6 * length + 10; }
+  static char* putstring(char* p, const char* text, size_t length);
   // Text as it stands: a literal, or bytes that need no escape.
   template <size_t N>
   static char* put(char* p, const char (&literal)[N]) {

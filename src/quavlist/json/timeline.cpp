@@ -87,52 +87,114 @@ void Timeline::build() {
     timed_ = fps > 0 && perframe > 0;
   }
   if (unitsperbeat_ <= 0) return;
-  // Mostly in order already (one tempo track): then taken where they are.
-  const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
-  inorder_ = std::is_sorted(list_, list_ + count_, before);
-  if (!inorder_) {
-    if (owned_.data() != list_) owned_.assign(list_, list_ + count_);
-    std::stable_sort(owned_.begin(), owned_.end(), before);
-    list_ = owned_.data();
-  }
-  const int64_t division = unitsperbeat_;
   // Each written once: no zeros written first.
   startus_.reset(new int64_t[count_]);
   fractions_.reset(new uint16_t[count_]);
+  rounded_.reset(new int64_t[count_]);
+  // Mostly in order already (one tempo track): then taken where they are,
+  // and their times worked out in the same pass.
+  inorder_ = times();
+  if (!inorder_) {
+    const auto before = [](const Change& a, const Change& b) { return a.tick < b.tick; };
+    if (owned_.data() != list_) owned_.assign(list_, list_ + count_);
+    std::stable_sort(owned_.begin(), owned_.end(), before);
+    list_ = owned_.data();
+    times();
+  }
+}
+
+bool Timeline::times() {
+  const int64_t division = unitsperbeat_;
   int64_t* const startus = startus_.get();
   uint16_t* const fractions = fractions_.get();
+  int64_t* const rounded = rounded_.get();
+  // A fraction of half a microsecond or more rounds up.
+  const int64_t half = (division + 1) / 2;
   uint64_t tick = 0;
   int64_t us = 0, fraction = 0, tempo = 500000;
+  int64_t nearest = 0;  // us rounded with its fraction
   for (size_t n = 0; n < count_; ++n) {
     const Change& change = list_[n];
-    int64_t more, morefraction;
-    span(change.tick - tick, tempo, division, more, morefraction);
-    us = addus(us, more);
-    fraction += morefraction;
-    if (fraction >= division) {
-      us = addus(us, 1);
-      fraction -= division;
+    if (change.tick < tick) return false;
+    const uint64_t ticks = change.tick - tick;
+    // Several changes at one tick (as of many files that set the tempo
+    // again and again) take no time between them.
+    if (ticks == 0) {
+    } else if (ticks < (uint64_t{1} << 38) &&
+               static_cast<uint64_t>(tempo) < (uint64_t{1} << 24) && us < (int64_t{1} << 62)) {
+      // Mostly a step below 2^38 ticks at a tempo below 2^24 (as every
+      // tempo event's) from a time below 2^62 us: then one division, with
+      // no sum that could reach INT64_MAX; and mostly a product below 2^32,
+      // for a 32-bit division, which the processor does several times
+      // faster.
+      const uint64_t product = ticks * static_cast<uint64_t>(tempo);
+      if (product <= UINT32_MAX) {
+        const uint32_t p32 = static_cast<uint32_t>(product);
+        const uint32_t d32 = static_cast<uint32_t>(division);
+        const uint32_t q32 = p32 / d32;
+        us += q32;
+        fraction += p32 - q32 * d32;
+      } else {
+        us += static_cast<int64_t>(product / static_cast<uint64_t>(division));
+        fraction += static_cast<int64_t>(product % static_cast<uint64_t>(division));
+      }
+      if (fraction >= division) {
+        ++us;
+        fraction -= division;
+      }
+      nearest = us + (fraction >= half ? 1 : 0);
+    } else {
+      int64_t more, morefraction;
+      span(ticks, tempo, division, more, morefraction);
+      us = addus(us, more);
+      fraction += morefraction;
+      if (fraction >= division) {
+        us = addus(us, 1);
+        fraction -= division;
+      }
+      nearest = addus(us, us != MAXUS && fraction >= half ? 1 : 0);
     }
     startus[n] = us;
     fractions[n] = static_cast<uint16_t>(fraction);
+    rounded[n] = nearest;
     tick = change.tick;
     tempo = change.usperquarter;
   }
+  return true;
 }
 
 int64_t Timeline::microseconds(uint64_t tick) const {
   if (unitsperbeat_ > 0) {
-    // The fraction is below one microsecond: half of it or more rounds up.
     const size_t upto = changesupto(tick);
+    uint64_t from = 0;
+    uint64_t tempo = 500000;
+    int64_t us = 0;
+    uint64_t fraction = 0;
     if (upto > 0) {
       // At a change (as of each tempo event) its own time.
-      if (list_[upto - 1].tick == tick) {
-        return addus(startus_[upto - 1], 2 * fractions_[upto - 1] >= unitsperbeat_ ? 1 : 0);
-      }
+      const Change& change = list_[upto - 1];
+      if (change.tick == tick) return rounded_[upto - 1];
+      from = change.tick;
+      tempo = static_cast<uint64_t>(static_cast<int64_t>(change.usperquarter));
+      us = startus_[upto - 1];
+      fraction = fractions_[upto - 1];
     }
-    int64_t us, fraction;
-    after(upto, tick, us, fraction);
-    return addus(us, 2 * fraction >= unitsperbeat_ ? 1 : 0);
+    const uint64_t ticks = tick - from;
+    const uint64_t division = static_cast<uint64_t>(unitsperbeat_);
+    // Mostly a step below 2^38 ticks at a tempo below 2^24 from a time below
+    // 2^62 us, as in build(): the units of the step and the fraction before
+    // it [1/division us] taken by one division, which rounds them as well
+    // (a fraction of half a microsecond or more rounds up).
+    if (ticks < (uint64_t{1} << 38) && tempo < (uint64_t{1} << 24) && us < (int64_t{1} << 62)) {
+      const uint64_t units = ticks * tempo + fraction + (division - (division + 1) / 2);
+      if (units <= UINT32_MAX) {
+        return us + static_cast<uint32_t>(units) / static_cast<uint32_t>(division);
+      }
+      return us + static_cast<int64_t>(units / division);
+    }
+    int64_t whole, rest;
+    after(upto, tick, whole, rest);
+    return addus(whole, 2 * rest >= unitsperbeat_ ? 1 : 0);
   }
   if (!timed_) return 0;
   // 29 frames a second stands for 30 with drop frame, 29.97 a second.

@@ -48,17 +48,22 @@ class Timeline {
   bool inorder() const { return inorder_; }
   int64_t atchange(size_t n) const {
     TONVIA_CHECK_IN("QUAVLIST", inorder_ && n < count_);
-    // The changes of one tick have the same time (none passes between
-    // them): this one's is that of the last of them, which microseconds()
-    // takes. startus_ stops at INT64_MAX, from which no rounding goes on.
-    const int64_t us = startus_[n];
-    return us + (us != INT64_MAX && 2 * fractions_[n] >= unitsperbeat_ ? 1 : 0);
+    return rounded_[n];
+  }
+  // The same for all of them at once: atchanges()[n] is atchange(n).
+  const int64_t* atchanges() const {
+    TONVIA_CHECK_IN("QUAVLIST", inorder_);
+    return rounded_.get();
   }
 
  private:
   // Takes the changes at list_ (or sorts a copy of them into owned_) and
   // works out the time at each.
   void build();
+  // Works out the time at each change of list_ in its order; false (and
+  // the times not all written) when a change comes before the one before
+  // it.
+  bool times();
   // The number of changes at or before tick. Looked for from the last
   // answer first, so that ticks asked for in rising order cost a step each
   // and not a search.
@@ -78,6 +83,10 @@ class Timeline {
   // Each written once by build(), with no zeros written first.
   std::unique_ptr<int64_t[]> startus_;
   std::unique_ptr<uint16_t[]> fractions_;  // below unitsperbeat_, at most 32767
+  // The time at each change rounded to the nearest microsecond, stopping at
+  // INT64_MAX (the changes of one tick have the same time, as none passes
+  // between them).
+  std::unique_ptr<int64_t[]> rounded_;
   // The last answer of changesupto(). A Timeline is used by one thread.
   mutable size_t hint_;
 };

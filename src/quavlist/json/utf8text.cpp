@@ -80,18 +80,26 @@ bool isutf8(std::string_view text) {
 
 std::string replacedutf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 8);
   size_t valid;
+  // The valid characters taken a run at a time, up to each that is not.
+  size_t from = 0;
   for (size_t at = 0; at < text.size();) {
+    if (static_cast<uint8_t>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const size_t n = charlength(text, at, &valid);
     if (n == 0) {
+      out.append(text.data() + from, at - from);
       out += "\xEF\xBF\xBD";
       at += valid;
+      from = at;
     } else {
-      out.append(text.data() + at, n);
       at += n;
     }
   }
+  out.append(text.data() + from, text.size() - from);
   return out;
 }
 
