@@ -292,6 +292,38 @@ int16_t MidiReader::readevents(int32_t end) {
   // Decided once for the track: the class cannot change during a read.
   const bool direct = (kept_ & (KEEPSPEEK | KEEPSREADEVENT)) == (KEEPSPEEK | KEEPSREADEVENT);
   const bool calldelta = !(kept_ & KEEPSDELTATIME);
+  // The positions [low, high) of the percentage last worked out on this
+  // thread, for a length of the data (see knowpercent below).
+  static thread_local struct {
+    int32_t length = 0;
+    int16_t percent = -1;
+    int64_t low = 0;
+    int64_t high = 0;
+  } lastknown;
+  // A track of its end alone (a delta of 0 and FF 2F 00) within the
+  // percentage in force, taken as the loop below takes it, without setting
+  // up the loop: files of thousands of such tracks spend most of their
+  // read in that otherwise.
+  if (direct && !calldelta && !trackend_ && end - pos_ == 4 && !(options_ & RAWSYSTEM) &&
+      length > 0 && percent_ >= 0 && percent_ <= 100 && lastknown.length == length &&
+      lastknown.percent == percent_ && pos_ >= lastknown.low && pos_ < lastknown.high) {
+    const uint8_t* q = held(pos_, SHORTEVENT);
+    if (q && q[0] == 0x00 && q[1] == 0xFF && q[2] == 0x2F && q[3] == 0x00) {
+      varlength_ = 1;
+      pos_ += 1;
+      if (abort_) return 0;
+      const int32_t next = pos_ + 3;
+      eventstart_ = pos_;
+      pos_ = next;
+      endoftrack();
+      pos_ = next;
+      if (abort_) return 0;
+      temporecord_ = false;
+      nexttempotick_ = UINT32_MAX;
+      if (lazymap_ == LAZYFIRST && tickslong() >= UINT64_C(0x80000000)) lazyfar_ = true;
+      return 1;
+    }
+  }
   // The time step holds nothing but what it worked out for a tempo and a
   // divisor, and gives the same times whatever it holds: taken from the
   // thread's last track and kept for its next one, so that a file of many
@@ -342,12 +374,6 @@ int16_t MidiReader::readevents(int32_t end) {
   // positions depend on the percentage and the length alone: those of the
   // thread's last track are taken again where both are the same, as they
   // are for the short tracks of one file.
-  static thread_local struct {
-    int32_t length = 0;
-    int16_t percent = -1;
-    int64_t low = 0;
-    int64_t high = 0;
-  } lastknown;
   if (length > 0 && percent_ >= 0 && percent_ <= 100) {
     if (lastknown.length == length && lastknown.percent == percent_) {
       known = percent_;
