@@ -77,6 +77,32 @@ class LineBuffer {
     if (negative) digits[--n] = '-';
     return bytes(digits + n, sizeof digits - n);
   }
+  // Room for count bytes at the buffer's free end, to be filled and taken
+  // with commit(): what the buffer holds is written out first where it has
+  // less room. Null (with the buffer written out) when it cannot hold as
+  // many at all.
+  char* reserve(size_t count) {
+    if (sizeof buffer_ - used_ < count) {
+      flush();
+      if (count > sizeof buffer_) return nullptr;
+    }
+    return buffer_ + used_;
+  }
+  // Takes the bytes written from reserve()'s pointer up to end.
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_); }
+  // Writes the number (0..65535) in decimal at w; the end of its digits.
+  static char* putnumber(char* w, uint16_t value) {
+    const size_t count = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    char* const end = w + count;
+    char* q = end;
+    uint32_t rest = value;
+    do {
+      *--q = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    return end;
+  }
+
   // Writes what the buffer holds; before anything else writes to the
   // stream.
   void flush() {
