@@ -211,13 +211,32 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
   // Each line is built in the buffer, and the channels' lines with it; where
   // a derived class may have its own printchannel(), which writes to out
   // itself, the buffer is written out before each call.
-  line.literal("Track ").number(static_cast<uint16_t>(track));
   if (verbose) {
-    line.literal(":\n  channel: ").bytes(channel.text, channel.length).literal("\n");
-    if (namelength != 0) {
-      line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
-    } else if (tempotrack) {
-      line.literal("  tempo track\n");
+    // The track's first lines in one piece where the buffer can hold them.
+    const size_t need = 6 + 5 + 13 + channel.length + 2 +
+                        (namelength != 0 ? 11 + namelength : tempotrack ? 14 : 0);
+    if (char* w = line.reserve(need)) {
+      w = put(w, "Track ", 6);
+      w = LineBuffer::putnumber(w, static_cast<uint16_t>(track));
+      w = put(w, ":\n  channel: ", 13);
+      w = putchannel(w, channel);
+      *w++ = '\n';
+      if (namelength != 0) {
+        w = put(w, "  name: \"", 9);
+        w = put(w, name, namelength);
+        w = put(w, "\"\n", 2);
+      } else if (tempotrack) {
+        w = put(w, "  tempo track\n", 14);
+      }
+      line.commit(w);
+    } else {
+      line.literal("Track ").number(static_cast<uint16_t>(track));
+      line.literal(":\n  channel: ").bytes(channel.text, channel.length).literal("\n");
+      if (namelength != 0) {
+        line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
+      } else if (tempotrack) {
+        line.literal("  tempo track\n");
+      }
     }
     if (info.channel_ == MULTICHANNEL) {
       for (int16_t k = 0; k < 16; ++k) {
@@ -231,6 +250,7 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
     }
     return;
   }
+  line.literal("Track ").number(static_cast<uint16_t>(track));
   if (info.channel_ == MULTICHANNEL) {
     line.literal(": [")
         .bytes(channel.text, channel.length)
@@ -282,7 +302,15 @@ void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, in
     line.literal("(").text(name).literal(")");
     return;
   }
-  line.literal("  program: ").text(name).literal("\n");
+  const size_t namelength = std::strlen(name);
+  if (char* w = line.reserve(11 + namelength + 1)) {
+    w = put(w, "  program: ", 11);
+    w = put(w, name, namelength);
+    *w++ = '\n';
+    line.commit(w);
+  } else {
+    line.literal("  program: ").bytes(name, namelength).literal("\n");
+  }
   if (!ischannel(channel)) return;
   if (info->volume()[channel] >= 0) {
     line.literal("  volume: ").number(info->volume()[channel]).literal("  (0=mute,127=full)\n");
