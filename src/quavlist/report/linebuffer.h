@@ -49,10 +49,6 @@ class LineBuffer {
   // Appends the number in decimal, as "%ld" prints it: two digits at a
   // time, from the last, into the buffer's free end when it has room.
   LineBuffer& number(long value) {
-    static const char PAIRS[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     char digits[24];
     size_t n = sizeof digits;
     // The magnitude in unsigned arithmetic, so that the smallest value does
@@ -96,10 +92,13 @@ class LineBuffer {
     char* const end = w + count;
     char* q = end;
     uint32_t rest = value;
-    do {
-      *--q = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
+    while (rest >= 10) {
+      const uint32_t pair = rest % 100;
+      rest /= 100;
+      q -= 2;
+      std::memcpy(q, PAIRS + 2 * pair, 2);
+    }
+    if (q != w) *--q = static_cast<char>('0' + rest);
     return end;
   }
 
@@ -111,6 +110,11 @@ class LineBuffer {
   }
 
  private:
+  // The two digits of each number below 100.
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   FILE* out_;
   size_t used_ = 0;
   char buffer_[1024];

@@ -242,11 +242,14 @@ class TrackInfoReader : public tonvia::MidiReader {
   struct ShownProgram {
     const TrackInfo* record[16] = {};
     const char* name[16] = {};
+    size_t length[16] = {};  // of name, 0 for none
   };
   // The program name channellines() gives the record's channel, or null
   // where it gives no line (a channel the track does not use, or none);
-  // taken from shown where that holds it, else kept there.
-  const char* shownprogram(const TrackInfo& info, int16_t channel, ShownProgram* shown) const;
+  // taken from shown where that holds it, else kept there; its length at
+  // length (0 for none).
+  const char* shownprogram(const TrackInfo& info, int16_t channel, ShownProgram* shown,
+                           size_t* length) const;
   // printchannel()'s lines, into line (the name taken from shown, or kept
   // there, as by shownprogram()).
   void channellines(LineBuffer& line, const TrackInfo& info, int16_t channel, int16_t verbose,

@@ -181,8 +181,8 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
   // part is the analyser's own: written into the buffer in one piece, the
   // room for it made once.
   if (own && !verbose && info.channel_ != MULTICHANNEL) {
-    const char* const program = shownprogram(info, info.channel_, shown);
-    const size_t programlength = program ? std::strlen(program) : 0;
+    size_t programlength;
+    const char* const program = shownprogram(info, info.channel_, shown, &programlength);
     const size_t need = 6 + 5 + 2 + channel.length + 3 + (tempotrack ? 12 : 3 + namelength) +
                         (program ? 2 + programlength : 0) + 1;
     if (char* w = line.reserve(need)) {
@@ -284,25 +284,31 @@ void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, in
 }
 
 const char* TrackInfoReader::shownprogram(const TrackInfo& info, int16_t channel,
-                                          ShownProgram* shown) const {
-  if (!shown || !ischannel(channel)) return programtext(info, channel, mode_);
-  if (shown->record[channel] == &info) return shown->name[channel];
+                                          ShownProgram* shown, size_t* length) const {
+  if (shown && ischannel(channel) && shown->record[channel] == &info) {
+    *length = shown->length[channel];
+    return shown->name[channel];
+  }
   const char* const name = programtext(info, channel, mode_);
-  shown->record[channel] = &info;
-  shown->name[channel] = name;
+  *length = name ? std::strlen(name) : 0;
+  if (shown && ischannel(channel)) {
+    shown->record[channel] = &info;
+    shown->name[channel] = name;
+    shown->length[channel] = *length;
+  }
   return name;
 }
 
 void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, int16_t channel,
                                    int16_t verbose, ShownProgram* shown) const {
   const TrackInfo* const info = &record;
-  const char* const name = shownprogram(record, channel, shown);
+  size_t namelength;
+  const char* const name = shownprogram(record, channel, shown, &namelength);
   if (!name) return;
   if (!verbose) {
-    line.literal("(").text(name).literal(")");
+    line.literal("(").bytes(name, namelength).literal(")");
     return;
   }
-  const size_t namelength = std::strlen(name);
   if (char* w = line.reserve(11 + namelength + 1)) {
     w = put(w, "  program: ", 11);
     w = put(w, name, namelength);
