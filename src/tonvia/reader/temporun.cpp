@@ -50,10 +50,10 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
   const uint64_t bound = hour >> 24;
   const uint32_t safe = bound < LARGEDELTA ? static_cast<uint32_t>(bound) : LARGEDELTA;
   // The first track read for a class that reads no time: its tempo events
-  // bound the tempo and are counted (as notetempo() takes them), the bound
-  // in a local until the run ends.
+  // bound the tempo and are counted, as notetempo() takes them; the run's
+  // count is that of the events counted there.
   const bool noting = temporecord_ && lazymap_ == LAZYFIRST;
-  uint32_t maxtempo = maptempo_;
+  const uint32_t noted = mapevents_;
   int32_t taken = 0;
   if (pos_ > last) return 0;
   // The loop walks a pointer into the window; the position is worked out
@@ -121,8 +121,7 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
       pos_ = pos;
       tempo_ = microseconds;
       if (NOTING) {
-        // Counted with the run's events at its end.
-        if (static_cast<uint32_t>(microseconds) > maxtempo) maxtempo = static_cast<uint32_t>(microseconds);
+        if (static_cast<uint32_t>(microseconds) > maptempo_) maptempo_ = static_cast<uint32_t>(microseconds);
       } else if (temporecord_) {
         recordtempo(microseconds);
       }
@@ -130,7 +129,11 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
       // Decoding resumes after the event whatever the callback did with the
       // position.
       pos_ = pos;
-      ++taken;
+      if (NOTING) {
+        ++mapevents_;
+      } else {
+        ++taken;
+      }
       if (abort_ || trackend_ || percent_ != known || options_ != options ||
           timedivisor_ != divisor || buffer_ != window || bufstart_ != windowstart ||
           heldend_ != heldend) {
@@ -146,10 +149,7 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
   } else {
     if (timed) loop(yes(), no()); else loop(no(), no());
   }
-  if (noting) {
-    maptempo_ = maxtempo;
-    mapevents_ += static_cast<uint32_t>(taken);
-  }
+  if (noting) taken = static_cast<int32_t>(mapevents_ - noted);
   return taken;
 }
 
