@@ -310,8 +310,26 @@ int16_t MidiReader::readevents(int32_t end) {
     high = percent < 0 ? 0 : percent < 100 ? percentstart(percent + 1, length) : INT64_MAX;
   };
   // Those of the percentage reported last, which is where a track that
-  // starts within it finds itself: no division for each short track.
-  if (length > 0 && percent_ >= 0 && percent_ <= 100) knowpercent(percent_);
+  // starts within it finds itself: no division for each short track. The
+  // thread's last track of the same length and percentage gives them
+  // without any arithmetic.
+  if (length > 0 && percent_ >= 0 && percent_ <= 100) {
+    struct KnownPercent {
+      int32_t length = 0;
+      int16_t percent = -1;
+      int64_t low = 0;
+      int64_t high = 0;
+    };
+    static thread_local KnownPercent lastknown;
+    if (lastknown.length == length && lastknown.percent == percent_) {
+      known = percent_;
+      low = lastknown.low;
+      high = lastknown.high;
+    } else {
+      knowpercent(percent_);
+      lastknown = {length, known, low, high};
+    }
+  }
   // Where the class keeps the reader's progress(), which does nothing, a
   // run of events goes on into the next percentages: the percentage of the
   // event whose delta starts at position at, as the loop's top sets it, is
