@@ -111,7 +111,7 @@ int32_t MidiReader::readtempos(int32_t end, int64_t high) {
           timewraps_ += static_cast<uint32_t>(ms >> 32);
         }
         ticks_ = static_cast<int32_t>(after);
-        if (after < before) ++tickwraps_;
+        tickwraps_ += after < before ? 1u : 0u;
       }
       const int32_t microseconds = static_cast<int32_t>(bigendian32(e + 2) & 0xFFFFFFu);
       const int32_t start = windowstart + static_cast<int32_t>(e - window);
