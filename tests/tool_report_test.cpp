@@ -91,6 +91,55 @@ TEST(ToolReport, FourTracksShortForm) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Short lines of many tracks through the one line buffer: tracks that
+// share a channel with and without settings of their own, a track without
+// channel events, a name longer than the buffer, and enough tracks that the
+// buffer is written out between lines.
+TEST(ToolReport, ShortLinesOfManyTracks) {
+  const Bytes end = hex("00 FF 2F 00");
+  const Bytes note1 = hex("00 90 3C 40 60 80 3C 40");
+  const Bytes note2 = hex("00 91 3C 40 60 81 3C 40");
+  const std::string longname(1500, 'x');
+  Bytes longmeta = hex("00 FF 03");
+  const Bytes length = var(static_cast<uint32_t>(longname.size()));
+  longmeta.insert(longmeta.end(), length.begin(), length.end());
+  longmeta.insert(longmeta.end(), longname.begin(), longname.end());
+  std::vector<Bytes> tracks = {
+      mtrk(cat({hex("00 FF 51 03 07 A1 20"), end})),
+      mtrk(cat({hex("00 FF 03 04 'Lead' 00 C0 21"), note1, end})),
+      mtrk(cat({note1, end})),
+      mtrk(cat({hex("00 C0 21"), note1, end})),
+      mtrk(cat({hex("00 FF 03 05 'Words'"), end})),
+      mtrk(cat({longmeta, note2, end})),
+      mtrk(cat({note2, end})),
+  };
+  std::string expected =
+      "Track 1 [NOCHANNEL]: tempo track \n"
+      "Track 2 [1]: \"Lead\" (FngrBass)\n"
+      "Track 3 [1]: \"\" (GrandPno)\n"
+      "Track 4 [1]: \"\" (FngrBass)\n"
+      "Track 5 [NOCHANNEL]: \"Words\" \n"
+      "Track 6 [2]: \"" + longname + "\" (GrandPno)\n"
+      "Track 7 [2]: \"\" (GrandPno)\n";
+  // Then tracks on every channel in turn, each line about 25 bytes.
+  for (int n = 8; n <= 400; ++n) {
+    const int channel = n % 16;
+    tracks.push_back(mtrk(cat({hex("00 C0 00 00 90 3C 40 00 80 3C 40"), end})));
+    Bytes& events = tracks.back();
+    for (size_t k : {9u, 12u, 16u}) events[k] = static_cast<uint8_t>(events[k] | channel);
+    const char* program = channel == 9 ? "GM Drums" : "GrandPno";
+    expected += "Track " + std::to_string(n) + " [" + std::to_string(channel + 1) + "]: \"\" (" +
+                program + ")\n";
+  }
+  Bytes file = mthd(1, static_cast<uint16_t>(tracks.size()), 96);
+  for (const Bytes& track : tracks) file.insert(file.end(), track.begin(), track.end());
+  const std::string path = tempfile(file);
+  RunResult r = runquavlist({path});
+  EXPECT_EQ(r.out, "File " + path + ":\n" + expected);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 // The file lines: tempo and resolution for one tempo track of format 1.
 TEST(ToolReport, FileLines) {
   struct Case {

@@ -49,10 +49,6 @@ class LineBuffer {
   // Appends the number in decimal, as "%ld" prints it: two digits at a
   // time, from the last, into the buffer's free end when it has room.
   LineBuffer& number(long value) {
-    static const char PAIRS[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
     char digits[24];
     size_t n = sizeof digits;
     // The magnitude in unsigned arithmetic, so that the smallest value does
@@ -77,6 +73,35 @@ class LineBuffer {
     if (negative) digits[--n] = '-';
     return bytes(digits + n, sizeof digits - n);
   }
+  // Room for count bytes at the buffer's free end, to be filled and taken
+  // with commit(): what the buffer holds is written out first where it has
+  // less room. Null (with the buffer written out) when it cannot hold as
+  // many at all.
+  char* reserve(size_t count) {
+    if (sizeof buffer_ - used_ < count) {
+      flush();
+      if (count > sizeof buffer_) return nullptr;
+    }
+    return buffer_ + used_;
+  }
+  // Takes the bytes written from reserve()'s pointer up to end.
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_); }
+  // Writes the number (0..65535) in decimal at w; the end of its digits.
+  static char* putnumber(char* w, uint16_t value) {
+    const size_t count = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    char* const end = w + count;
+    char* q = end;
+    uint32_t rest = value;
+    while (rest >= 10) {
+      const uint32_t pair = rest % 100;
+      rest /= 100;
+      q -= 2;
+      std::memcpy(q, PAIRS + 2 * pair, 2);
+    }
+    if (q != w) *--q = static_cast<char>('0' + rest);
+    return end;
+  }
+
   // Writes what the buffer holds; before anything else writes to the
   // stream.
   void flush() {
@@ -85,6 +110,11 @@ class LineBuffer {
   }
 
  private:
+  // The two digits of each number below 100.
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   FILE* out_;
   size_t used_ = 0;
   char buffer_[1024];

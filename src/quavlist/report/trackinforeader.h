@@ -235,16 +235,33 @@ class TrackInfoReader : public tonvia::MidiReader {
   // The Resolution line of an SMPTE division: frames per second and ticks
   // per frame.
   void printsmpte(FILE* out) const;
-  // printchannel()'s lines, into line.
-  void channellines(LineBuffer& line, const TrackInfo& info, int16_t channel,
-                    int16_t verbose) const;
+  // The program name last looked up for each channel (0..15) while the
+  // lines of a report are made, with the record it is of: tracks that share
+  // a record (all those that set nothing on the same channel) look it up
+  // once.
+  struct ShownProgram {
+    const TrackInfo* record[16] = {};
+    const char* name[16] = {};
+    size_t length[16] = {};  // of name, 0 for none
+  };
+  // The program name channellines() gives the record's channel, or null
+  // where it gives no line (a channel the track does not use, or none);
+  // taken from shown where that holds it, else kept there; its length at
+  // length (0 for none).
+  const char* shownprogram(const TrackInfo& info, int16_t channel, ShownProgram* shown,
+                           size_t* length) const;
+  // printchannel()'s lines, into line (the name taken from shown, or kept
+  // there, as by shownprogram()).
+  void channellines(LineBuffer& line, const TrackInfo& info, int16_t channel, int16_t verbose,
+                    ShownProgram* shown = nullptr) const;
   // The channel's lines after what line holds: into line where printchannel()
   // is the analyser's own (own), else written out first and printchannel()
   // called, which a derived class may have replaced.
   void channelafter(LineBuffer& line, bool own, int16_t track, const TrackInfo& info,
-                    int16_t channel, FILE* out, int16_t verbose);
+                    int16_t channel, FILE* out, int16_t verbose, ShownProgram* shown);
   // printtrack()'s lines after what line holds (own: as in channelafter()).
-  void tracklines(LineBuffer& line, bool own, int16_t track, FILE* out, int16_t verbose);
+  void tracklines(LineBuffer& line, bool own, int16_t track, FILE* out, int16_t verbose,
+                  ShownProgram* shown);
   // Whether this object is the analyser itself, whose printchannel() is
   // known (false where that cannot be told).
   bool plainanalyser() const;

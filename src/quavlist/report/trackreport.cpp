@@ -34,6 +34,36 @@ ChannelText channelname(int16_t channel) {
   return {text, std::strlen(text)};
 }
 
+// The program name that channellines() gives the record's channel, or null
+// where it gives no line: a channel the track does not use, or none.
+const char* programtext(const TrackInfo& info, int16_t channel, int16_t mode) {
+  // A channel number beyond 15 has no used flag and so is never used.
+  if (channel > 15 || (channel >= 0 && !info.used_[channel])) return nullptr;
+  const char* name = nullptr;
+  if (ischannel(channel)) {
+    name = instrumentname(channel, info.bankmsb()[channel], info.banklsb()[channel],
+                          info.program()[channel], mode);
+  }
+  if (channel == NOCHANNEL) return nullptr;
+  return name ? name : "???";
+}
+
+// Copies count bytes to w; the end of the copy.
+char* put(char* w, const char* text, size_t count) {
+  std::memcpy(w, text, count);
+  return w + count;
+}
+
+// Copies a channel's text to w, where w has room for two bytes more than
+// it: the numbers' two bytes are copied whatever their length (each text
+// is followed by its NUL), without a call.
+char* putchannel(char* w, const ChannelText& channel) {
+  if (channel.length > 2) return put(w, channel.text, channel.length);
+  w[0] = channel.text[0];
+  w[1] = channel.text[1];
+  return w + channel.length;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -85,8 +115,9 @@ void TrackInfoReader::printinfo(FILE* out, int16_t verbose) {
   // one buffer, written out when it fills, not once per track.
   if (plainanalyser()) {
     LineBuffer line(out);
+    ShownProgram shown;
     for (int32_t n = 1; n <= trackcount(); ++n) {
-      tracklines(line, true, static_cast<int16_t>(static_cast<uint16_t>(n)), out, verbose);
+      tracklines(line, true, static_cast<int16_t>(static_cast<uint16_t>(n)), out, verbose, &shown);
     }
     return;
   }
@@ -120,9 +151,9 @@ bool TrackInfoReader::plainanalyser() const {
 
 void TrackInfoReader::channelafter(LineBuffer& line, bool own, int16_t track,
                                    const TrackInfo& info, int16_t channel, FILE* out,
-                                   int16_t verbose) {
+                                   int16_t verbose, ShownProgram* shown) {
   if (own) {
-    channellines(line, info, channel, verbose);
+    channellines(line, info, channel, verbose, shown);
   } else {
     line.flush();
     printchannel(track, channel, out, verbose);
@@ -133,11 +164,12 @@ void TrackInfoReader::printtrack(int16_t track, FILE* out, int16_t verbose) {
   if (!trackinfo(track)) return;
   if (!out) out = stdout;
   LineBuffer line(out);
-  tracklines(line, plainanalyser(), track, out, verbose);
+  ShownProgram shown;
+  tracklines(line, plainanalyser(), track, out, verbose, &shown);
 }
 
 void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE* out,
-                                 int16_t verbose) {
+                                 int16_t verbose, ShownProgram* shown) {
   const TrackInfo* const record = trackinfo(track);
   if (!record) return;
   const TrackInfo& info = *record;
@@ -145,29 +177,80 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
   const size_t namelength = name[0] == '\0' ? 0 : std::strlen(name);
   const ChannelText channel = channelname(info.channel_);
   bool tempotrack = track == 1 && format_ == 1 && namelength == 0;
+  // The short line of a track of one channel or none, where the channel's
+  // part is the analyser's own: written into the buffer in one piece, the
+  // room for it made once.
+  if (own && !verbose && info.channel_ != MULTICHANNEL) {
+    size_t programlength;
+    const char* const program = shownprogram(info, info.channel_, shown, &programlength);
+    const size_t need = 6 + 5 + 2 + channel.length + 3 + (tempotrack ? 12 : 3 + namelength) +
+                        (program ? 2 + programlength : 0) + 1;
+    if (char* w = line.reserve(need)) {
+      w = put(w, "Track ", 6);
+      w = LineBuffer::putnumber(w, static_cast<uint16_t>(track));
+      w = put(w, " [", 2);
+      w = putchannel(w, channel);
+      w = put(w, "]: ", 3);
+      if (tempotrack) {
+        w = put(w, "tempo track ", 12);
+      } else {
+        *w++ = '"';
+        if (namelength != 0) w = put(w, name, namelength);
+        w = put(w, "\" ", 2);
+      }
+      if (program) {
+        *w++ = '(';
+        w = put(w, program, programlength);
+        *w++ = ')';
+      }
+      *w++ = '\n';
+      line.commit(w);
+      return;
+    }
+  }
   // Each line is built in the buffer, and the channels' lines with it; where
   // a derived class may have its own printchannel(), which writes to out
   // itself, the buffer is written out before each call.
-  line.literal("Track ").number(static_cast<uint16_t>(track));
   if (verbose) {
-    line.literal(":\n  channel: ").bytes(channel.text, channel.length).literal("\n");
-    if (namelength != 0) {
-      line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
-    } else if (tempotrack) {
-      line.literal("  tempo track\n");
+    // The track's first lines in one piece where the buffer can hold them.
+    const size_t need = 6 + 5 + 13 + channel.length + 2 +
+                        (namelength != 0 ? 11 + namelength : tempotrack ? 14 : 0);
+    if (char* w = line.reserve(need)) {
+      w = put(w, "Track ", 6);
+      w = LineBuffer::putnumber(w, static_cast<uint16_t>(track));
+      w = put(w, ":\n  channel: ", 13);
+      w = putchannel(w, channel);
+      *w++ = '\n';
+      if (namelength != 0) {
+        w = put(w, "  name: \"", 9);
+        w = put(w, name, namelength);
+        w = put(w, "\"\n", 2);
+      } else if (tempotrack) {
+        w = put(w, "  tempo track\n", 14);
+      }
+      line.commit(w);
+    } else {
+      line.literal("Track ").number(static_cast<uint16_t>(track));
+      line.literal(":\n  channel: ").bytes(channel.text, channel.length).literal("\n");
+      if (namelength != 0) {
+        line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
+      } else if (tempotrack) {
+        line.literal("  tempo track\n");
+      }
     }
     if (info.channel_ == MULTICHANNEL) {
       for (int16_t k = 0; k < 16; ++k) {
         if (!info.used_[k]) continue;
         const ChannelText used = channelname(k);
         line.literal("channel ").bytes(used.text, used.length).literal("\n");
-        channelafter(line, own, track, info, k, out, verbose);
+        channelafter(line, own, track, info, k, out, verbose, shown);
       }
     } else {
-      channelafter(line, own, track, info, info.channel_, out, verbose);
+      channelafter(line, own, track, info, info.channel_, out, verbose, shown);
     }
     return;
   }
+  line.literal("Track ").number(static_cast<uint16_t>(track));
   if (info.channel_ == MULTICHANNEL) {
     line.literal(": [")
         .bytes(channel.text, channel.length)
@@ -178,7 +261,7 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
       if (!info.used_[k]) continue;
       const ChannelText used = channelname(k);
       line.literal(" [").bytes(used.text, used.length).literal("]: ");
-      channelafter(line, own, track, info, k, out, verbose);
+      channelafter(line, own, track, info, k, out, verbose, shown);
       line.literal("\n");
     }
     return;
@@ -189,7 +272,7 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
   } else {
     line.literal("\"").bytes(name, namelength).literal("\" ");
   }
-  channelafter(line, own, track, info, info.channel_, out, verbose);
+  channelafter(line, own, track, info, info.channel_, out, verbose, shown);
   line.literal("\n");
 }
 
@@ -200,23 +283,40 @@ void TrackInfoReader::printchannel(int16_t track, int16_t channel, FILE* out, in
   channellines(line, *info, channel, verbose);
 }
 
-void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, int16_t channel,
-                                   int16_t verbose) const {
-  const TrackInfo* const info = &record;
-  // A channel number beyond 15 has no used flag and so is never used.
-  if (channel > 15 || (channel >= 0 && !info->used_[channel])) return;
-  const char* name = nullptr;
-  if (ischannel(channel)) {
-    name = instrumentname(channel, info->bankmsb()[channel], info->banklsb()[channel],
-                          info->program()[channel], mode_);
+const char* TrackInfoReader::shownprogram(const TrackInfo& info, int16_t channel,
+                                          ShownProgram* shown, size_t* length) const {
+  if (shown && ischannel(channel) && shown->record[channel] == &info) {
+    *length = shown->length[channel];
+    return shown->name[channel];
   }
-  if (channel == NOCHANNEL) return;
-  if (!name) name = "???";
+  const char* const name = programtext(info, channel, mode_);
+  *length = name ? std::strlen(name) : 0;
+  if (shown && ischannel(channel)) {
+    shown->record[channel] = &info;
+    shown->name[channel] = name;
+    shown->length[channel] = *length;
+  }
+  return name;
+}
+
+void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, int16_t channel,
+                                   int16_t verbose, ShownProgram* shown) const {
+  const TrackInfo* const info = &record;
+  size_t namelength;
+  const char* const name = shownprogram(record, channel, shown, &namelength);
+  if (!name) return;
   if (!verbose) {
-    line.literal("(").text(name).literal(")");
+    line.literal("(").bytes(name, namelength).literal(")");
     return;
   }
-  line.literal("  program: ").text(name).literal("\n");
+  if (char* w = line.reserve(11 + namelength + 1)) {
+    w = put(w, "  program: ", 11);
+    w = put(w, name, namelength);
+    *w++ = '\n';
+    line.commit(w);
+  } else {
+    line.literal("  program: ").bytes(name, namelength).literal("\n");
+  }
   if (!ischannel(channel)) return;
   if (info->volume()[channel] >= 0) {
     line.literal("  volume: ").number(info->volume()[channel]).literal("  (0=mute,127=full)\n");
