@@ -29,6 +29,18 @@ Bytes pattern(size_t length, uint8_t seed) {
   return data;
 }
 
+// length bytes of the pattern with the high bit set, so that they never
+// hold the header tag by chance, and the tag at tag (nowhere for -1).
+Bytes tagat(size_t length, uint8_t seed, long tag) {
+  Bytes data = pattern(length, seed);
+  for (uint8_t& b : data) b = static_cast<uint8_t>(b | 0x80);
+  if (tag >= 0) {
+    const Bytes name = {'M', 'T', 'h', 'd'};
+    std::copy(name.begin(), name.end(), data.begin() + tag);
+  }
+  return data;
+}
+
 // The same, beginning with the header tag where it is long enough, as a
 // large file must to be read past its header span.
 Bytes tagged(size_t length, uint8_t seed) {
@@ -82,13 +94,7 @@ TEST(ToolWholeFile, UnmeasuredInputAroundTheHeaderSpan) {
   uint8_t seed = 50;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes contents = pattern(c.length, seed++);
-    // The pattern never holds the tag by chance.
-    for (uint8_t& b : contents) b = static_cast<uint8_t>(b | 0x80);
-    if (c.tag >= 0) {
-      const Bytes tag = {'M', 'T', 'h', 'd'};
-      std::copy(tag.begin(), tag.end(), contents.begin() + c.tag);
-    }
+    const Bytes contents = tagat(c.length, seed++, c.tag);
     Pipe pipe(contents);
     ASSERT_NE(pipe.in(), nullptr);
     const int fd = fileno(pipe.in());
@@ -125,12 +131,7 @@ TEST(ToolWholeFile, LargeFileWithoutHeaderIsReadAsFarAsTheHeaderSpan) {
   uint8_t seed = 70;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes contents = pattern(c.length, seed++);
-    for (uint8_t& b : contents) b = static_cast<uint8_t>(b | 0x80);
-    if (c.tag >= 0) {
-      const Bytes tag = {'M', 'T', 'h', 'd'};
-      std::copy(tag.begin(), tag.end(), contents.begin() + c.tag);
-    }
+    const Bytes contents = tagat(c.length, seed++, c.tag);
     const std::string name = tempfile(contents);
     ASSERT_EQ(readwholefile(name, kept), 0);
     EXPECT_EQ(held(kept), Bytes(contents.begin(), contents.begin() + c.kept));
