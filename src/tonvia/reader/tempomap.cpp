@@ -277,14 +277,11 @@ uint64_t MidiReader::tempounitsbetween(uint32_t from, uint32_t to) {
     tempounits_[0] = 0;
     tempostrides_ = 1;
   }
-  // A stride's products written out: the first time a delta spans a long
-  // map this runs over all of it.
-  static_assert(TEMPOSTRIDE == 4, "one stride is four products");
+  // The sum carried from stride to stride: the first time a delta spans a
+  // long map this runs over all of it.
   uint64_t sum = tempounits_[tempostrides_ - 1];
   for (uint32_t s = tempostrides_; s <= last; ++s) {
-    const uint32_t* const p = map + 2 * TEMPOSTRIDE * (s - 1);
-    sum += static_cast<uint64_t>(p[2] - p[0]) * p[1] + static_cast<uint64_t>(p[4] - p[2]) * p[3] +
-           static_cast<uint64_t>(p[6] - p[4]) * p[5] + static_cast<uint64_t>(p[8] - p[6]) * p[7];
+    sum += pieces(TEMPOSTRIDE * (s - 1), TEMPOSTRIDE * s);
     tempounits_[s] = sum;
   }
   if (tempostrides_ <= last) tempostrides_ = last + 1;

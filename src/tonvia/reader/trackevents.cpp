@@ -300,6 +300,16 @@ int16_t MidiReader::readevents(int32_t end) {
     int64_t low = 0;
     int64_t high = 0;
   } lastknown;
+  // What the track leaves behind once its events are read: no map
+  // followed or recorded past it.
+  const auto finished = [this]() -> int16_t {
+    temporecord_ = false;
+    nexttempotick_ = UINT32_MAX;
+    // A first track whose map is left unrecorded and that ends past 2^31
+    // ticks: its tempo events may lie where a later track's ticks wrap.
+    if (lazymap_ == LAZYFIRST && tickslong() >= UINT64_C(0x80000000)) lazyfar_ = true;
+    return 1;
+  };
   // A track of its end alone (a delta of 0 and FF 2F 00) within the
   // percentage in force, taken as the loop below takes it, without setting
   // up the loop: files of thousands of such tracks spend most of their
@@ -318,10 +328,7 @@ int16_t MidiReader::readevents(int32_t end) {
       endoftrack();
       pos_ = next;
       if (abort_) return 0;
-      temporecord_ = false;
-      nexttempotick_ = UINT32_MAX;
-      if (lazymap_ == LAZYFIRST && tickslong() >= UINT64_C(0x80000000)) lazyfar_ = true;
-      return 1;
+      return finished();
     }
   }
   // The time step holds nothing but what it worked out for a tempo and a
@@ -780,12 +787,7 @@ int16_t MidiReader::readevents(int32_t end) {
     }
     if (!tookevent(readevent(end))) return 0;
   }
-  temporecord_ = false;
-  nexttempotick_ = UINT32_MAX;
-  // A first track whose map is left unrecorded and that ends past 2^31
-  // ticks: its tempo events may lie where a later track's ticks wrap.
-  if (lazymap_ == LAZYFIRST && tickslong() >= UINT64_C(0x80000000)) lazyfar_ = true;
-  return 1;
+  return finished();
 }
 
 }  // namespace tonvia
