@@ -58,22 +58,25 @@ bool hasheadertag(const FileBytes& data) {
 // span.
 int readall(int fd, FileBytes& data, size_t expected, bool measured, bool spanfirst) {
   data.clear();
-  if (measured && spanfirst && expected > SPANFIRST) {
-    if (!fill(fd, data, HEADERSPAN, expected)) return errno ? errno : EIO;
-    if (data.size() == HEADERSPAN && !hasheadertag(data)) {
-      data.setinputsize(static_cast<int64_t>(expected));
-      return 0;
-    }
-  }
-  size_t want = measured ? expected + 1 : HEADERSPAN;
+  bool first = !measured || (spanfirst && expected > SPANFIRST);  // the header span first
+  size_t want = first ? HEADERSPAN : expected + 1;
   for (;;) {
     if (!fill(fd, data, want, measured ? expected : SIZE_MAX)) return errno ? errno : EIO;
     if (data.size() > LIMIT) return EFBIG;
     if (data.size() < want) return 0;
-    if (!measured && want == HEADERSPAN && !hasheadertag(data)) return 0;
-    // Geometric growth for long input.
-    want = data.size() + 65536 + data.size() / 2;
-    if (want > LIMIT + 1) want = LIMIT + 1;
+    if (first && !hasheadertag(data)) {
+      if (measured) data.setinputsize(static_cast<int64_t>(expected));
+      return 0;
+    }
+    if (first && measured) {
+      // The rest of a regular file in one block, and the byte more.
+      want = expected + 1;
+    } else {
+      // Geometric growth for long input.
+      want = data.size() + 65536 + data.size() / 2;
+      if (want > LIMIT + 1) want = LIMIT + 1;
+    }
+    first = false;
   }
 }
 
