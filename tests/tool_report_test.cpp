@@ -138,6 +138,12 @@ TEST(ToolReport, ShortLinesOfManyTracks) {
   EXPECT_EQ(r.out, "File " + path + ":\n" + expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+  // The verbose lines of the track whose name is longer than the buffer.
+  r = runquavlist({"-verbose", path});
+  EXPECT_NE(r.out.find("Track 6:\n  channel: 2\n  name: \"" + longname +
+                       "\"\n  program: GrandPno\nTrack 7:\n"),
+            std::string::npos);
+  EXPECT_EQ(r.status, 0);
 }
 
 // The file lines: tempo and resolution for one tempo track of format 1.

@@ -212,31 +212,20 @@ void TrackInfoReader::tracklines(LineBuffer& line, bool own, int16_t track, FILE
   // a derived class may have its own printchannel(), which writes to out
   // itself, the buffer is written out before each call.
   if (verbose) {
-    // The track's first lines in one piece where the buffer can hold them.
-    const size_t need = 6 + 5 + 13 + channel.length + 2 +
-                        (namelength != 0 ? 11 + namelength : tempotrack ? 14 : 0);
-    if (char* w = line.reserve(need)) {
-      w = put(w, "Track ", 6);
-      w = LineBuffer::putnumber(w, static_cast<uint16_t>(track));
-      w = put(w, ":\n  channel: ", 13);
-      w = putchannel(w, channel);
-      *w++ = '\n';
-      if (namelength != 0) {
-        w = put(w, "  name: \"", 9);
-        w = put(w, name, namelength);
-        w = put(w, "\"\n", 2);
-      } else if (tempotrack) {
-        w = put(w, "  tempo track\n", 14);
-      }
-      line.commit(w);
-    } else {
-      line.literal("Track ").number(static_cast<uint16_t>(track));
-      line.literal(":\n  channel: ").bytes(channel.text, channel.length).literal("\n");
-      if (namelength != 0) {
-        line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
-      } else if (tempotrack) {
-        line.literal("  tempo track\n");
-      }
+    // The track's first line and its channel's in one piece (a few dozen
+    // bytes, for which the buffer always makes room), then its name, of
+    // any length.
+    char* w = line.reserve(6 + 5 + 13 + channel.length + 1);
+    w = put(w, "Track ", 6);
+    w = LineBuffer::putnumber(w, static_cast<uint16_t>(track));
+    w = put(w, ":\n  channel: ", 13);
+    w = putchannel(w, channel);
+    *w++ = '\n';
+    line.commit(w);
+    if (namelength != 0) {
+      line.literal("  name: \"").bytes(name, namelength).literal("\"\n");
+    } else if (tempotrack) {
+      line.literal("  tempo track\n");
     }
     if (info.channel_ == MULTICHANNEL) {
       for (int16_t k = 0; k < 16; ++k) {
@@ -309,14 +298,7 @@ void TrackInfoReader::channellines(LineBuffer& line, const TrackInfo& record, in
     line.literal("(").bytes(name, namelength).literal(")");
     return;
   }
-  if (char* w = line.reserve(11 + namelength + 1)) {
-    w = put(w, "  program: ", 11);
-    w = put(w, name, namelength);
-    *w++ = '\n';
-    line.commit(w);
-  } else {
-    line.literal("  program: ").bytes(name, namelength).literal("\n");
-  }
+  line.literal("  program: ").bytes(name, namelength).literal("\n");
   if (!ischannel(channel)) return;
   if (info->volume()[channel] >= 0) {
     line.literal("  volume: ").number(info->volume()[channel]).literal("  (0=mute,127=full)\n");
