@@ -259,10 +259,12 @@ TEST(ToolJobPool, LargeFileStartedEarly) {
           for (size_t k = 0; k < count; ++k) written.push_back(lines[k].line);
           return true;
         });
-    // Until all are handed in, the two threads hold the first two, or the
-    // first and a batch of small files after it.
+    // Until all are handed in, the two threads hold the first two. The
+    // others are too large to be taken in batches, so that each thread
+    // takes one file at a time, in order but for the large one.
     for (int n = 0; n < 100; ++n) {
-      ASSERT_TRUE(pool.submit(named(n, n == 60 ? 256 << 10 : n == 40 ? (256 << 10) - 1 : 1000)));
+      ASSERT_TRUE(
+          pool.submit(named(n, n == 60 ? 256 << 10 : n == 40 ? (256 << 10) - 1 : 200 << 10)));
     }
     {
       std::lock_guard<std::mutex> lock(mutex);
@@ -276,9 +278,9 @@ TEST(ToolJobPool, LargeFileStartedEarly) {
   };
   ASSERT_EQ(started.size(), 100u);
   EXPECT_LT(at("60"), at("20"));
-  // One byte less is not large: in its place, but for the batch of small
-  // files that the other thread may be at.
-  EXPECT_GT(at("40"), at("31"));
+  // One byte less is not large: in its place, but for the file that the
+  // other thread took just before it and may not have started yet.
+  EXPECT_GT(at("40"), at("38"));
   ASSERT_EQ(written.size(), 100u);
   for (int n = 0; n < 100; ++n) EXPECT_EQ(written[static_cast<size_t>(n)], std::to_string(n));
 }
